@@ -1,0 +1,159 @@
+#pragma once
+// The runtime behind platform/: owns every scene object, template and shared asset, and runs the frame loop.
+#include "engine/scheduler.h"
+#include "engine/subsystem.h"
+#include "platform/asset.h"
+#include "platform/object.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace sf {
+
+class TweenEngine;
+
+struct FrameSettings {
+    float fixedStepSeconds = 0.02f;
+    /// Physics steps one frame may run before the remaining time is dropped (a long hitch must not snowball).
+    int maxPhysicsStepsPerFrame = 8;
+};
+
+/// The one runtime. Game code reaches it through the free functions of platform/; the app, tests and
+/// engine adapters use it directly.
+///
+/// Frame order (RunFrame): pending start hooks (execution order, then creation order) -> physics steps at
+/// the fixed step (physics-tick hooks, subsystems' PhysicsStep, routines waiting for the physics tick) ->
+/// frame-tick hooks -> routines due this frame -> tweens -> subsystems' LateFrame -> subsystems' Render ->
+/// deferred destruction (disable and teardown hooks, references expire) -> a requested scene load.
+class World {
+public:
+    using SceneBuilder = std::function<void()>;
+
+    static World& Get();
+
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // ---- objects --------------------------------------------------------------------------------------
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    /// A template object: never active, never ticks, survives scene loads; a pattern for Instantiate.
+    GameObject& CreateTemplate(std::string name, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent);
+    void Destroy(GameObject& object, float delaySeconds);
+    GameObject* Find(ObjectId id) const;
+    void ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) const;
+    std::size_t ObjectCount() const { return liveObjects_; }
+
+    // ---- frame loop -----------------------------------------------------------------------------------
+    void SetFrameSettings(const FrameSettings& settings) { settings_ = settings; }
+    const FrameSettings& Settings() const { return settings_; }
+    void RunFrame(float deltaSeconds);
+    void SetPaused(bool paused);
+    /// Calls the trigger hook of every component on `object` (while the object is active).
+    void DispatchTriggerEnter(GameObject& object, Collider& other);
+    Scheduler& Routines() { return scheduler_; }
+    TweenEngine& Tweens() { return *tweens_; }
+
+    void AddSubsystem(Subsystem& subsystem);
+    void RemoveSubsystem(Subsystem& subsystem);
+
+    // ---- scenes ---------------------------------------------------------------------------------------
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(std::string_view name) const;
+    /// Loads at the end of the current frame.
+    bool RequestSceneLoad(std::string_view name);
+    /// Replaces the loaded scene now (start-up and tests; never from inside a hook).
+    bool LoadSceneNow(std::string_view name);
+    const std::string& ActiveSceneName() const { return activeScene_; }
+
+    // ---- shared assets --------------------------------------------------------------------------------
+    template <class T, class... Args>
+    T& AddAsset(std::string name, Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& asset = *owned;
+        asset.SetName(name);
+        assets_.push_back(std::move(owned));
+        return asset;
+    }
+    template <class T>
+    T* FindAsset(std::string_view name) const {
+        for (const auto& a : assets_)
+            if (a->Name() == name)
+                if (auto* typed = dynamic_cast<T*>(a.get())) return typed;
+        return nullptr;
+    }
+
+    /// Tears everything down (scene objects, templates, assets, routines, tweens, scenes) and restarts the
+    /// clock: the state of a freshly started app. For tests and the app's exit.
+    void Reset();
+
+    // ---- used by GameObject and Component -------------------------------------------------------------
+    void Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type);
+    void RefreshActive(GameObject& root);
+    void RefreshEnabled(Component& component);
+
+private:
+    World();
+    ~World();
+
+    struct Delayed {
+        ObjectId id;
+        double due;
+    };
+
+    /// Components of one execution order, in the order they started; destroyed ones are nulled and
+    /// compacted at the end of the frame so lists may be read while they change.
+    struct HookList {
+        std::vector<std::pair<int, std::vector<Component*>>> buckets;
+        bool hasHoles = false;
+        void Add(Component& c);
+        void Remove(Component& c);
+        void Compact();
+        void Clear() { buckets.clear(); }
+    };
+
+    GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
+    void Awaken(Component& component);
+    void RunStarts();
+    void RunPhysicsStep(float step);
+    void ProcessDestruction();
+    void DestroyNow(std::vector<GameObject*>& roots);
+    void Release(GameObject& object);
+    void UnloadScene();
+    void Teardown(GameObject& root);
+
+    FrameSettings settings_;
+    std::vector<std::unique_ptr<GameObject>> slots_;
+    std::vector<uint32_t> freeSlots_;
+    std::size_t liveObjects_ = 0;
+    uint64_t nextSequence_ = 0;
+
+    std::vector<Component*> sceneComponents_;  // creation order; nulled on release, compacted per frame
+    bool sceneComponentsHaveHoles_ = false;
+    std::vector<Component*> pendingStarts_;
+    std::vector<Component*> startBatch_;
+    HookList tickList_;
+    HookList physicsTickList_;
+
+    std::vector<GameObject*> destroyQueue_;
+    std::vector<Delayed> delayedDestroys_;
+    std::vector<GameObject*> destroyBatch_;
+
+    Scheduler scheduler_;
+    std::unique_ptr<TweenEngine> tweens_;
+    std::vector<Subsystem*> subsystems_;
+
+    std::unordered_map<std::string, SceneBuilder> scenes_;
+    std::string activeScene_;
+    std::string requestedScene_;
+    bool sceneRequested_ = false;
+
+    std::vector<std::unique_ptr<Asset>> assets_;
+    double physicsAccumulator_ = 0.0;
+};
+
+}  // namespace sf

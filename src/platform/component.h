@@ -1,0 +1,158 @@
+#pragma once
+#include "platform/object_id.h"
+#include "platform/routine.h"
+
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace sf {
+
+class Collider;
+class Component;
+class GameObject;
+class Transform;
+
+namespace detail {
+uint32_t& FirstRoutineOf(Component& owner);
+}
+
+/// Which lifecycle hooks a component type overrides. The runtime only dispatches the hooks a type has.
+enum HookBits : uint32_t {
+    kHookAwake = 1u << 0,
+    kHookStart = 1u << 1,
+    kHookTick = 1u << 2,
+    kHookPhysicsTick = 1u << 3,
+    kHookTriggerEnter = 1u << 4,
+    kHookPauseChange = 1u << 5,
+    kHookDisable = 1u << 6,
+    kHookTeardown = 1u << 7,
+};
+
+/// What the runtime knows of one component type: made once per type by ComponentTypeOf<T>().
+struct ComponentType {
+    std::string_view name;
+    uint32_t hooks = 0;
+    /// Orders start and tick hooks across types: lower runs first; equal orders run in creation order.
+    int executionOrder = 0;
+    std::unique_ptr<Component> (*clone)(const Component& source) = nullptr;
+};
+
+/// Base of every behaviour attached to a scene object.
+///
+/// Lifecycle, as the runtime drives it:
+/// - Awake: inside the call that creates the component's object (or adds the component), once.
+/// - Start: once, before the first tick, in the start phase at the beginning of a frame, and only once the
+///   object is active in the hierarchy and the component enabled.
+/// - Tick (every frame, with the frame delta) and PhysicsTick (every fixed step, with the step): only while
+///   the component is enabled and its object active in the hierarchy, and only after Start.
+/// - OnTriggerEnter: a collider entered a trigger on this object, or this object's collider entered one.
+/// - OnPauseChange: the app was paused (true) or resumed (false).
+/// - OnDisable: the component stops being active and enabled (switched off, or its object destroyed).
+/// - OnTeardown: its object is destroyed (at the end of the frame that asked for it) or its scene unloaded.
+/// Hooks are public so the runtime can see which a type overrides; game code does not call them.
+///
+/// A type may declare `static constexpr int kExecutionOrder` to order its hooks against other types.
+/// Component types are copyable: a template copy is made by copying each component; Ref fields that point
+/// into the template are then pointed into the copy.
+class Component {
+public:
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    ObjectId objectId() const;
+    const ComponentType& type() const { return *type_; }
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    /// Runs the routine at once until its first wait; it then goes on from the scheduler. Routines end
+    /// with their component's object.
+    RoutineHandle StartRoutine(Routine routine);
+    /// Stops the routine (if it still runs) and clears the handle.
+    void StopRoutine(RoutineHandle& handle);
+    void StopAllRoutines();
+
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Tick(float /*deltaSeconds*/) {}
+    virtual void PhysicsTick(float /*stepSeconds*/) {}
+    virtual void OnTriggerEnter(Collider& /*other*/) {}
+    virtual void OnPauseChange(bool /*paused*/) {}
+    virtual void OnDisable() {}
+    virtual void OnTeardown() {}
+
+protected:
+    Component() = default;
+    // Copies are made only by template instantiation; identity and run state are not copied.
+    Component(const Component& other) : enabled_(other.enabled_) {}
+    Component& operator=(const Component&) = delete;
+
+private:
+    friend class World;
+    friend class GameObject;
+    friend uint32_t& detail::FirstRoutineOf(Component& owner);
+
+    GameObject* owner_ = nullptr;
+    const ComponentType* type_ = nullptr;
+    uint64_t sequence_ = 0;  // creation order, for ordering hooks of equal execution order
+    uint32_t firstRoutine_ = 0;  // head of this component's routine list in the scheduler (0: none)
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool wasActive_ = false;  // active and enabled as of the last change the runtime saw
+};
+
+namespace detail {
+// A hook counts as overridden unless naming it through T still finds the base's own member. A hook that T
+// declares privately cannot be named from here, which also counts as overridden.
+template <class T, class Base>
+constexpr uint32_t HooksOf() {
+    uint32_t bits = 0;
+    if (!requires { requires std::is_same_v<decltype(&T::Awake), void (Base::*)()>; }) bits |= kHookAwake;
+    if (!requires { requires std::is_same_v<decltype(&T::Start), void (Base::*)()>; }) bits |= kHookStart;
+    if (!requires { requires std::is_same_v<decltype(&T::Tick), void (Base::*)(float)>; }) bits |= kHookTick;
+    if (!requires { requires std::is_same_v<decltype(&T::PhysicsTick), void (Base::*)(float)>; })
+        bits |= kHookPhysicsTick;
+    if (!requires { requires std::is_same_v<decltype(&T::OnTriggerEnter), void (Base::*)(Collider&)>; })
+        bits |= kHookTriggerEnter;
+    if (!requires { requires std::is_same_v<decltype(&T::OnPauseChange), void (Base::*)(bool)>; })
+        bits |= kHookPauseChange;
+    if (!requires { requires std::is_same_v<decltype(&T::OnDisable), void (Base::*)()>; }) bits |= kHookDisable;
+    if (!requires { requires std::is_same_v<decltype(&T::OnTeardown), void (Base::*)()>; }) bits |= kHookTeardown;
+    return bits;
+}
+
+template <class T>
+constexpr std::string_view TypeNameOf() {
+    // "... [with T = sf::Name; ...]" on GCC and Clang.
+    std::string_view f = __PRETTY_FUNCTION__;
+    const auto start = f.find("T = ") + 4;
+    const auto end = f.find_first_of(";]", start);
+    return f.substr(start, end - start);
+}
+}  // namespace detail
+
+template <class T>
+    requires std::derived_from<T, Component>
+const ComponentType& ComponentTypeOf() {
+    static const ComponentType type{
+        .name = detail::TypeNameOf<T>(),
+        .hooks = detail::HooksOf<T, Component>(),
+        .executionOrder = [] {
+            if constexpr (requires { T::kExecutionOrder; }) return static_cast<int>(T::kExecutionOrder);
+            else return 0;
+        }(),
+        .clone = [](const Component& source) -> std::unique_ptr<Component> {
+            if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>) return nullptr;
+            else return std::unique_ptr<Component>(new T(static_cast<const T&>(source)));
+        },
+    };
+    return type;
+}
+
+}  // namespace sf

@@ -1,0 +1,69 @@
+#pragma once
+#include "platform/math.h"
+
+#include <span>
+#include <vector>
+
+namespace sf {
+
+class GameObject;
+
+/// Position, rotation and scale of a scene object, relative to its parent. World values are derived on
+/// demand and cached; setting any local value marks the object and its descendants for recomputation.
+/// World scale is the product of local scales (no shear), as a game engine's "lossy scale".
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return *owner_; }
+
+    Vec3 LocalPosition() const { return localPosition_; }
+    Quat LocalRotation() const { return localRotation_; }
+    Vec3 LocalScale() const { return localScale_; }
+    void SetLocalPosition(Vec3 p);
+    void SetLocalRotation(Quat r);
+    void SetLocalScale(Vec3 s);
+
+    Vec3 Position() const;
+    Quat Rotation() const;
+    Vec3 LossyScale() const;
+    void SetPosition(Vec3 worldPosition);
+    void SetRotation(Quat worldRotation);
+    void SetPositionAndRotation(Vec3 worldPosition, Quat worldRotation);
+
+    Vec3 Forward() const { return Rotation() * kForward; }
+    Vec3 Right() const { return Rotation() * kRight; }
+    Vec3 Up() const { return Rotation() * kUp; }
+
+    /// Turns the object so its forward points at `target`, its up as close to `up` as possible.
+    void LookAt(Vec3 target, Vec3 up = kUp);
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    Mat4 LocalToWorld() const;
+
+    Transform* Parent() const { return parent_; }
+    std::span<Transform* const> Children() const { return children_; }
+    /// Re-parents; with `keepWorld` the world pose stays as it was, otherwise the local values do.
+    /// A null parent makes the object a root. Parenting under one's own descendant is refused.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    bool IsChildOf(const Transform& ancestor) const;
+
+private:
+    void MarkDirty();
+    void UpdateWorld() const;
+
+    GameObject* owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+    mutable Vec3 worldPosition_{0.0f};
+    mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldScale_{1.0f};
+    mutable bool dirty_ = false;
+};
+
+}  // namespace sf

@@ -1,0 +1,124 @@
+#include "platform/clock.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+#include "world_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace sf::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Part : Component {
+    int value = 0;
+    bool awoke = false;
+    int ticks = 0;
+    void Awake() override { awoke = true; }
+    void Tick(float) override { ++ticks; }
+};
+
+struct Links : Component {
+    Ref<GameObject> child;
+    Ref<Part> ownPart;
+    Ref<Part> outside;
+    std::vector<Ref<Part>> parts;
+};
+
+struct Counter : Asset {
+    int loads = 0;
+};
+
+struct SceneProbe : Component {
+    Counter* counter = nullptr;
+    void Start() override { ++counter->loads; }
+    void OnTeardown() override { Journal().push_back(gameObject().Name() + ".teardown"); }
+};
+
+class SceneTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Journal().clear();
+    }
+};
+
+TEST_F(SceneTest, ACopysReferencesIntoItsTemplatePointIntoTheCopy) {
+    auto& external = CreateObject("external").AddComponent<Part>();
+    GameObject& pattern = world().CreateTemplate("enemy");
+    GameObject& child = world().CreateTemplate("bar", &pattern.transform());
+    child.transform().SetLocalPosition({0, 2, 0});
+    auto& part = child.AddComponent<Part>();
+    part.value = 7;
+    auto& links = pattern.AddComponent<Links>();
+    links.child = child;
+    links.ownPart = part;
+    links.outside = external;
+    links.parts = {Ref<Part>(part), Ref<Part>(external)};
+    EXPECT_FALSE(part.awoke);  // templates never run
+
+    auto& copy = Instantiate(links, {10, 0, 0}, kIdentity);
+    ASSERT_NE(&copy, &links);
+    GameObject* copiedChild = copy.child.Get();
+    ASSERT_NE(copiedChild, nullptr);
+    EXPECT_NE(copiedChild, &child);
+    EXPECT_EQ(copiedChild->transform().Parent(), &copy.transform());
+    EXPECT_EQ(copiedChild->transform().Position(), Vec3(10, 2, 0));
+    ASSERT_NE(copy.ownPart.Get(), nullptr);
+    EXPECT_EQ(copy.ownPart.Get(), copiedChild->GetComponent<Part>());
+    EXPECT_EQ(copy.ownPart->value, 7);
+    EXPECT_TRUE(copy.ownPart->awoke);  // awake ran inside the Instantiate call
+    EXPECT_EQ(copy.outside.Get(), &external);
+    EXPECT_EQ(copy.parts[0].Get(), copy.ownPart.Get());
+    EXPECT_EQ(copy.parts[1].Get(), &external);
+
+    Frames(2);
+    EXPECT_EQ(copy.ownPart->ticks, 2);
+    EXPECT_EQ(part.ticks, 0);
+}
+
+TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {
+    auto& a = CreateObject("a").AddComponent<Part>();
+    GameObject& hidden = CreateObject("hidden");
+    hidden.AddComponent<Part>();
+    hidden.SetActive(false);
+    world().CreateTemplate("t").AddComponent<Part>();
+    auto& b = CreateObject("b").AddComponent<Part>();
+    EXPECT_THAT(FindObjectsOfType<Part>(), ElementsAre(&a, &b));
+    EXPECT_EQ(FindObjectOfType<Part>(), &a);
+    EXPECT_EQ(FindObjectOfType<Links>(), nullptr);
+}
+
+TEST_F(SceneTest, LoadingASceneReplacesItsObjectsButKeepsAssetsTemplatesAndTheClock) {
+    auto& counter = world().AddAsset<Counter>("counter");
+    GameObject& pattern = world().CreateTemplate("pattern");
+    world().RegisterScene("Level 1", [&] {
+        auto& probe = CreateObject("one").AddComponent<SceneProbe>();
+        probe.counter = &counter;
+    });
+    world().RegisterScene("Level 2", [&] {
+        auto& probe = CreateObject("two").AddComponent<SceneProbe>();
+        probe.counter = &counter;
+    });
+    ASSERT_TRUE(world().LoadSceneNow("Level 1"));
+    Ref<GameObject> first = FindObjectOfType<SceneProbe>()->gameObject();
+    Frames(3);
+    const double before = Clock::Now();
+
+    EXPECT_FALSE(LoadScene("Level 9"));
+    ASSERT_TRUE(LoadScene("Level 2"));
+    EXPECT_TRUE(first);  // the load happens at the end of the frame
+    Frame();
+    EXPECT_FALSE(first);
+    EXPECT_THAT(Journal(), ElementsAre("one.teardown"));
+    EXPECT_EQ(ActiveSceneName(), "Level 2");
+    Frame();
+    EXPECT_EQ(counter.loads, 2);
+    EXPECT_EQ(world().FindAsset<Counter>("counter"), &counter);
+    EXPECT_GT(Clock::Now(), before);
+    EXPECT_FALSE(pattern.ActiveInHierarchy());
+    EXPECT_EQ(world().Find(pattern.Id()), &pattern);
+}
+
+}  // namespace
+}  // namespace sf::test

@@ -1,0 +1,59 @@
+#include "platform/scene.h"
+#include "world_fixture.h"
+
+namespace sf::test {
+namespace {
+
+void ExpectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+using TransformTest = WorldTest;
+
+TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
+    Transform& parent = CreateObject("p").transform();
+    Transform& child = CreateObject("c", &parent).transform();
+    parent.SetPosition({1, 0, 0});
+    parent.SetRotation(EulerDegrees({0, 90, 0}));
+    parent.SetLocalScale(Vec3{2});
+    child.SetLocalPosition({0, 0, 1});
+    ExpectNear(child.Position(), {3, 0, 0});  // +z turned to +x, doubled
+    ExpectNear(child.Forward(), {1, 0, 0});
+
+    child.SetPosition({1, 5, 0});
+    ExpectNear(child.LocalPosition(), {0, 2.5f, 0});
+    ExpectNear(child.Position(), {1, 5, 0});
+}
+
+TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
+    Transform& a = CreateObject("a").transform();
+    Transform& b = CreateObject("b").transform();
+    Transform& item = CreateObject("item").transform();
+    a.SetPosition({5, 0, 0});
+    item.SetPosition({1, 1, 1});
+    item.SetParent(&a);
+    ExpectNear(item.Position(), {1, 1, 1});
+    ExpectNear(item.LocalPosition(), {-4, 1, 1});
+    item.SetParent(&b, false);
+    ExpectNear(item.Position(), {-4, 1, 1});
+    a.SetParent(&item);  // would make a cycle through b? no: item is under b, a is a root: allowed
+    EXPECT_EQ(a.Parent(), &item);
+    item.SetParent(&a);  // a is now item's child: refused
+    EXPECT_EQ(item.Parent(), &b);
+}
+
+TEST_F(TransformTest, LookAtAndEulerRoundTrip) {
+    Transform& t = CreateObject("t").transform();
+    t.SetPosition({0, 0, 0});
+    t.LookAt({0, 0, -3});
+    ExpectNear(t.Forward(), {0, 0, -1});
+    ExpectNear(t.Up(), {0, 1, 0});
+    ExpectNear(ToEulerDegrees(EulerDegrees({30, 45, 10})), {30, 45, 10});
+    EXPECT_NEAR(YawDegrees(EulerDegrees({0, 90, 0})), 90.0f, 1e-4f);
+    EXPECT_NEAR(AngleDegrees(kIdentity, EulerDegrees({0, 120, 0})), 120.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace sf::test
