@@ -1,0 +1,35 @@
+#include "allocation_counter.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace sf::bench {
+
+uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+bool AllocationCounterIsLive() {
+    const uint64_t before = AllocationCount();
+    auto* probe = new int(7);
+    // Keep the compiler from folding the new/delete pair away.
+    asm volatile("" : : "r"(probe) : "memory");
+    delete probe;
+    return AllocationCount() > before;
+}
+
+}  // namespace sf::bench

@@ -1,0 +1,98 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace sf {
+namespace {
+
+template <class T>
+bool ParseNumber(std::string_view text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && ptr == end;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: stackfort [options]              play the game\n"
+           "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
+           "       stackfort content check [DIR]\n"
+           "options:\n"
+           "  --headless           no window; frames advance by a fixed delta as fast as the machine allows\n"
+           "  --frames N           stop after N frames\n"
+           "  --data-dir DIR       where the save and analytics files live (default: the per-user data folder)\n"
+           "  --content DIR        level content to load (default: the bundled content)\n"
+           "  --screenshot FILE    write a PNG of the last frame\n"
+           "  --size WxH           window size in pixels (default 540x960, portrait)\n"
+           "  --seed N             seed of the game's random numbers (default 1)\n";
+}
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+    Command command;
+    std::size_t i = 0;
+    if (!args.empty() && args[0] == "save") {
+        command.kind = Command::Kind::Save;
+        i = 1;
+    } else if (!args.empty() && args[0] == "content") {
+        if (args.size() < 2 || args[1] != "check") return {std::nullopt, "content: the only sub-command is 'check'"};
+        command.kind = Command::Kind::ContentCheck;
+        i = 2;
+    }
+
+    auto value = [&](std::string_view option) -> std::optional<std::string> {
+        if (i + 1 >= args.size()) return std::nullopt;
+        (void)option;
+        return args[++i];
+    };
+
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto missing = [&] { return ParseResult{std::nullopt, a + " needs a value"}; };
+        if (a == "--help" || a == "-h") {
+            command.kind = Command::Kind::Help;
+        } else if (a == "--data-dir") {
+            auto v = value(a);
+            if (!v) return missing();
+            command.options.dataDir = *v;
+        } else if (command.kind == Command::Kind::Save || command.kind == Command::Kind::ContentCheck) {
+            command.rest.push_back(a);  // the sub-command checks its own words
+        } else if (a == "--headless") {
+            command.options.headless = true;
+        } else if (a == "--frames") {
+            auto v = value(a);
+            if (!v) return missing();
+            long n = 0;
+            if (!ParseNumber(*v, n) || n < 0) return {std::nullopt, "--frames wants a whole number >= 0, not '" + *v + "'"};
+            command.options.frames = n;
+        } else if (a == "--content") {
+            auto v = value(a);
+            if (!v) return missing();
+            command.options.contentDir = *v;
+        } else if (a == "--screenshot") {
+            auto v = value(a);
+            if (!v) return missing();
+            command.options.screenshot = *v;
+        } else if (a == "--size") {
+            auto v = value(a);
+            if (!v) return missing();
+            const auto x = v->find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(std::string_view(*v).substr(0, x), w) ||
+                !ParseNumber(std::string_view(*v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+                return {std::nullopt, "--size wants WIDTHxHEIGHT between 64 and 8192, not '" + *v + "'"};
+            command.options.width = w;
+            command.options.height = h;
+        } else if (a == "--seed") {
+            auto v = value(a);
+            if (!v) return missing();
+            if (!ParseNumber(*v, command.options.seed)) return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
+        } else {
+            return {std::nullopt, "unknown argument '" + a + "'"};
+        }
+    }
+    return {command, {}};
+}
+
+}  // namespace sf

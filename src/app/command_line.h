@@ -1,0 +1,34 @@
+#pragma once
+// What the player, tester or CI asked the game to do, parsed from the command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+struct GameOptions {
+    bool headless = false;
+    std::optional<long> frames;  // stop after this many frames
+    std::string dataDir;         // empty: the per-user data folder
+    std::string contentDir;      // empty: the bundled content
+    std::string screenshot;      // PNG of the last frame
+    int width = 540;
+    int height = 960;
+    unsigned long long seed = 1;
+};
+
+struct Command {
+    enum class Kind { Play, Save, ContentCheck, Help } kind = Kind::Play;
+    GameOptions options;
+    std::vector<std::string> rest;  // arguments of a sub-command, after the options the game itself reads
+};
+
+struct ParseResult {
+    std::optional<Command> command;
+    std::string error;  // set when command is empty
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+const char* UsageText();
+
+}  // namespace sf
