@@ -406,7 +406,10 @@ void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std:
 bool World::HasScene(std::string_view name) const { return scenes_.contains(std::string(name)); }
 
 bool World::RequestSceneLoad(std::string_view name) {
-    if (!HasScene(name)) return false;
+    if (!HasScene(name)) {
+        std::fprintf(stderr, "stackfort: there is no scene named '%.*s'\n", static_cast<int>(name.size()), name.data());
+        return false;
+    }
     requestedScene_ = name;
     sceneRequested_ = true;
     return true;
