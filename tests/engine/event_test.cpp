@@ -87,7 +87,7 @@ struct Reraiser {
 
 TEST_F(EventTest, NestedRaisesEachSeeTheirOwnSnapshot) {
     Event<> plain;
-    Reraiser r{&plain};
+    Reraiser r{&plain, 0, {}};
     plain.AddListener<&Reraiser::OnRaise>(&r);
     plain.Invoke();
     EXPECT_THAT(r.seen, ElementsAre(0, 1, 2));
