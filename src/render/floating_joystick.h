@@ -1,0 +1,37 @@
+#pragma once
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace sf {
+
+struct JoystickSettings {
+    float radiusPx = 110.0f;  // full deflection: knob this far from the origin
+    float deadZone = 0.12f;   // fraction of the radius that reads as no movement
+};
+
+/// The floating on-screen joystick: it appears where the press lands and measures the drag from there.
+/// Positions in drawable pixels, y down; axes with y up.
+class FloatingJoystick {
+public:
+    explicit FloatingJoystick(JoystickSettings settings = {}) : settings_(settings) {}
+
+    void SetRadius(float radiusPx) { settings_.radiusPx = radiusPx; }
+    /// Starts a drag: the origin and the knob are placed at `position`.
+    void Press(Vec2 position);
+    /// Moves the knob toward `position`, no farther than the radius from the origin. Ignored when not held.
+    void Drag(Vec2 position);
+    void Release();
+
+    bool Active() const { return active_; }
+    /// Drag over radius with the dead zone applied (see ApplyDeadZone); zero while not held.
+    Vec2 Axes() const;
+    JoystickView View() const { return {active_, origin_, knob_, settings_.radiusPx}; }
+
+private:
+    JoystickSettings settings_;
+    bool active_ = false;
+    Vec2 origin_{0.0f};
+    Vec2 knob_{0.0f};
+};
+
+}  // namespace sf

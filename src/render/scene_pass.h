@@ -1,0 +1,54 @@
+#pragma once
+#include "platform/render.h"
+#include "render/gl_program.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace sf {
+
+/// Draws a frame's meshes, lit by one directional light, into whatever framebuffer is bound. Draws that
+/// share a mesh go out as one instanced call; see RenderFrame for the blending of translucent colours.
+class ScenePass {
+public:
+    ScenePass();
+    ~ScenePass();
+    ScenePass(const ScenePass&) = delete;
+    ScenePass& operator=(const ScenePass&) = delete;
+
+    /// Clears colour and depth of the bound framebuffer, of `viewport` pixels, and draws the frame into it.
+    void Draw(const RenderFrame& frame, Int2 viewport);
+
+    /// GL draw calls issued by the last Draw (for tests and the frame-rate overlay).
+    int LastDrawCalls() const { return lastDrawCalls_; }
+
+private:
+    struct Instance;
+    struct GpuMesh {
+        GLuint vertexArray = 0;
+        GLuint vertexBuffer = 0;
+        GLuint indexBuffer = 0;
+        GLsizei indexCount = 0;
+    };
+    struct Run {
+        MeshKind mesh;
+        uint32_t first;
+        uint32_t count;
+    };
+    void BuildInstances(const RenderFrame& frame);
+    void DrawRun(const Run& run);
+
+    GlProgram program_;
+    GLint viewProjection_ = -1, lightDirection_ = -1, lightColor_ = -1, ambient_ = -1;
+    std::array<GpuMesh, kMeshKindCount> meshes_{};
+    GLuint instanceBuffer_ = 0;
+    // Per-frame scratch, kept to avoid allocating in a steady frame.
+    std::vector<Instance> instances_;
+    std::vector<Run> opaqueRuns_, translucentRuns_;
+    std::vector<std::pair<float, uint32_t>> translucentOrder_;  // (distance, draw index)
+    int lastDrawCalls_ = 0;
+};
+
+}  // namespace sf

@@ -1,0 +1,39 @@
+#include "render/screenshot.h"
+
+#include "render/render_error.h"
+
+#include <GLES3/gl3.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace sf {
+
+Image ReadFramebuffer(Int2 size) {
+    Image image{size, std::vector<uint8_t>(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4)};
+    if (image.rgba.empty()) return image;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // GL hands the bottom row first.
+    const size_t rowBytes = static_cast<size_t>(size.x) * 4;
+    std::vector<uint8_t> row(rowBytes);
+    for (size_t top = 0, bottom = static_cast<size_t>(size.y) - 1; top < bottom; ++top, --bottom) {
+        uint8_t* a = image.rgba.data() + top * rowBytes;
+        uint8_t* b = image.rgba.data() + bottom * rowBytes;
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+    return image;
+}
+
+void WritePng(const std::filesystem::path& path, const Image& image) {
+    if (image.size.x <= 0 || image.size.y <= 0 || image.rgba.size() != static_cast<size_t>(image.size.x) * image.size.y * 4)
+        throw RenderError(path.string() + ": no image to write");
+    if (stbi_write_png(path.string().c_str(), image.size.x, image.size.y, 4, image.rgba.data(), image.size.x * 4) == 0)
+        throw RenderError(path.string() + ": cannot write the PNG file");
+}
+
+}  // namespace sf

@@ -1,0 +1,143 @@
+#include "render/ui_pass.h"
+
+#include "render/sprite_textures.h"
+
+#include <imgui.h>
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace sf {
+
+namespace {
+
+ImVec2 Im(Vec2 v) { return {v.x, v.y}; }
+
+ImU32 ImColor32(Color c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4{std::clamp(c.x, 0.0f, 1.0f), std::clamp(c.y, 0.0f, 1.0f),
+                                                 std::clamp(c.z, 0.0f, 1.0f), std::clamp(c.w, 0.0f, 1.0f)});
+}
+
+ImTextureID TextureId(GLuint texture) { return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture)); }
+
+// The file's bytes when it holds a font that stb_truetype can open, else nothing.
+std::vector<unsigned char> ReadFontFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() || data.empty()) return {};
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
+    stbtt_fontinfo info;
+    if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) return {};
+    return data;
+}
+
+}  // namespace
+
+UiPass::UiPass(const std::filesystem::path& fontFile) {
+    IMGUI_CHECKVERSION();
+    context_ = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the game's UI has no windows to remember
+    io.LogFilename = nullptr;
+
+    // ImGui asserts on a font it cannot read, so the file is checked here first.
+    fontData_ = ReadFontFile(fontFile);
+    fallbackFont_ = fontData_.empty();
+    for (size_t i = 0; i < kBakedSizes.size(); ++i) {
+        ImFontConfig config;
+        config.SizePixels = kBakedSizes[i];
+        config.OversampleH = 2;
+        config.FontDataOwnedByAtlas = false;
+        fonts_[i] = fallbackFont_ ? io.Fonts->AddFontDefault(&config)
+                                  : io.Fonts->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()),
+                                                                   kBakedSizes[i], &config);
+    }
+    backend_ = std::make_unique<ImGuiGles3>();
+}
+
+UiPass::~UiPass() {
+    backend_.reset();
+    ImGui::DestroyContext(context_);
+}
+
+const ImFont* UiPass::FontFor(float sizePx) const {
+    for (size_t i = 0; i < kBakedSizes.size(); ++i)
+        if (sizePx <= kBakedSizes[i]) return fonts_[i];
+    return fonts_.back();
+}
+
+void UiPass::Draw(const UiDrawList* ui, const JoystickView* joystick, Int2 size, const SpriteTextures& sprites) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2{static_cast<float>(size.x), static_cast<float>(size.y)};
+    io.DeltaTime = 1.0f / 60.0f;  // ImGui animates nothing we draw; it only needs a positive step
+    ImGui::NewFrame();
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+
+    if (ui) {
+        for (const UiItem& item : ui->Items()) {
+            const ImU32 color = ImColor32(item.color);
+            switch (item.kind) {
+                case UiItem::Kind::Panel:
+                    draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color, item.value);
+                    break;
+                case UiItem::Kind::Image:
+                    if (const GLuint texture = sprites.Texture(item.sprite))
+                        draw.AddImage(TextureId(texture), Im(item.rect.min), Im(item.rect.max), ImVec2{0, 0},
+                                      ImVec2{1, 1}, color);
+                    else
+                        draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color);
+                    break;
+                case UiItem::Kind::Bar: {
+                    draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), ImColor32(item.backColor));
+                    const float right = item.rect.min.x + (item.rect.max.x - item.rect.min.x) * item.value;
+                    if (right > item.rect.min.x)
+                        draw.AddRectFilled(Im(item.rect.min), ImVec2{right, item.rect.max.y}, color);
+                    break;
+                }
+                case UiItem::Kind::Circle:
+                    if (item.thickness > 0.0f)
+                        draw.AddCircle(Im(item.rect.min), item.value, color, 0, item.thickness);
+                    else
+                        draw.AddCircleFilled(Im(item.rect.min), item.value, color, 0);
+                    break;
+                case UiItem::Kind::Text: {
+                    ImFont* font = const_cast<ImFont*>(FontFor(item.value));
+                    const std::string_view text = ui->TextOf(item);
+                    const float shadowOffset = std::max(1.0f, item.value / 16.0f);
+                    float y = item.rect.min.y;
+                    for (size_t begin = 0; begin <= text.size();) {
+                        const size_t end = std::min(text.find('\n', begin), text.size());
+                        const char* first = text.data() + begin;
+                        const char* last = text.data() + end;
+                        const float width = font->CalcTextSizeA(item.value, 1e9f, 0.0f, first, last).x;
+                        float x = item.rect.min.x;
+                        if (item.align == TextAlign::Center) x -= width * 0.5f;
+                        if (item.align == TextAlign::Right) x -= width;
+                        if (item.backColor.w > 0.0f)
+                            draw.AddText(font, item.value, ImVec2{x + shadowOffset, y + shadowOffset},
+                                         ImColor32(item.backColor), first, last);
+                        draw.AddText(font, item.value, ImVec2{x, y}, color, first, last);
+                        y += item.value;
+                        begin = end + 1;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    if (joystick && joystick->active) {
+        const float r = joystick->radius;
+        draw.AddCircleFilled(Im(joystick->origin), r, ImColor32({0.0f, 0.0f, 0.0f, 0.18f}), 0);
+        draw.AddCircle(Im(joystick->origin), r, ImColor32({1.0f, 1.0f, 1.0f, 0.55f}), 0, std::max(2.0f, r * 0.04f));
+        draw.AddCircleFilled(Im(joystick->knob), r * 0.42f, ImColor32({1.0f, 1.0f, 1.0f, 0.75f}), 0);
+    }
+
+    ImGui::Render();
+    backend_->Draw(*ImGui::GetDrawData());
+}
+
+}  // namespace sf

@@ -1,0 +1,131 @@
+#include "render/window_input.h"
+
+#include "render/stick_axes.h"
+#include "render/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace sf {
+
+namespace {
+constexpr int64_t kMousePointer = -1;  // SDL finger ids are never negative
+constexpr float kGamepadDeadZone = 0.2f;
+
+float StickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
+    return static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f;
+}
+}  // namespace
+
+WindowInput::WindowInput(const Window& window, float joystickRadiusFraction, float deadZone)
+    : window_(window), radiusFraction_(joystickRadiusFraction), router_(JoystickSettings{0.0f, deadZone}) {
+    UpdateJoystickRadius();
+}
+
+WindowInput::~WindowInput() {
+    for (void* pad : gamepads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+}
+
+void WindowInput::UpdateJoystickRadius() {
+    const Int2 size = window_.DrawableSize();
+    router_.Joystick().SetRadius(radiusFraction_ * static_cast<float>(std::min(size.x, size.y)));
+}
+
+Vec2 WindowInput::WindowToDrawable(int x, int y) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_.Handle(), &width, &height);
+    const Int2 drawable = window_.DrawableSize();
+    if (width <= 0 || height <= 0) return Vec2{static_cast<float>(x), static_cast<float>(y)};
+    return Vec2{static_cast<float>(x) * static_cast<float>(drawable.x) / static_cast<float>(width),
+                static_cast<float>(y) * static_cast<float>(drawable.y) / static_cast<float>(height)};
+}
+
+void WindowInput::Poll(InputFrame& frame, std::span<const HitRegion> hitRegions) {
+    frame = InputFrame{};
+    router_.SetHitRegions(hitRegions);
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event, frame);
+
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    const Vec2 keyAxes = KeyAxes(keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT],
+                                 keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT],
+                                 keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP],
+                                 keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]);
+    Vec2 padAxes{0.0f};
+    for (void* handle : gamepads_) {
+        auto* pad = static_cast<SDL_GameController*>(handle);
+        // SDL's stick y grows downwards.
+        padAxes += ApplyDeadZone(Vec2{StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTX), -StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)},
+                                 kGamepadDeadZone);
+    }
+    frame.move = CombineAxes(router_.Joystick().Axes(), keyAxes, padAxes);
+    frame.joystick = router_.Joystick().View();
+    frame.clicked = router_.TakeClick();
+}
+
+void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
+    const Int2 drawable = window_.DrawableSize();
+    const auto fingerPosition = [&drawable](const SDL_TouchFingerEvent& f) {
+        return Vec2{f.x * static_cast<float>(drawable.x), f.y * static_cast<float>(drawable.y)};
+    };
+    switch (event.type) {
+        case SDL_QUIT:
+            frame.quitRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) frame.quitRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) frame.quitRequested = true;
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateJoystickRadius();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) router_.CancelAll();
+            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) frame.pauseChanged = true;
+            if (event.window.event == SDL_WINDOWEVENT_RESTORED) frame.pauseChanged = false;
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            router_.CancelAll();
+            frame.pauseChanged = true;
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            frame.pauseChanged = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                router_.Press(kMousePointer, WindowToDrawable(event.button.x, event.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID)
+                router_.Move(kMousePointer, WindowToDrawable(event.motion.x, event.motion.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                router_.Release(kMousePointer, WindowToDrawable(event.button.x, event.button.y));
+            break;
+        case SDL_FINGERDOWN:
+            router_.Press(event.tfinger.fingerId, fingerPosition(event.tfinger));
+            break;
+        case SDL_FINGERMOTION:
+            router_.Move(event.tfinger.fingerId, fingerPosition(event.tfinger));
+            break;
+        case SDL_FINGERUP:
+            router_.Release(event.tfinger.fingerId, fingerPosition(event.tfinger));
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) gamepads_.push_back(pad);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);
+            const auto it = std::find(gamepads_.begin(), gamepads_.end(), static_cast<void*>(pad));
+            if (it != gamepads_.end()) {
+                SDL_GameControllerClose(pad);
+                gamepads_.erase(it);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace sf
