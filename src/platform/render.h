@@ -75,12 +75,12 @@ struct ScreenEffectId {
 
 /// Everything one rendered frame shows. The spans and pointers must stay valid for the Render call only.
 struct RenderFrame {
-    CameraView camera;
-    DirectionalLight light;
+    CameraView camera{};
+    DirectionalLight light{};
     Color clearColor{0.52f, 0.72f, 0.86f, 1.0f};
-    std::span<const DrawItem> draws;
+    std::span<const DrawItem> draws{};
     /// The image pass: none copies the scene to the screen, otherwise it is drawn through this effect.
-    ScreenEffectId screenEffect;
+    ScreenEffectId screenEffect{};
     /// Seconds handed to the effect's `uTime` uniform (the game clock).
     float timeSeconds = 0.0f;
     /// Screen-space widgets, drawn over the image pass (so the effect leaves them alone). May be null.

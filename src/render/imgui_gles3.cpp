@@ -99,6 +99,8 @@ void ImGuiGles3::Draw(const ImDrawData& data) {
     glUniform1i(texture_, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray_);
+    // The array buffer binding is not part of the vertex array's state, so it is bound here too.
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
 
     const ImVec2 clipOffset = data.DisplayPos, clipScale = data.FramebufferScale;
     for (int n = 0; n < data.CmdListsCount; ++n) {

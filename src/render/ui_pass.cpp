@@ -28,7 +28,7 @@ ImTextureID TextureId(GLuint texture) { return reinterpret_cast<ImTextureID>(sta
 std::vector<unsigned char> ReadFontFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() || data.empty()) return {};
+    if (!in.is_open() || data.empty()) return {};
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     stbtt_fontinfo info;
     if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) return {};

@@ -1,0 +1,321 @@
+// Runs against a real window and GL context (under Xvfb with Mesa in CI) and checks what reaches the screen.
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "render/render_error.h"
+#include "render/renderer.h"
+#include "render/window.h"
+#include "render/window_input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kContent = STACKFORT_CONTENT_DIR;
+const fs::path kData = STACKFORT_TEST_DATA_DIR;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const Image& image, Vec2 p) {
+    const int x = std::clamp(static_cast<int>(p.x), 0, image.size.x - 1);
+    const int y = std::clamp(static_cast<int>(p.y), 0, image.size.y - 1);
+    const uint8_t* px = &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.size.x) + x) * 4];
+    return {px[0], px[1], px[2]};
+}
+
+Mat4 Place(Vec3 position, Vec3 scale = Vec3{1.0f}) {
+    return glm::scale(glm::translate(Mat4{1.0f}, position), scale);
+}
+
+class RenderWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        window_ = std::make_unique<Window>(WindowConfig{.title = "render test", .width = 270, .height = 480});
+        renderer_ = std::make_unique<Renderer>(*window_);
+    }
+    static void TearDownTestSuite() {
+        renderer_.reset();
+        window_.reset();
+    }
+
+    // A camera in front of the origin, a little above, looking at it.
+    static CameraView FrontCamera() {
+        const Vec3 position{0.0f, 2.5f, -5.0f};
+        return {.position = position, .rotation = LookRotation(-position), .verticalFovDegrees = 50.0f};
+    }
+
+    Vec2 Viewport() const {
+        const Int2 size = window_->DrawableSize();
+        return {static_cast<float>(size.x), static_cast<float>(size.y)};
+    }
+    Vec2 ScreenOf(const CameraView& camera, Vec3 world) const {
+        const auto p = WorldToScreen(camera, Viewport(), world);
+        EXPECT_TRUE(p.has_value());
+        return p.value_or(Vec2{0.0f});
+    }
+
+    Image Draw(const RenderFrame& frame) {
+        renderer_->Render(frame);
+        Renderer::ThrowOnGlError("test frame");
+        Image image = renderer_->CaptureFrame();
+        renderer_->Present();
+        return image;
+    }
+
+    static std::unique_ptr<Window> window_;
+    static std::unique_ptr<Renderer> renderer_;
+};
+
+std::unique_ptr<Window> RenderWindowTest::window_;
+std::unique_ptr<Renderer> RenderWindowTest::renderer_;
+
+TEST_F(RenderWindowTest, LitShapesReachTheScreenshotWhereTheCameraProjectsThem) {
+    const CameraView camera = FrontCamera();
+    DrawList draws;
+    draws.Submit(MeshKind::Plane, Place({0.0f, -0.5f, 0.0f}, {8.0f, 1.0f, 8.0f}), {0.3f, 0.6f, 0.3f, 1.0f});
+    draws.Submit(MeshKind::Box, Place({-1.2f, 0.0f, 0.0f}), {0.9f, 0.1f, 0.1f, 1.0f});
+    draws.Submit(MeshKind::Box, Place({1.2f, 0.0f, 0.0f}), {0.1f, 0.1f, 0.9f, 1.0f});  // same mesh, own colour
+    draws.Submit(MeshKind::Sphere, Place({0.0f, 0.0f, 1.5f}), {0.9f, 0.9f, 0.2f, 1.0f});
+    draws.Submit(MeshKind::Cylinder, Place({-1.2f, 0.0f, 2.0f}), {0.8f, 0.4f, 0.1f, 1.0f});
+    draws.Submit(MeshKind::Cone, Place({1.2f, 0.0f, 2.0f}), {0.6f, 0.2f, 0.8f, 1.0f});
+    draws.Submit(MeshKind::Capsule, Place({0.0f, 0.0f, -1.0f}), {0.9f, 0.9f, 0.9f, 1.0f});
+    RenderFrame frame{.camera = camera, .draws = draws.Items()};
+
+    renderer_->Render(frame);
+    EXPECT_EQ(renderer_->LastDrawCalls(), 6) << "one instanced call per mesh kind";
+    const fs::path shot = fs::temp_directory_path() / ("stackfort_render_" + std::to_string(getpid()) + ".png");
+    renderer_->SaveScreenshot(shot);
+    renderer_->Present();
+
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* png = stbi_load(shot.string().c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(png, nullptr) << stbi_failure_reason();
+    const Int2 size = window_->DrawableSize();
+    EXPECT_EQ(width, size.x);
+    EXPECT_EQ(height, size.y);
+    Image image{{width, height}, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    std::set<int> colours;
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        for (int c = 0; c < 3; ++c) image.rgba[i * 4 + c] = png[i * 3 + c];
+        colours.insert(png[i * 3] << 16 | png[i * 3 + 1] << 8 | png[i * 3 + 2]);
+    }
+    stbi_image_free(png);
+    fs::remove(shot);
+    EXPECT_GT(colours.size(), 20u) << "shaded shapes give many colours, not a blank or flat image";
+
+    const Rgb red = PixelAt(image, ScreenOf(camera, {-1.2f, 0.0f, -0.5f}));
+    const Rgb blue = PixelAt(image, ScreenOf(camera, {1.2f, 0.0f, -0.5f}));
+    const Rgb yellow = PixelAt(image, ScreenOf(camera, {0.0f, 0.5f, 1.5f}));
+    EXPECT_GT(red.r, 2 * red.b) << "left box is red";
+    EXPECT_GT(blue.b, 2 * blue.r) << "right box is blue";
+    EXPECT_GT(yellow.r, 2 * yellow.b) << "sphere top is yellow";
+    EXPECT_GT(yellow.g, 2 * yellow.b);
+}
+
+TEST_F(RenderWindowTest, FacesTowardTheLightAreBrightAndOnlyOutsideFacesAreDrawn) {
+    const CameraView camera = FrontCamera();
+    DrawList draws;
+    draws.Submit(MeshKind::Box, Place({0.0f, 0.0f, 0.0f}, Vec3{2.0f}), Color{1.0f});
+    const RenderFrame frame{.camera = camera,
+                            .light = {.direction = {0.0f, -1.0f, 0.0f}, .ambient = 0.3f},
+                            .clearColor = {0.0f, 0.0f, 0.0f, 1.0f},
+                            .draws = draws.Items()};
+    const Image image = Draw(frame);
+    const Rgb top = PixelAt(image, ScreenOf(camera, {0.0f, 1.0f, 0.0f}));
+    const Rgb front = PixelAt(image, ScreenOf(camera, {0.0f, 0.0f, -1.0f}));
+    // Lit from straight above: the top gets everything, the front only the ambient part. Drawing the inside
+    // faces instead would show the unlit bottom where the top should be.
+    EXPECT_GE(top.r, 245);
+    EXPECT_NEAR(front.r, 77, 6);
+}
+
+TEST_F(RenderWindowTest, TranslucentColoursBlendOverWhatIsBehind) {
+    const CameraView camera = FrontCamera();
+    DrawList draws;
+    draws.Submit(MeshKind::Box, Place({0.0f, 0.0f, 1.0f}, {3.0f, 3.0f, 0.2f}), {0.0f, 0.0f, 1.0f, 1.0f});
+    draws.Submit(MeshKind::Box, Place({0.0f, 0.0f, -0.5f}), {1.0f, 0.0f, 0.0f, 0.5f});
+    const RenderFrame frame{.camera = camera,
+                            .light = {.direction = {0.0f, 0.0f, 1.0f}, .ambient = 1.0f},
+                            .draws = draws.Items()};
+    const Rgb mixed = PixelAt(Draw(frame), ScreenOf(camera, {0.0f, 0.0f, -1.0f}));
+    EXPECT_NEAR(mixed.r, 128, 8);
+    EXPECT_NEAR(mixed.b, 128, 8);
+}
+
+TEST_F(RenderWindowTest, TheImagePassCopiesUnchangedOrDrawsThroughTheEffect) {
+    DrawList draws;
+    draws.Submit(MeshKind::Sphere, Place({0.0f, 0.0f, 0.0f}, Vec3{2.0f}), {0.2f, 0.8f, 0.3f, 1.0f});
+    draws.Submit(MeshKind::Box, Place({1.0f, 0.5f, 1.0f}), {0.9f, 0.5f, 0.1f, 1.0f});
+    RenderFrame frame{.camera = FrontCamera(), .draws = draws.Items(), .timeSeconds = 1.0f};
+
+    const Image copied = Draw(frame);
+    frame.screenEffect = renderer_->LoadScreenEffect(kData / "identity.frag");
+    const Image throughIdentity = Draw(frame);
+    ASSERT_EQ(copied.rgba.size(), throughIdentity.rgba.size());
+    int largest = 0;
+    for (size_t i = 0; i < copied.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(copied.rgba[i] - throughIdentity.rgba[i]));
+    EXPECT_LE(largest, 1) << "an effect that passes the image on shows the copy, the right way up";
+
+    frame.screenEffect = renderer_->LoadScreenEffect(kContent / "shaders" / "lost_base.frag");
+    const Image lost = Draw(frame);
+    const Vec2 centre = Viewport() * 0.5f;
+    const Rgb before = PixelAt(copied, centre), after = PixelAt(lost, centre);
+    EXPECT_GT(before.g - before.r, 60) << "the scene's green sphere";
+    EXPECT_LT(std::abs(after.g - after.r), before.g - before.r - 40) << "drained toward grey";
+    EXPECT_GT(PixelAt(lost, {2.0f, 2.0f}).r, PixelAt(lost, {2.0f, 2.0f}).b + 40) << "red at the edges";
+
+    frame.screenEffect = ScreenEffectId{999};
+    EXPECT_THROW(renderer_->Render(frame), RenderError);
+}
+
+TEST_F(RenderWindowTest, BadEffectAndSpriteFilesAreRefusedNamingTheFile) {
+    const auto messageOf = [](auto&& load) -> std::string {
+        try {
+            load();
+        } catch (const RenderError& e) {
+            return e.what();
+        }
+        return "no error";
+    };
+    const std::string broken = messageOf([] { renderer_->LoadScreenEffect(kData / "broken.frag"); });
+    EXPECT_NE(broken.find("broken.frag"), std::string::npos) << broken;
+    EXPECT_NE(broken.find("undefinedThing"), std::string::npos) << "the compiler's complaint is passed on: " << broken;
+
+    const std::string missing = messageOf([] { renderer_->LoadScreenEffect(kData / "no_such.frag"); });
+    EXPECT_NE(missing.find("no_such.frag"), std::string::npos) << missing;
+
+    const std::string sprite = messageOf([] { renderer_->LoadSprite(kData / "broken.frag"); });
+    EXPECT_NE(sprite.find("broken.frag"), std::string::npos) << sprite;
+    EXPECT_NE(sprite.find("sprite"), std::string::npos) << sprite;
+
+    renderer_->Present();
+    EXPECT_THROW(renderer_->CaptureFrame(), RenderError) << "no frame drawn since the last Present";
+}
+
+TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheScene) {
+    const fs::path png = fs::temp_directory_path() / ("stackfort_sprite_" + std::to_string(getpid()) + ".png");
+    const uint8_t magenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255};
+    ASSERT_NE(stbi_write_png(png.string().c_str(), 2, 2, 4, magenta, 8), 0);
+    const SpriteId sprite = renderer_->LoadSprite(png);
+    fs::remove(png);
+
+    UiDrawList ui;
+    ui.Panel({{10.0f, 10.0f}, {110.0f, 60.0f}}, {1.0f, 1.0f, 0.0f, 1.0f}, 6.0f);
+    ui.Image({{130.0f, 10.0f}, {180.0f, 60.0f}}, sprite);
+    ui.Image({{190.0f, 10.0f}, {240.0f, 60.0f}}, SpriteId{}, {0.0f, 1.0f, 1.0f, 1.0f});
+    ui.Bar({{10.0f, 80.0f}, {210.0f, 100.0f}}, 0.25f, {0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+    ui.Panel({{10.0f, 120.0f}, {260.0f, 190.0f}}, {0.0f, 0.0f, 0.0f, 1.0f});
+    ui.Text({135.0f, 130.0f}, "+12", 48.0f, Color{1.0f});
+    JoystickView joystick{.active = true, .origin = {135.0f, 380.0f}, .knob = {175.0f, 380.0f}, .radius = 60.0f};
+    const RenderFrame frame{.clearColor = {0.0f, 0.0f, 1.0f, 1.0f}, .ui = &ui, .joystick = &joystick};
+    const Image image = Draw(frame);
+
+    const auto expectColour = [&image](Vec2 p, Rgb expected, const char* what) {
+        const Rgb actual = PixelAt(image, p);
+        EXPECT_NEAR(actual.r, expected.r, 3) << what;
+        EXPECT_NEAR(actual.g, expected.g, 3) << what;
+        EXPECT_NEAR(actual.b, expected.b, 3) << what;
+    };
+    expectColour({60.0f, 35.0f}, {255, 255, 0}, "panel");
+    expectColour({155.0f, 35.0f}, {255, 0, 255}, "sprite");
+    expectColour({215.0f, 35.0f}, {0, 255, 255}, "solid-colour image");
+    expectColour({30.0f, 90.0f}, {0, 255, 0}, "bar's filled quarter");
+    expectColour({100.0f, 90.0f}, {255, 0, 0}, "bar's empty part");
+    expectColour({135.0f, 250.0f}, {0, 0, 255}, "scene shows between widgets");
+
+    int lit = 0;
+    for (float y = 125.0f; y < 185.0f; y += 1.0f)
+        for (float x = 80.0f; x < 190.0f; x += 1.0f) lit += PixelAt(image, {x, y}).r > 200;
+    EXPECT_GT(lit, 100) << "the text's glyphs";
+    if (fs::is_regular_file(RendererConfig{}.fontFile)) {
+        EXPECT_FALSE(renderer_->UsingFallbackFont()) << "the TrueType font is there and must be used";
+    }
+    int litLeft = 0;
+    for (float y = 125.0f; y < 185.0f; y += 1.0f)
+        for (float x = 12.0f; x < 70.0f; x += 1.0f) litLeft += PixelAt(image, {x, y}).r > 200;
+    EXPECT_EQ(litLeft, 0) << "centred on its anchor, the text leaves the panel's left end dark";
+
+    const Rgb knob = PixelAt(image, joystick.knob);
+    EXPECT_GT(knob.r, 150) << "knob disc";
+    const Rgb inside = PixelAt(image, joystick.origin - Vec2{30.0f, 0.0f});
+    EXPECT_LT(inside.r, 60) << "base ring is hollow but shaded";
+    EXPECT_LT(inside.b, 250);
+}
+
+TEST_F(RenderWindowTest, MouseDragsDriveTheJoystickAndClosingAsksToQuit) {
+    WindowInput input(*window_, 0.2f, 0.1f);  // radius: 0.2 x 270 = 54 px
+    InputFrame frame;
+    input.Poll(frame, {});
+    const Uint32 windowId = SDL_GetWindowID(window_->Handle());
+
+    const auto mouseButton = [windowId](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.windowID = windowId;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    };
+    SDL_Event down = mouseButton(SDL_MOUSEBUTTONDOWN, 100, 300);
+    SDL_Event move{};
+    move.motion.type = SDL_MOUSEMOTION;
+    move.motion.windowID = windowId;
+    move.motion.state = SDL_BUTTON_LMASK;
+    move.motion.x = 100;
+    move.motion.y = 246;
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&move);
+    input.Poll(frame, {});
+    EXPECT_TRUE(frame.joystick.active);
+    EXPECT_EQ(frame.joystick.origin, Vec2(100.0f, 300.0f));
+    EXPECT_NEAR(frame.move.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(frame.move.y, 1.0f, 1e-3f) << "dragged up by the radius";
+
+    SDL_Event up = mouseButton(SDL_MOUSEBUTTONUP, 100, 246);
+    SDL_PushEvent(&up);
+    input.Poll(frame, {});
+    EXPECT_FALSE(frame.joystick.active);
+    EXPECT_EQ(frame.move, Vec2(0.0f));
+
+    const HitRegion button{{{0.0f, 0.0f}, {50.0f, 50.0f}}, 5};
+    down = mouseButton(SDL_MOUSEBUTTONDOWN, 20, 20);
+    up = mouseButton(SDL_MOUSEBUTTONUP, 20, 20);
+    SDL_PushEvent(&down);
+    SDL_PushEvent(&up);
+    input.Poll(frame, std::span(&button, 1));
+    EXPECT_EQ(frame.clicked, 5u);
+    EXPECT_FALSE(frame.joystick.active);
+    EXPECT_FALSE(frame.quitRequested);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    input.Poll(frame, {});
+    EXPECT_TRUE(frame.quitRequested);
+}
+
+}  // namespace
+}  // namespace sf
