@@ -1,0 +1,446 @@
+#include "physics/physics_world.h"
+
+#include "physics/trigger_pairs.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace sf {
+namespace {
+
+btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btTransform ToBt(const Pose& pose) {
+    return btTransform(btQuaternion(pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w),
+                       ToBt(pose.position));
+}
+Pose FromBt(const btTransform& t) {
+    const btQuaternion q = t.getRotation();
+    return {FromBt(t.getOrigin()), Quat(q.w(), q.x(), q.y(), q.z())};
+}
+
+bool IsFinite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+/// The pose with a unit rotation, or nothing when it cannot be used.
+bool Normalize(Pose& pose) {
+    const float length = glm::length(pose.rotation);
+    if (!IsFinite(pose.position) || !std::isfinite(length) || length < 1e-6f) return false;
+    pose.rotation /= length;
+    return true;
+}
+
+float SafeMass(float mass) { return std::isfinite(mass) ? std::max(mass, 1e-3f) : 1.0f; }
+
+bool IsTriggerObject(const btCollisionObject& o) { return !o.hasContactResponse(); }
+
+int GroupOf(const btCollisionObject& o) { return o.getUserIndex2(); }
+
+/// Which pairs Bullet should track at all. Triggers see every body of another group; among the rest only
+/// pairs with a dynamic body matter (static and kinematic bodies do not push each other).
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        const auto& a = *static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+        const auto& b = *static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+        if (GroupOf(a) != 0 && GroupOf(a) == GroupOf(b)) return false;
+        if (IsTriggerObject(a) || IsTriggerObject(b)) return true;
+        return !(a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject());
+    }
+};
+
+/// Bullet skips pairs in which neither body is awake; a trigger pair is checked every step anyway, so that a
+/// trigger posed by hand next to a sleeping or static body still sees it.
+class TriggerAwareDispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (IsTriggerObject(*a) || IsTriggerObject(*b)) return true;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
+std::unique_ptr<btCollisionShape> MakeCollisionShape(const Shape& s) {
+    switch (s.kind) {
+        case ShapeKind::Box: return std::make_unique<btBoxShape>(ToBt(s.halfExtents));
+        case ShapeKind::Sphere: return std::make_unique<btSphereShape>(s.radius);
+        case ShapeKind::Capsule:
+            return std::make_unique<btCapsuleShape>(s.radius, std::max(s.height - 2.0f * s.radius, 0.0f));
+    }
+    return std::make_unique<btSphereShape>(s.radius);
+}
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    struct Slot {
+        std::unique_ptr<btCollisionShape> collisionShape;
+        std::unique_ptr<btRigidBody> body;
+        Shape shape;
+        uint64_t userValue = 0;
+        uint32_t generation = 1;
+        int layer = 0;
+        float mass = 1.0f;
+        Motion motion = Motion::Static;
+        bool isTrigger = false;
+        bool enabled = false;
+        bool useGravity = true;
+        bool live = false;
+    };
+
+    /// Keeps the bodies the broadphase offers whose layer is in the mask and whose shape reaches the sphere.
+    struct SphereCollector final : btBroadphaseAabbCallback {
+        const std::vector<Slot>* slots = nullptr;
+        btVector3 centre;
+        float radiusSquared = 0.0f;
+        LayerMask mask;
+        std::span<BodyHandle> results;
+        std::size_t count = 0;
+
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (count == results.size()) return false;
+            const auto& object = *static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto index = static_cast<uint32_t>(object.getUserIndex());
+            const Slot& slot = (*slots)[index];
+            if (!mask.Contains(slot.layer)) return true;
+            const Vec3 local = FromBt(object.getWorldTransform().invXform(centre));
+            const Vec3 offset = ClosestPointLocal(slot.shape, local) - local;
+            if (glm::dot(offset, offset) <= radiusSquared) results[count++] = {index, slot.generation};
+            return true;
+        }
+    };
+
+    btDefaultCollisionConfiguration configuration;
+    TriggerAwareDispatcher dispatcher{&configuration};
+    PairFilter filter;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    std::vector<Slot> slots;
+    std::vector<uint32_t> freeSlots;
+    std::size_t liveBodies = 0;
+    TriggerPairTracker pairs;
+    std::vector<TriggerEntry> entries;
+
+    explicit Impl(Vec3 gravity) {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(ToBt(gravity));
+        // Bodies that sleep or stand still keep their bounds; we refresh those of bodies we pose by hand.
+        world.setForceUpdateAllAabbs(false);
+    }
+    ~Impl() {
+        for (Slot& s : slots)
+            if (s.live && s.enabled) world.removeRigidBody(s.body.get());
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    Slot* Find(BodyHandle h) {
+        if (h.generation == 0 || h.index >= slots.size()) return nullptr;
+        Slot& s = slots[h.index];
+        return s.live && s.generation == h.generation ? &s : nullptr;
+    }
+    const Slot* Find(BodyHandle h) const { return const_cast<Impl*>(this)->Find(h); }
+
+    BodyHandle HandleOf(const btCollisionObject& o) const {
+        const auto index = static_cast<uint32_t>(o.getUserIndex());
+        return {index, slots[index].generation};
+    }
+
+    // Flags, mass and gravity for the slot's motion, trigger flag and settings. Bullet wants a body out of the
+    // world while these change.
+    void ApplySettings(Slot& s) {
+        btRigidBody& body = *s.body;
+        const bool dynamic = s.motion == Motion::Dynamic;
+        btVector3 inertia(0, 0, 0);
+        if (dynamic) s.collisionShape->calculateLocalInertia(s.mass, inertia);
+        body.setMassProps(dynamic ? s.mass : 0.0f, inertia);  // sets or clears the static flag
+        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        if (s.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (s.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body.setCollisionFlags(flags);
+        body.updateInertiaTensor();
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.forceActivationState(s.motion == Motion::Kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+        body.setDeactivationTime(0);
+        ApplyGravity(s);
+    }
+
+    void ApplyGravity(Slot& s) {
+        btRigidBody& body = *s.body;
+        if (s.motion == Motion::Dynamic && s.useGravity) {
+            body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(world.getGravity());
+        } else {
+            body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            body.setGravity(btVector3(0, 0, 0));
+        }
+    }
+
+    /// Takes the body out of the world, lets `change` alter it, and puts it back, so that Bullet sees the
+    /// new settings and finds the body's pairs afresh. Trigger pairs that still overlap go on without a new
+    /// entry.
+    template <class Change>
+    void Rebuild(Slot& s, Change&& change) {
+        if (s.enabled) world.removeRigidBody(s.body.get());
+        change(s);
+        if (s.enabled) world.addRigidBody(s.body.get());
+    }
+
+    void Place(Slot& s, const Pose& pose, bool sweep) {
+        const btTransform t = ToBt(pose);
+        s.body->setWorldTransform(t);
+        // A kinematic body's speed for the next step comes from its interpolation transform (where it was).
+        if (!sweep) s.body->setInterpolationWorldTransform(t);
+        if (s.motion == Motion::Dynamic) s.body->activate(true);
+        if (s.enabled) world.updateSingleAabb(s.body.get());
+    }
+
+    void CollectTriggerPairs() {
+        pairs.Begin();
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+            const btCollisionObject& a = *m.getBody0();
+            const btCollisionObject& b = *m.getBody1();
+            if (!IsTriggerObject(a) && !IsTriggerObject(b)) continue;
+            bool touching = false;
+            // A manifold keeps points a little apart too (up to Bullet's breaking threshold).
+            for (int p = 0; p < m.getNumContacts() && !touching; ++p) touching = m.getContactPoint(p).getDistance() <= 0;
+            if (!touching) continue;
+            BodyHandle first = HandleOf(a);
+            BodyHandle second = HandleOf(b);
+            const bool swap = IsTriggerObject(a) == IsTriggerObject(b) ? second < first : !IsTriggerObject(a);
+            if (swap) std::swap(first, second);
+            pairs.Add({first, second});
+        }
+        pairs.Finish(entries);
+    }
+};
+
+PhysicsWorld::PhysicsWorld(Vec3 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
+    Impl& w = *impl_;
+    uint32_t index;
+    if (!w.freeSlots.empty()) {
+        index = w.freeSlots.back();
+        w.freeSlots.pop_back();
+    } else {
+        index = static_cast<uint32_t>(w.slots.size());
+        w.slots.emplace_back();
+    }
+    Impl::Slot& s = w.slots[index];
+    s.shape = Sanitized(desc.shape);
+    s.collisionShape = MakeCollisionShape(s.shape);
+    s.userValue = desc.userValue;
+    s.layer = desc.layer;
+    s.mass = SafeMass(desc.mass);
+    s.motion = desc.motion;
+    s.isTrigger = desc.isTrigger;
+    s.useGravity = desc.useGravity;
+    s.enabled = desc.enabled;
+    s.live = true;
+
+    Pose pose = desc.pose;
+    if (!Normalize(pose)) pose = {};
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s.collisionShape.get());
+    info.m_startWorldTransform = ToBt(pose);
+    s.body = std::make_unique<btRigidBody>(info);
+    s.body->setUserIndex(static_cast<int>(index));
+    s.body->setUserIndex2(static_cast<int>(desc.group));
+    w.ApplySettings(s);
+    if (s.enabled) w.world.addRigidBody(s.body.get());
+    ++w.liveBodies;
+    return {index, s.generation};
+}
+
+void PhysicsWorld::Destroy(BodyHandle handle) {
+    Impl& w = *impl_;
+    Impl::Slot* s = w.Find(handle);
+    if (s == nullptr) return;
+    if (s->enabled) w.world.removeRigidBody(s->body.get());
+    w.pairs.Forget(handle);
+    s->body.reset();
+    s->collisionShape.reset();
+    s->live = false;
+    if (++s->generation == 0) s->generation = 1;
+    w.freeSlots.push_back(handle.index);
+    --w.liveBodies;
+}
+
+bool PhysicsWorld::IsValid(BodyHandle handle) const { return impl_->Find(handle) != nullptr; }
+
+std::size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+
+void PhysicsWorld::SetEnabled(BodyHandle handle, bool enabled) {
+    Impl& w = *impl_;
+    Impl::Slot* s = w.Find(handle);
+    if (s == nullptr || s->enabled == enabled) return;
+    s->enabled = enabled;
+    if (enabled) {
+        if (s->motion == Motion::Dynamic) s->body->activate(true);
+        w.world.addRigidBody(s->body.get());
+    } else {
+        w.world.removeRigidBody(s->body.get());
+        w.pairs.Forget(handle);
+    }
+}
+
+bool PhysicsWorld::IsEnabled(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr && s->enabled;
+}
+
+void PhysicsWorld::SetMotion(BodyHandle handle, Motion motion) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || s->motion == motion) return;
+    impl_->Rebuild(*s, [&](Impl::Slot& slot) {
+        slot.motion = motion;
+        // Where the body is now is where a kinematic sweep starts.
+        slot.body->setInterpolationWorldTransform(slot.body->getWorldTransform());
+        impl_->ApplySettings(slot);
+    });
+}
+
+Motion PhysicsWorld::GetMotion(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr ? s->motion : Motion::Static;
+}
+
+void PhysicsWorld::SetTrigger(BodyHandle handle, bool isTrigger) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || s->isTrigger == isTrigger) return;
+    impl_->Rebuild(*s, [&](Impl::Slot& slot) {
+        slot.isTrigger = isTrigger;
+        impl_->ApplySettings(slot);
+    });
+}
+
+bool PhysicsWorld::IsTrigger(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr && s->isTrigger;
+}
+
+void PhysicsWorld::SetShape(BodyHandle handle, const Shape& shape) {
+    Impl::Slot* s = impl_->Find(handle);
+    const Shape safe = Sanitized(shape);
+    if (s == nullptr || s->shape == safe) return;
+    impl_->Rebuild(*s, [&](Impl::Slot& slot) {
+        slot.shape = safe;
+        slot.collisionShape = MakeCollisionShape(safe);
+        slot.body->setCollisionShape(slot.collisionShape.get());
+        impl_->ApplySettings(slot);
+    });
+}
+
+Shape PhysicsWorld::GetShape(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr ? s->shape : Shape{};
+}
+
+void PhysicsWorld::SetUseGravity(BodyHandle handle, bool useGravity) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || s->useGravity == useGravity) return;
+    s->useGravity = useGravity;
+    impl_->ApplyGravity(*s);
+    if (s->motion == Motion::Dynamic) s->body->activate(true);
+}
+
+void PhysicsWorld::SetMass(BodyHandle handle, float mass) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || s->mass == SafeMass(mass)) return;
+    s->mass = SafeMass(mass);
+    if (s->motion != Motion::Dynamic) return;
+    btVector3 inertia(0, 0, 0);
+    s->collisionShape->calculateLocalInertia(s->mass, inertia);
+    s->body->setMassProps(s->mass, inertia);
+    s->body->updateInertiaTensor();
+    impl_->ApplyGravity(*s);  // Bullet keeps gravity as a force, which scales with the mass
+}
+
+void PhysicsWorld::SetLayer(BodyHandle handle, int layer) {
+    if (Impl::Slot* s = impl_->Find(handle)) s->layer = layer;
+}
+
+int PhysicsWorld::Layer(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr ? s->layer : 0;
+}
+
+void PhysicsWorld::SetGroup(BodyHandle handle, uint32_t group) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || s->body->getUserIndex2() == static_cast<int>(group)) return;
+    impl_->Rebuild(*s, [&](Impl::Slot& slot) { slot.body->setUserIndex2(static_cast<int>(group)); });
+}
+
+void PhysicsWorld::SetUserValue(BodyHandle handle, uint64_t value) {
+    if (Impl::Slot* s = impl_->Find(handle)) s->userValue = value;
+}
+
+uint64_t PhysicsWorld::UserValue(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr ? s->userValue : 0;
+}
+
+void PhysicsWorld::SetPose(BodyHandle handle, const Pose& pose) {
+    Impl::Slot* s = impl_->Find(handle);
+    Pose safe = pose;
+    if (s != nullptr && Normalize(safe)) impl_->Place(*s, safe, false);
+}
+
+Pose PhysicsWorld::GetPose(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr ? FromBt(s->body->getWorldTransform()) : Pose{};
+}
+
+void PhysicsWorld::MoveKinematic(BodyHandle handle, const Pose& target) {
+    Impl::Slot* s = impl_->Find(handle);
+    Pose safe = target;
+    if (s != nullptr && Normalize(safe)) impl_->Place(*s, safe, s->motion == Motion::Kinematic);
+}
+
+Vec3 PhysicsWorld::LinearVelocity(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr ? FromBt(s->body->getLinearVelocity()) : Vec3{0.0f};
+}
+
+void PhysicsWorld::Step(float stepSeconds) {
+    if (!(stepSeconds > 0.0f) || !std::isfinite(stepSeconds)) return;
+    Impl& w = *impl_;
+    w.entries.clear();
+    // No sub-steps: the caller runs the fixed-step clock.
+    w.world.stepSimulation(stepSeconds, 0, stepSeconds);
+    w.CollectTriggerPairs();
+}
+
+std::span<const TriggerEntry> PhysicsWorld::TriggerEntries() const { return impl_->entries; }
+
+int PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask, std::span<BodyHandle> results) const {
+    if (results.empty() || !(radius >= 0.0f) || !std::isfinite(radius) || !IsFinite(centre)) return 0;
+    Impl::SphereCollector collector;
+    collector.slots = &impl_->slots;
+    collector.centre = ToBt(centre);
+    collector.radiusSquared = radius * radius;
+    collector.mask = mask;
+    collector.results = results;
+    const btVector3 extent(radius, radius, radius);
+    // Only enabled bodies are in the broadphase.
+    impl_->broadphase.aabbTest(collector.centre - extent, collector.centre + extent, collector);
+    return static_cast<int>(collector.count);
+}
+
+Vec3 PhysicsWorld::ClosestPoint(BodyHandle handle, Vec3 point) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || !IsFinite(point)) return point;
+    const btTransform& t = s->body->getWorldTransform();
+    return FromBt(t(ToBt(ClosestPointLocal(s->shape, FromBt(t.invXform(ToBt(point)))))));
+}
+
+}  // namespace sf
