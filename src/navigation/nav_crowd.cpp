@@ -1,0 +1,243 @@
+#include "navigation/nav_crowd.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sf {
+namespace {
+
+// Two destinations this close are the same one: setting it again must not throw the path away.
+constexpr float kSameDestinationSquared = 1e-3f * 1e-3f;
+// Detour's cheapest avoidance sampling that still lets crowds pass each other (5 directions, 2 rings,
+// 1 refinement); finer settings cost several times more per agent.
+constexpr unsigned char kAvoidanceProfile = 0;
+
+Vec3 ToVec3(const float* v) { return Vec3(v[0], v[1], v[2]); }
+
+bool IsPlanning(unsigned char targetState) {
+    return targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+bool HasTarget(unsigned char targetState) {
+    return targetState != DT_CROWDAGENT_TARGET_NONE && targetState != DT_CROWDAGENT_TARGET_FAILED;
+}
+
+bool ParamsInRange(const NavAgentParams& p, float maxRadius) {
+    // Written so that NaN fails every test.
+    return p.radius > 0.0f && p.radius <= maxRadius && p.height > 0.0f && p.speed >= 0.0f &&
+           p.acceleration > 0.0f && std::isfinite(p.height) && std::isfinite(p.speed) &&
+           std::isfinite(p.acceleration);
+}
+
+dtCrowdAgentParams DetourParams(const NavAgentParams& p) {
+    dtCrowdAgentParams d{};
+    d.radius = p.radius;
+    d.height = p.height;
+    d.maxAcceleration = p.acceleration;
+    d.maxSpeed = p.speed;
+    d.collisionQueryRange = p.radius * 8.0f;
+    d.pathOptimizationRange = p.radius * 30.0f;
+    d.separationWeight = 2.0f;
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    if (p.avoidOthers) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    d.obstacleAvoidanceType = kAvoidanceProfile;
+    d.queryFilterType = 0;
+    return d;
+}
+
+}  // namespace
+
+NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings& settings) {
+    auto fail = [](std::string error) { return NavResult<NavCrowd>{nullptr, std::move(error)}; };
+    if (settings.maxAgents < 1 || settings.maxAgents > 65535) {
+        return fail("navigation crowd: maxAgents is " + std::to_string(settings.maxAgents) +
+                    ", expected 1 to 65535");
+    }
+    if (!(settings.maxAgentRadius >= 0.0f) || !std::isfinite(settings.maxAgentRadius)) {
+        return fail("navigation crowd: maxAgentRadius must be a finite value >= 0");
+    }
+    const Vec3 e = settings.searchHalfExtents;
+    if (!(e.x > 0.0f && e.y > 0.0f && e.z > 0.0f) || !std::isfinite(e.x + e.y + e.z)) {
+        return fail("navigation crowd: searchHalfExtents must be finite and above 0 on every axis");
+    }
+    std::unique_ptr<NavCrowd> crowd(new NavCrowd(mesh, settings));
+    if (crowd->settings_.maxAgentRadius == 0.0f) crowd->settings_.maxAgentRadius = mesh.settings().agentRadius;
+    crowd->crowd_ = dtAllocCrowd();
+    if (!crowd->crowd_ ||
+        !crowd->crowd_->init(settings.maxAgents, std::max(crowd->settings_.maxAgentRadius, 0.01f), &mesh.detour())) {
+        return fail("navigation crowd: Detour could not set up " + std::to_string(settings.maxAgents) + " agents");
+    }
+    dtObstacleAvoidanceParams avoidance = *crowd->crowd_->getObstacleAvoidanceParams(kAvoidanceProfile);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 5;
+    avoidance.adaptiveRings = 2;
+    avoidance.adaptiveDepth = 1;
+    crowd->crowd_->setObstacleAvoidanceParams(kAvoidanceProfile, &avoidance);
+    crowd->slots_.resize(static_cast<size_t>(settings.maxAgents));
+    crowd->cornerScratch_.resize(kMaxPathCorners * 3);
+    return NavResult<NavCrowd>{std::move(crowd), {}};
+}
+
+NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {}
+
+NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
+
+const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const {
+    if (agent.IsNone() || agent.slot >= slots_.size()) return nullptr;
+    const Slot& slot = slots_[agent.slot];
+    return slot.live && slot.generation == agent.generation ? &slot : nullptr;
+}
+
+bool NavCrowd::Contains(NavAgentHandle agent) const { return Find(agent) != nullptr; }
+
+namespace {
+bool FindNearest(const dtCrowd& crowd, Vec3 point, Vec3 halfExtents, dtPolyRef& polygon, Vec3& nearest) {
+    const float center[3] = {point.x, point.y, point.z};
+    const float extents[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
+    float found[3];
+    polygon = 0;
+    if (!std::isfinite(point.x + point.y + point.z)) return false;
+    const dtStatus status =
+        crowd.getNavMeshQuery()->findNearestPoly(center, extents, crowd.getFilter(0), &polygon, found);
+    if (dtStatusFailed(status) || polygon == 0) return false;
+    nearest = ToVec3(found);
+    return true;
+}
+}  // namespace
+
+NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
+    if (!ParamsInRange(params, settings_.maxAgentRadius)) return {};
+    dtPolyRef polygon = 0;
+    Vec3 start{0.0f};
+    if (!FindNearest(*crowd_, position, settings_.searchHalfExtents, polygon, start)) return {};
+    const dtCrowdAgentParams detourParams = DetourParams(params);
+    const float at[3] = {start.x, start.y, start.z};
+    const int index = crowd_->addAgent(at, &detourParams);
+    if (index < 0) return {};
+    Slot& slot = slots_[static_cast<size_t>(index)];
+    slot = Slot{.generation = slot.generation, .live = true};
+    ++agentCount_;
+    return NavAgentHandle{static_cast<uint32_t>(index), slot.generation};
+}
+
+void NavCrowd::RemoveAgent(NavAgentHandle agent) {
+    if (!Find(agent)) return;
+    crowd_->removeAgent(static_cast<int>(agent.slot));
+    Slot& slot = slots_[agent.slot];
+    slot.live = false;
+    // Generation 0 is the none handle's, so skip it when the counter wraps.
+    if (++slot.generation == 0) slot.generation = 1;
+    --agentCount_;
+}
+
+bool NavCrowd::SetDestination(NavAgentHandle agent, Vec3 destination) {
+    if (!Find(agent)) return false;
+    Slot& slot = slots_[agent.slot];
+    if (slot.hasDestination && glm::distance2(slot.requested, destination) <= kSameDestinationSquared) return true;
+    const int index = static_cast<int>(agent.slot);
+    dtPolyRef polygon = 0;
+    Vec3 onMesh{0.0f};
+    if (!FindNearest(*crowd_, destination, settings_.searchHalfExtents, polygon, onMesh)) {
+        Stop(agent);
+        return false;
+    }
+    const float target[3] = {onMesh.x, onMesh.y, onMesh.z};
+    crowd_->requestMoveTarget(index, polygon, target);
+    const float cell = mesh_.settings().cellSize;
+    slot.offMesh = glm::distance2(Vec2(onMesh.x, onMesh.z), Vec2(destination.x, destination.z)) > cell * cell;
+    slot.requested = destination;
+    slot.hasDestination = true;
+    return true;
+}
+
+void NavCrowd::Stop(NavAgentHandle agent) {
+    if (!Find(agent)) return;
+    const int index = static_cast<int>(agent.slot);
+    crowd_->resetMoveTarget(index);
+    dtCrowdAgent* detourAgent = crowd_->getEditableAgent(index);
+    dtVset(detourAgent->vel, 0.0f, 0.0f, 0.0f);
+    dtVset(detourAgent->nvel, 0.0f, 0.0f, 0.0f);
+    Slot& slot = slots_[agent.slot];
+    slot.hasDestination = false;
+    slot.offMesh = false;
+    slot.planned = false;
+}
+
+void NavCrowd::SetSpeed(NavAgentHandle agent, float speed) {
+    if (!Find(agent)) return;
+    const int index = static_cast<int>(agent.slot);
+    const float clamped = std::isfinite(speed) ? std::max(speed, 0.0f) : 0.0f;
+    dtCrowdAgentParams params = crowd_->getAgent(index)->params;
+    if (params.maxSpeed == clamped) return;
+    params.maxSpeed = clamped;
+    crowd_->updateAgentParameters(index, &params);
+}
+
+Vec3 NavCrowd::Position(NavAgentHandle agent) const {
+    return Find(agent) ? ToVec3(crowd_->getAgent(static_cast<int>(agent.slot))->npos) : Vec3(0.0f);
+}
+
+Vec3 NavCrowd::Velocity(NavAgentHandle agent) const {
+    return Find(agent) ? ToVec3(crowd_->getAgent(static_cast<int>(agent.slot))->vel) : Vec3(0.0f);
+}
+
+float NavCrowd::Speed(NavAgentHandle agent) const {
+    return Find(agent) ? crowd_->getAgent(static_cast<int>(agent.slot))->params.maxSpeed : 0.0f;
+}
+
+bool NavCrowd::HasPath(NavAgentHandle agent) const {
+    const Slot* slot = Find(agent);
+    return slot && slot->hasDestination && slot->planned &&
+           HasTarget(crowd_->getAgent(static_cast<int>(agent.slot))->targetState);
+}
+
+bool NavCrowd::PathPending(NavAgentHandle agent) const {
+    const Slot* slot = Find(agent);
+    return slot && slot->hasDestination && IsPlanning(crowd_->getAgent(static_cast<int>(agent.slot))->targetState);
+}
+
+NavPathStatus NavCrowd::PathStatus(NavAgentHandle agent) const {
+    const Slot* slot = Find(agent);
+    if (!slot || !slot->hasDestination) return NavPathStatus::Invalid;
+    const dtCrowdAgent& detourAgent = *crowd_->getAgent(static_cast<int>(agent.slot));
+    if (!HasTarget(detourAgent.targetState)) return NavPathStatus::Invalid;
+    // Detour ends an unreachable path at the polygon nearest the target, so the corridor then stops short.
+    if (slot->offMesh || detourAgent.corridor.getLastPoly() != detourAgent.targetRef) return NavPathStatus::Partial;
+    return NavPathStatus::Complete;
+}
+
+size_t NavCrowd::PathCorners(NavAgentHandle agent, std::span<Vec3> out) const {
+    const Slot* slot = Find(agent);
+    if (!slot || !slot->hasDestination || out.empty()) return 0;
+    const dtCrowdAgent& detourAgent = *crowd_->getAgent(static_cast<int>(agent.slot));
+    if (!HasTarget(detourAgent.targetState) || detourAgent.corridor.getPathCount() == 0) return 0;
+    const int capacity = static_cast<int>(std::min(out.size(), kMaxPathCorners));
+    int count = 0;
+    const dtStatus status = crowd_->getNavMeshQuery()->findStraightPath(
+        detourAgent.npos, detourAgent.corridor.getTarget(), detourAgent.corridor.getPath(),
+        detourAgent.corridor.getPathCount(), cornerScratch_.data(), nullptr, nullptr, &count, capacity, 0);
+    if (dtStatusFailed(status)) return 0;
+    for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = ToVec3(&cornerScratch_[static_cast<size_t>(i) * 3]);
+    return static_cast<size_t>(count);
+}
+
+void NavCrowd::Update(float stepSeconds) {
+    if (!(stepSeconds > 0.0f) || !std::isfinite(stepSeconds)) return;
+    crowd_->update(stepSeconds, nullptr);
+    for (size_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.live || !slot.hasDestination) continue;
+        const unsigned char state = crowd_->getAgent(static_cast<int>(i))->targetState;
+        if (state == DT_CROWDAGENT_TARGET_VALID) slot.planned = true;
+        else if (!HasTarget(state)) slot.planned = false;
+    }
+}
+
+}  // namespace sf

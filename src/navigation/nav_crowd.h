@@ -1,0 +1,117 @@
+#pragma once
+// Agents walking on one navigation mesh, steered by Detour's crowd: each follows a path to its destination
+// and gives way to the others. Driven by Update once per fixed step; everything else is a cheap read or a
+// request that Update carries out.
+#include "navigation/nav_agent_handle.h"
+#include "navigation/nav_mesh.h"
+#include "navigation/nav_result.h"
+#include "platform/math.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+class dtCrowd;
+
+namespace sf {
+
+enum class NavPathStatus : uint8_t {
+    Complete,  ///< the path ends at the destination
+    Partial,   ///< the destination is off the mesh or unreachable: the path ends at the nearest point reached
+    Invalid,   ///< no path: no destination, stopped, no mesh near the destination, or planning failed
+};
+
+struct NavCrowdSettings {
+    int maxAgents = 512;  ///< in [1, 65535]; memory is taken for all of them up front
+    /// Largest agent radius (metres) the crowd will take; 0 means the mesh's agent radius.
+    float maxAgentRadius = 0.0f;
+    /// How far (half extents, metres) from a requested point the mesh is searched for the point to use.
+    /// Spawn points and destinations inside an obstacle's hole need this to reach the hole's rim.
+    Vec3 searchHalfExtents{8.0f, 4.0f, 8.0f};
+};
+
+struct NavAgentParams {
+    float radius = 0.5f;        ///< metres, in (0, the crowd's maxAgentRadius]
+    float height = 2.0f;        ///< metres, > 0
+    float speed = 3.5f;         ///< top speed, metres per second, >= 0
+    float acceleration = 8.0f;  ///< metres per second squared, > 0
+    bool avoidOthers = true;    ///< steer around other agents
+};
+
+class NavCrowd {
+public:
+    /// The most corners PathCorners reports; longer paths are cut short.
+    static constexpr size_t kMaxPathCorners = 256;
+
+    /// `mesh` must outlive the crowd. Fails, naming the cause, on settings out of range.
+    static NavResult<NavCrowd> Create(const NavMesh& mesh, const NavCrowdSettings& settings = {});
+    ~NavCrowd();
+    NavCrowd(const NavCrowd&) = delete;
+    NavCrowd& operator=(const NavCrowd&) = delete;
+
+    /// Places an agent at the mesh point nearest `position` (within searchHalfExtents), at rest, without a
+    /// destination. Returns none when the crowd is full, no mesh is near, or `params` are out of range.
+    NavAgentHandle AddAgent(Vec3 position, const NavAgentParams& params);
+    /// Frees the agent's slot; its handle, and every copy of it, reads as removed from then on.
+    void RemoveAgent(NavAgentHandle agent);
+    /// True while `agent` names an agent of this crowd that has not been removed.
+    bool Contains(NavAgentHandle agent) const;
+    int agentCount() const { return agentCount_; }
+
+    /// Sets where the agent walks. The path is planned during the following Updates (PathPending meanwhile;
+    /// the agent follows a provisional path in the meantime). A point off the mesh is replaced by the
+    /// nearest mesh point within searchHalfExtents and the path then reads Partial; with no mesh within
+    /// that range the agent stops, has no path and its status is Invalid, and this returns false.
+    /// Setting the destination it already has (within a millimetre) changes nothing and plans nothing.
+    /// Returns whether the agent has a destination on the mesh. A removed agent returns false.
+    bool SetDestination(NavAgentHandle agent, Vec3 destination);
+    /// Forgets the destination and its path and halts the agent where it stands.
+    void Stop(NavAgentHandle agent);
+    /// Top speed in metres per second; negative or non-finite values count as 0.
+    void SetSpeed(NavAgentHandle agent, float speed);
+
+    /// Reads. A removed agent reads as at the origin, at rest, speed 0, with no path (Invalid, no corners).
+    Vec3 Position(NavAgentHandle agent) const;  ///< on the mesh surface
+    Vec3 Velocity(NavAgentHandle agent) const;  ///< metres per second
+    float Speed(NavAgentHandle agent) const;
+    /// True once a path to the current destination has been planned, and also while a new one is planned
+    /// after that. It stays true after arrival (the remaining path is then near zero long) until Stop or a
+    /// destination that cannot be placed on the mesh.
+    bool HasPath(NavAgentHandle agent) const;
+    /// True from SetDestination (or an automatic re-plan) until the full path is found.
+    bool PathPending(NavAgentHandle agent) const;
+    /// The status of the path the agent follows now; while a plan is pending that is the provisional path.
+    NavPathStatus PathStatus(NavAgentHandle agent) const;
+    /// Writes the remaining straight path: the agent's position first, the path's end last, the turning
+    /// points between. Writes at most `out.size()` (and at most kMaxPathCorners) corners and returns how many
+    /// it wrote; 0 when the agent has no destination. Costs a string-pulling query over the path.
+    size_t PathCorners(NavAgentHandle agent, std::span<Vec3> out) const;
+
+    /// Moves every agent by `stepSeconds` (> 0; other values do nothing) and advances path planning.
+    /// Allocates nothing.
+    void Update(float stepSeconds);
+
+private:
+    // What Detour does not keep for us, per crowd slot.
+    struct Slot {
+        uint32_t generation = 1;
+        bool live = false;
+        bool hasDestination = false;  // a destination was set and placed on the mesh
+        bool offMesh = false;         // that destination was moved onto the mesh from further than a cell
+        bool planned = false;         // a full path has been found since the agent got a destination
+        Vec3 requested{0.0f};         // the destination as asked for, to recognise a repeat
+    };
+
+    NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings);
+    const Slot* Find(NavAgentHandle agent) const;
+
+    const NavMesh& mesh_;
+    NavCrowdSettings settings_;
+    dtCrowd* crowd_ = nullptr;
+    std::vector<Slot> slots_;
+    int agentCount_ = 0;
+    mutable std::vector<float> cornerScratch_;
+};
+
+}  // namespace sf

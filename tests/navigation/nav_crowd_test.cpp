@@ -1,0 +1,256 @@
+#include "allocation_counter.h"
+#include "nav_fixture.h"
+
+#include <DetourAlloc.h>
+
+#include <atomic>
+#include <cstdlib>
+
+namespace sf::test {
+namespace {
+
+class NavCrowdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mesh_ = BuildOrFail(FloorWithWall());
+        ASSERT_TRUE(mesh_);
+        crowd_ = CrowdOrFail(*mesh_);
+        ASSERT_TRUE(crowd_);
+    }
+
+    NavAgentHandle Add(Vec3 at, NavAgentParams params = {}) {
+        const NavAgentHandle agent = crowd_->AddAgent(at, params);
+        EXPECT_FALSE(agent.IsNone()) << "no agent at " << at.x << ", " << at.z;
+        return agent;
+    }
+
+    // True when the point lies in the wall's footprint grown by `margin`.
+    static bool InsideWall(Vec3 p, float margin) {
+        return std::abs(p.x - kWall.center.x) < kWall.halfExtents.x + margin &&
+               std::abs(p.z - kWall.center.z) < kWall.halfExtents.z + margin;
+    }
+
+    std::unique_ptr<NavMesh> mesh_;
+    std::unique_ptr<NavCrowd> crowd_;
+};
+
+TEST_F(NavCrowdTest, CornersLeadAroundTheWallAndKeepTheAgentRadiusFromIt) {
+    const NavAgentHandle agent = Add({-5.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(crowd_->HasPath(agent)) << "no destination yet";
+    ASSERT_TRUE(crowd_->SetDestination(agent, {5.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(crowd_->PathPending(agent));
+    EXPECT_FALSE(crowd_->HasPath(agent)) << "nothing planned before the first update";
+    StepUntilPlanned(*crowd_, agent);
+    ASSERT_FALSE(crowd_->PathPending(agent));
+    EXPECT_TRUE(crowd_->HasPath(agent));
+    EXPECT_EQ(crowd_->PathStatus(agent), NavPathStatus::Complete);
+
+    std::vector<Vec3> corners = Corners(*crowd_, agent);
+    ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
+    EXPECT_LT(HorizontalDistance(corners.front(), crowd_->Position(agent)), 1e-3f);
+    EXPECT_LT(HorizontalDistance(corners.back(), {5.0f, 0.0f, 0.0f}), 1e-2f);
+    // Going round one end of the wall is at least 2 * sqrt(5^2 + 6.5^2) long; staying a radius clear of it
+    // never means more than a few metres extra.
+    const float length = PolylineLength(corners);
+    EXPECT_GT(length, 16.0f);
+    EXPECT_LT(length, 20.0f);
+    const float radius = mesh_->settings().agentRadius;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        for (float t = 0.0f; t <= 1.0f; t += 0.01f) {
+            const Vec3 p = glm::mix(corners[i - 1], corners[i], t);
+            ASSERT_FALSE(InsideWall(p, radius * 0.8f)) << "segment " << i << " cuts the wall at t = " << t;
+        }
+    }
+    EXPECT_EQ(crowd_->PathCorners(agent, std::span<Vec3>(corners.data(), 2)), 2u) << "writes only what fits";
+}
+
+TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths) {
+    NavGeometry islands;
+    islands.AddGroundQuad({-6.0f, 0.0f, 0.0f}, Vec2(4.0f, 4.0f));
+    islands.AddGroundQuad({6.0f, 0.0f, 0.0f}, Vec2(4.0f, 4.0f));
+    auto islandMesh = BuildOrFail(islands);
+    auto islandCrowd = CrowdOrFail(*islandMesh);
+    const NavAgentHandle agent = islandCrowd->AddAgent({-6.0f, 0.0f, 0.0f}, {});
+    ASSERT_FALSE(agent.IsNone());
+
+    ASSERT_TRUE(islandCrowd->SetDestination(agent, {6.0f, 0.0f, 0.0f}));
+    StepUntilPlanned(*islandCrowd, agent);
+    EXPECT_TRUE(islandCrowd->HasPath(agent));
+    EXPECT_EQ(islandCrowd->PathStatus(agent), NavPathStatus::Partial);
+    const std::vector<Vec3> toGap = Corners(*islandCrowd, agent);
+    ASSERT_FALSE(toGap.empty());
+    EXPECT_NEAR(toGap.back().x, -2.5f, 0.3f) << "ends at the rim of the agent's own island nearest the target";
+
+    // Inside the wall's hole: walked to the rim of the hole.
+    const NavAgentHandle walker = Add({-5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(crowd_->SetDestination(walker, {0.0f, 0.0f, 0.0f}));
+    StepUntilPlanned(*crowd_, walker);
+    EXPECT_EQ(crowd_->PathStatus(walker), NavPathStatus::Partial);
+    EXPECT_TRUE(crowd_->HasPath(walker));
+    const std::vector<Vec3> toRim = Corners(*crowd_, walker);
+    ASSERT_FALSE(toRim.empty());
+    EXPECT_NEAR(std::abs(toRim.back().x), 1.5f, 0.3f);
+
+    // Nothing of the mesh within the search range: no path at all, and the agent halts.
+    EXPECT_FALSE(crowd_->SetDestination(walker, {0.0f, 0.0f, 40.0f}));
+    EXPECT_FALSE(crowd_->HasPath(walker));
+    EXPECT_FALSE(crowd_->PathPending(walker));
+    EXPECT_EQ(crowd_->PathStatus(walker), NavPathStatus::Invalid);
+    EXPECT_TRUE(Corners(*crowd_, walker).empty());
+}
+
+TEST_F(NavCrowdTest, SettingTheSameDestinationAgainDoesNotReplan) {
+    const NavAgentHandle agent = Add({-5.0f, 0.0f, 0.0f});
+    const Vec3 target{5.0f, 0.0f, 2.0f};
+    ASSERT_TRUE(crowd_->SetDestination(agent, target));
+    StepUntilPlanned(*crowd_, agent);
+    for (int i = 0; i < 10; ++i) crowd_->Update(kStep);
+    const float lengthBefore = PolylineLength(Corners(*crowd_, agent));
+
+    ASSERT_TRUE(crowd_->SetDestination(agent, target + Vec3(0.0f, 0.0f, 0.0004f)));
+    EXPECT_FALSE(crowd_->PathPending(agent));
+    EXPECT_TRUE(crowd_->HasPath(agent));
+    EXPECT_NEAR(PolylineLength(Corners(*crowd_, agent)), lengthBefore, 1e-4f);
+
+    // A different destination does plan; the old path still counts as a path meanwhile.
+    ASSERT_TRUE(crowd_->SetDestination(agent, target + Vec3(0.0f, 0.0f, 1.0f)));
+    EXPECT_TRUE(crowd_->PathPending(agent));
+    EXPECT_TRUE(crowd_->HasPath(agent));
+}
+
+TEST_F(NavCrowdTest, RemovedHandleReadsInvalidEvenAfterItsSlotIsReused) {
+    const NavAgentHandle first = Add({-5.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
+    crowd_->RemoveAgent(first);
+    const NavAgentHandle second = Add({-6.0f, 0.0f, 3.0f});
+    EXPECT_EQ(second.slot, first.slot) << "the crowd reuses the slot";
+    EXPECT_NE(second, first);
+
+    EXPECT_FALSE(crowd_->Contains(first));
+    EXPECT_FALSE(crowd_->HasPath(first));
+    EXPECT_FALSE(crowd_->PathPending(first));
+    EXPECT_EQ(crowd_->PathStatus(first), NavPathStatus::Invalid);
+    EXPECT_EQ(crowd_->Position(first), Vec3(0.0f));
+    EXPECT_TRUE(Corners(*crowd_, first).empty());
+    EXPECT_FALSE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
+    crowd_->RemoveAgent(first);
+    crowd_->Stop(first);
+    EXPECT_TRUE(crowd_->Contains(second)) << "a stale handle reaches nothing";
+    EXPECT_EQ(crowd_->agentCount(), 1);
+    EXPECT_FALSE(crowd_->PathPending(second));
+    EXPECT_NEAR(crowd_->Position(second).x, -6.0f, 1e-3f);
+    EXPECT_FALSE(crowd_->Contains(NavAgentHandle{}));
+}
+
+TEST_F(NavCrowdTest, AgentsCrossingPathsAllArriveWithoutOverlappingOrCuttingTheWall) {
+    // Four agents swap sides around the wall, two of them head-on through the same gap.
+    const Vec3 starts[] = {{-6, 0, 7}, {6, 0, 7}, {-6, 0, -8}, {6, 0, -8}};
+    const Vec3 goals[] = {{6, 0, 8}, {-6, 0, 8}, {6, 0, -7}, {-6, 0, -7}};
+    NavAgentHandle agents[4];
+    const NavAgentParams params{.speed = 3.0f};
+    for (int i = 0; i < 4; ++i) {
+        agents[i] = Add(starts[i], params);
+        ASSERT_TRUE(crowd_->SetDestination(agents[i], goals[i]));
+    }
+    const float radius = params.radius;
+    float closest = 1e9f;
+    float fastest = 0.0f;
+    for (int step = 0; step < 15 * 50; ++step) {
+        crowd_->Update(kStep);
+        for (int i = 0; i < 4; ++i) {
+            const Vec3 p = crowd_->Position(agents[i]);
+            ASSERT_FALSE(InsideWall(p, radius * 0.8f)) << "agent " << i << " at step " << step;
+            fastest = std::max(fastest, glm::length(crowd_->Velocity(agents[i])));
+            for (int j = i + 1; j < 4; ++j) closest = std::min(closest, glm::distance(p, crowd_->Position(agents[j])));
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_LT(HorizontalDistance(crowd_->Position(agents[i]), goals[i]), 0.3f) << "agent " << i;
+        EXPECT_TRUE(crowd_->HasPath(agents[i])) << "arrival keeps the path";
+        EXPECT_EQ(crowd_->PathStatus(agents[i]), NavPathStatus::Complete);
+        EXPECT_LT(PolylineLength(Corners(*crowd_, agents[i])), 0.3f);
+    }
+    EXPECT_GT(closest, 1.5f * radius) << "avoidance keeps bodies mostly apart";
+    EXPECT_LE(fastest, params.speed * 1.01f);
+}
+
+TEST_F(NavCrowdTest, StopHaltsAndForgetsTheDestination) {
+    const NavAgentHandle agent = Add({-5.0f, 0.0f, 8.0f});
+    ASSERT_TRUE(crowd_->SetDestination(agent, {5.0f, 0.0f, 8.0f}));
+    for (int i = 0; i < 50; ++i) crowd_->Update(kStep);
+    ASSERT_GT(glm::length(crowd_->Velocity(agent)), 1.0f);
+    crowd_->Stop(agent);
+    const Vec3 stoppedAt = crowd_->Position(agent);
+    for (int i = 0; i < 50; ++i) crowd_->Update(kStep);
+    EXPECT_LT(glm::distance(crowd_->Position(agent), stoppedAt), 1e-3f);
+    EXPECT_FALSE(crowd_->HasPath(agent));
+    EXPECT_EQ(crowd_->PathStatus(agent), NavPathStatus::Invalid);
+    // The old destination is forgotten, so asking for it again plans anew.
+    ASSERT_TRUE(crowd_->SetDestination(agent, {5.0f, 0.0f, 8.0f}));
+    EXPECT_TRUE(crowd_->PathPending(agent));
+}
+
+TEST_F(NavCrowdTest, SpeedLimitsMovementAndZeroSpeedHolds) {
+    const NavAgentHandle agent = Add({-8.0f, 0.0f, 8.0f}, {.speed = 2.0f, .acceleration = 100.0f});
+    ASSERT_TRUE(crowd_->SetDestination(agent, {8.0f, 0.0f, 8.0f}));
+    StepUntilPlanned(*crowd_, agent);
+    const Vec3 start = crowd_->Position(agent);
+    for (int i = 0; i < 50; ++i) crowd_->Update(kStep);
+    EXPECT_NEAR(glm::distance(crowd_->Position(agent), start), 2.0f, 0.15f);
+
+    crowd_->SetSpeed(agent, -1.0f);
+    EXPECT_EQ(crowd_->Speed(agent), 0.0f);
+    for (int i = 0; i < 5; ++i) crowd_->Update(kStep);  // decelerates within a few steps at this acceleration
+    const Vec3 held = crowd_->Position(agent);
+    for (int i = 0; i < 50; ++i) crowd_->Update(kStep);
+    EXPECT_LT(glm::distance(crowd_->Position(agent), held), 1e-3f);
+}
+
+TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
+    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 30.0f}, {}).IsNone());
+    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f}).IsNone()) << "wider than the mesh allows";
+    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.speed = std::nanf("")}).IsNone());
+    // Inside the wall's hole: placed on its rim instead.
+    const NavAgentHandle agent = Add({0.5f, 0.0f, 0.0f});
+    EXPECT_NEAR(std::abs(crowd_->Position(agent).x), 1.5f, 0.3f);
+    EXPECT_EQ(crowd_->agentCount(), 1);
+
+    auto small = CrowdOrFail(*mesh_, {.maxAgents = 2});
+    EXPECT_FALSE(small->AddAgent({-5, 0, 0}, {}).IsNone());
+    EXPECT_FALSE(small->AddAgent({-5, 0, 2}, {}).IsNone());
+    EXPECT_TRUE(small->AddAgent({-5, 0, 4}, {}).IsNone()) << "full";
+    EXPECT_FALSE(NavCrowd::Create(*mesh_, {.maxAgents = 0}));
+}
+
+std::atomic<uint64_t> g_detourAllocations{0};
+void* CountingDetourAlloc(size_t size, dtAllocHint) {
+    g_detourAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+
+TEST_F(NavCrowdTest, SteadyUpdateAllocatesNothing) {
+    dtAllocSetCustom(CountingDetourAlloc, std::free);
+    for (int i = 0; i < 40; ++i) {
+        const float z = -9.0f + static_cast<float>(i % 10) * 2.0f;
+        const NavAgentHandle agent = Add({i < 20 ? -7.0f : 7.0f, 0.0f, z});
+        ASSERT_TRUE(crowd_->SetDestination(agent, {i < 20 ? 7.0f : -7.0f, 0.0f, -z}));
+    }
+    for (int i = 0; i < 20; ++i) crowd_->Update(kStep);  // plans settle
+    std::vector<Vec3> corners(NavCrowd::kMaxPathCorners);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    const uint64_t detourBefore = g_detourAllocations.load();
+    for (int i = 0; i < 200; ++i) {
+        crowd_->Update(kStep);
+        crowd_->PathCorners(NavAgentHandle{0, 1}, corners);
+    }
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+    EXPECT_EQ(g_detourAllocations.load() - detourBefore, 0u);
+    // The Detour counter is live too: a new crowd allocates through it.
+    EXPECT_TRUE(CrowdOrFail(*mesh_, {.maxAgents = 4}));
+    EXPECT_GT(g_detourAllocations.load(), detourBefore);
+    dtAllocSetCustom(nullptr, nullptr);
+}
+
+}  // namespace
+}  // namespace sf::test
