@@ -68,11 +68,14 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
         return fail("navigation crowd: searchHalfExtents must be finite and above 0 on every axis");
     }
     std::unique_ptr<NavCrowd> crowd(new NavCrowd(mesh, settings));
-    if (crowd->settings_.maxAgentRadius == 0.0f) crowd->settings_.maxAgentRadius = mesh.settings().agentRadius;
+    if (crowd->settings_.maxAgentRadius == 0.0f)
+        crowd->settings_.maxAgentRadius = mesh.settings().agentRadius;
     crowd->crowd_ = dtAllocCrowd();
     if (!crowd->crowd_ ||
-        !crowd->crowd_->init(settings.maxAgents, std::max(crowd->settings_.maxAgentRadius, 0.01f), &mesh.detour())) {
-        return fail("navigation crowd: Detour could not set up " + std::to_string(settings.maxAgents) + " agents");
+        !crowd->crowd_->init(settings.maxAgents, std::max(crowd->settings_.maxAgentRadius, 0.01f),
+                             &mesh.detour())) {
+        return fail("navigation crowd: Detour could not set up " + std::to_string(settings.maxAgents) +
+                    " agents");
     }
     dtObstacleAvoidanceParams avoidance = *crowd->crowd_->getObstacleAvoidanceParams(kAvoidanceProfile);
     avoidance.velBias = 0.5f;
@@ -85,7 +88,8 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
     return NavResult<NavCrowd>{std::move(crowd), {}};
 }
 
-NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings) : mesh_(mesh), settings_(settings) {}
+NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
+    : mesh_(mesh), settings_(settings) {}
 
 NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
 
@@ -140,7 +144,8 @@ void NavCrowd::RemoveAgent(NavAgentHandle agent) {
 bool NavCrowd::SetDestination(NavAgentHandle agent, Vec3 destination) {
     if (!Find(agent)) return false;
     Slot& slot = slots_[agent.slot];
-    if (slot.hasDestination && glm::distance2(slot.requested, destination) <= kSameDestinationSquared) return true;
+    if (slot.hasDestination && glm::distance2(slot.requested, destination) <= kSameDestinationSquared)
+        return true;
     const int index = static_cast<int>(agent.slot);
     dtPolyRef polygon = 0;
     Vec3 onMesh{0.0f};
@@ -200,7 +205,8 @@ bool NavCrowd::HasPath(NavAgentHandle agent) const {
 
 bool NavCrowd::PathPending(NavAgentHandle agent) const {
     const Slot* slot = Find(agent);
-    return slot && slot->hasDestination && IsPlanning(crowd_->getAgent(static_cast<int>(agent.slot))->targetState);
+    return slot && slot->hasDestination &&
+           IsPlanning(crowd_->getAgent(static_cast<int>(agent.slot))->targetState);
 }
 
 NavPathStatus NavCrowd::PathStatus(NavAgentHandle agent) const {
@@ -209,7 +215,8 @@ NavPathStatus NavCrowd::PathStatus(NavAgentHandle agent) const {
     const dtCrowdAgent& detourAgent = *crowd_->getAgent(static_cast<int>(agent.slot));
     if (!HasTarget(detourAgent.targetState)) return NavPathStatus::Invalid;
     // Detour ends an unreachable path at the polygon nearest the target, so the corridor then stops short.
-    if (slot->offMesh || detourAgent.corridor.getLastPoly() != detourAgent.targetRef) return NavPathStatus::Partial;
+    if (slot->offMesh || detourAgent.corridor.getLastPoly() != detourAgent.targetRef)
+        return NavPathStatus::Partial;
     return NavPathStatus::Complete;
 }
 
@@ -224,7 +231,8 @@ size_t NavCrowd::PathCorners(NavAgentHandle agent, std::span<Vec3> out) const {
         detourAgent.npos, detourAgent.corridor.getTarget(), detourAgent.corridor.getPath(),
         detourAgent.corridor.getPathCount(), cornerScratch_.data(), nullptr, nullptr, &count, capacity, 0);
     if (dtStatusFailed(status)) return 0;
-    for (int i = 0; i < count; ++i) out[static_cast<size_t>(i)] = ToVec3(&cornerScratch_[static_cast<size_t>(i) * 3]);
+    for (int i = 0; i < count; ++i)
+        out[static_cast<size_t>(i)] = ToVec3(&cornerScratch_[static_cast<size_t>(i) * 3]);
     return static_cast<size_t>(count);
 }
 
@@ -235,8 +243,10 @@ void NavCrowd::Update(float stepSeconds) {
         Slot& slot = slots_[i];
         if (!slot.live || !slot.hasDestination) continue;
         const unsigned char state = crowd_->getAgent(static_cast<int>(i))->targetState;
-        if (state == DT_CROWDAGENT_TARGET_VALID) slot.planned = true;
-        else if (!HasTarget(state)) slot.planned = false;
+        if (state == DT_CROWDAGENT_TARGET_VALID)
+            slot.planned = true;
+        else if (!HasTarget(state))
+            slot.planned = false;
     }
 }
 

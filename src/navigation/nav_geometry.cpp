@@ -2,14 +2,15 @@
 
 namespace sf {
 
-std::string NavGeometry::AddTriangles(const std::vector<Vec3>& vertices, const std::vector<uint32_t>& indices) {
+std::string NavGeometry::AddTriangles(const std::vector<Vec3>& vertices,
+                                      const std::vector<uint32_t>& indices) {
     if (indices.size() % 3 != 0) {
         return std::to_string(indices.size()) + " triangle indices: expected three per triangle";
     }
     for (size_t i = 0; i < indices.size(); ++i) {
         if (indices[i] >= vertices.size()) {
-            return "triangle " + std::to_string(i / 3) + " uses vertex " + std::to_string(indices[i]) + " of " +
-                   std::to_string(vertices.size());
+            return "triangle " + std::to_string(i / 3) + " uses vertex " + std::to_string(indices[i]) +
+                   " of " + std::to_string(vertices.size());
         }
     }
     const auto base = static_cast<uint32_t>(vertexCount());

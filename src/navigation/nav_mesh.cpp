@@ -26,7 +26,8 @@ public:
 
 private:
     void doLog(const rcLogCategory category, const char* message, const int length) override {
-        if (category == RC_LOG_ERROR && firstError_.empty()) firstError_.assign(message, static_cast<size_t>(length));
+        if (category == RC_LOG_ERROR && firstError_.empty())
+            firstError_.assign(message, static_cast<size_t>(length));
     }
     std::string firstError_;
 };
@@ -95,8 +96,8 @@ void MarkObstacle(rcContext& context, const NavObstacle& o, float climb, rcCompa
     const float yaw = glm::radians(o.yawDegrees);
     const Vec3 right(std::cos(yaw) * o.halfExtents.x, 0.0f, -std::sin(yaw) * o.halfExtents.x);
     const Vec3 forward(std::sin(yaw) * o.halfExtents.z, 0.0f, std::cos(yaw) * o.halfExtents.z);
-    const Vec3 corners[4] = {o.center - right - forward, o.center + right - forward, o.center + right + forward,
-                             o.center - right + forward};
+    const Vec3 corners[4] = {o.center - right - forward, o.center + right - forward,
+                             o.center + right + forward, o.center - right + forward};
     float footprint[12];
     for (int i = 0; i < 4; ++i) {
         footprint[i * 3] = corners[i].x;
@@ -145,21 +146,22 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     rcCalcBounds(vertices, vertexCount, config.bmin, config.bmax);
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
     if (config.width > kMaxGridCells || config.height > kMaxGridCells) {
-        return Fail("navigation mesh: the level spans " + std::to_string(config.bmax[0] - config.bmin[0]) + " x " +
-                    std::to_string(config.bmax[2] - config.bmin[2]) + " m, more than " +
+        return Fail("navigation mesh: the level spans " + std::to_string(config.bmax[0] - config.bmin[0]) +
+                    " x " + std::to_string(config.bmax[2] - config.bmin[2]) + " m, more than " +
                     std::to_string(kMaxGridCells) + " cells a side at cellSize " + std::to_string(config.cs) +
                     "; raise cellSize");
     }
 
     BuildContext context;
     RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&context, *solid, std::max(config.width, 1), std::max(config.height, 1),
-                                       config.bmin, config.bmax, config.cs, config.ch)) {
+    if (!solid ||
+        !rcCreateHeightfield(&context, *solid, std::max(config.width, 1), std::max(config.height, 1),
+                             config.bmin, config.bmax, config.cs, config.ch)) {
         return Fail("creating the height field", context);
     }
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, triangles, triangleCount,
-                            areas.data());
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, triangles,
+                            triangleCount, areas.data());
     if (!rcRasterizeTriangles(&context, vertices, vertexCount, triangles, areas.data(), triangleCount, *solid,
                               config.walkableClimb)) {
         return Fail("rasterising the surfaces", context);
@@ -195,8 +197,9 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
         return Fail("building the polygons", context);
     }
     if (polygons->npolys == 0) {
-        return Fail("navigation mesh: no walkable area is left (surfaces too steep, narrower than the agent, "
-                    "smaller than minIslandArea or covered by obstacles)");
+        return Fail(
+            "navigation mesh: no walkable area is left (surfaces too steep, narrower than the agent, "
+            "smaller than minIslandArea or covered by obstacles)");
     }
     if (polygons->nverts >= 0xffff) {
         return Fail("navigation mesh: " + std::to_string(polygons->nverts) +

@@ -11,13 +11,13 @@ namespace sf {
 
 /// The agent the mesh is carved for and the resolution it is sampled at. Lengths in metres.
 struct NavBuildSettings {
-    float agentRadius = 0.5f;      ///< the mesh keeps this far from walls and obstacles; >= 0
-    float agentHeight = 2.0f;      ///< clearance needed under overhangs; > 0
-    float maxClimb = 0.4f;         ///< highest step an agent walks up; >= 0
-    float maxSlopeDegrees = 45.0f; ///< steepest walkable slope; in [0, 90)
-    float cellSize = 0.2f;         ///< horizontal sampling step; > 0. Finer is slower to build
-    float cellHeight = 0.1f;       ///< vertical sampling step; > 0
-    float minIslandArea = 1.0f;    ///< walkable patches smaller than this (square metres) are dropped; >= 0
+    float agentRadius = 0.5f;       ///< the mesh keeps this far from walls and obstacles; >= 0
+    float agentHeight = 2.0f;       ///< clearance needed under overhangs; > 0
+    float maxClimb = 0.4f;          ///< highest step an agent walks up; >= 0
+    float maxSlopeDegrees = 45.0f;  ///< steepest walkable slope; in [0, 90)
+    float cellSize = 0.2f;          ///< horizontal sampling step; > 0. Finer is slower to build
+    float cellHeight = 0.1f;        ///< vertical sampling step; > 0
+    float minIslandArea = 1.0f;     ///< walkable patches smaller than this (square metres) are dropped; >= 0
 };
 
 class NavMesh {

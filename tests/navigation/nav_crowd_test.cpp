@@ -79,7 +79,8 @@ TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths)
     EXPECT_EQ(islandCrowd->PathStatus(agent), NavPathStatus::Partial);
     const std::vector<Vec3> toGap = Corners(*islandCrowd, agent);
     ASSERT_FALSE(toGap.empty());
-    EXPECT_NEAR(toGap.back().x, -2.5f, 0.3f) << "ends at the rim of the agent's own island nearest the target";
+    EXPECT_NEAR(toGap.back().x, -2.5f, 0.3f)
+        << "ends at the rim of the agent's own island nearest the target";
 
     // Inside the wall's hole: walked to the rim of the hole.
     const NavAgentHandle walker = Add({-5.0f, 0.0f, 0.0f});
@@ -161,7 +162,8 @@ TEST_F(NavCrowdTest, AgentsCrossingPathsAllArriveWithoutOverlappingOrCuttingTheW
             const Vec3 p = crowd_->Position(agents[i]);
             ASSERT_FALSE(InsideWall(p, radius * 0.8f)) << "agent " << i << " at step " << step;
             fastest = std::max(fastest, glm::length(crowd_->Velocity(agents[i])));
-            for (int j = i + 1; j < 4; ++j) closest = std::min(closest, glm::distance(p, crowd_->Position(agents[j])));
+            for (int j = i + 1; j < 4; ++j)
+                closest = std::min(closest, glm::distance(p, crowd_->Position(agents[j])));
         }
     }
     for (int i = 0; i < 4; ++i) {
@@ -208,7 +210,8 @@ TEST_F(NavCrowdTest, SpeedLimitsMovementAndZeroSpeedHolds) {
 
 TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
     EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 30.0f}, {}).IsNone());
-    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f}).IsNone()) << "wider than the mesh allows";
+    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f}).IsNone())
+        << "wider than the mesh allows";
     EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.speed = std::nanf("")}).IsNone());
     // Inside the wall's hole: placed on its rim instead.
     const NavAgentHandle agent = Add({0.5f, 0.0f, 0.0f});

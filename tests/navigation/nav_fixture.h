@@ -20,7 +20,8 @@ inline NavGeometry FloorWithWall() {
     return geometry;
 }
 
-inline std::unique_ptr<NavMesh> BuildOrFail(const NavGeometry& geometry, const NavBuildSettings& settings = {}) {
+inline std::unique_ptr<NavMesh> BuildOrFail(const NavGeometry& geometry,
+                                            const NavBuildSettings& settings = {}) {
     NavResult<NavMesh> built = NavMesh::Build(geometry, settings);
     EXPECT_TRUE(built) << built.error;
     return std::move(built.value);

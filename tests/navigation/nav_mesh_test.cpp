@@ -51,7 +51,8 @@ TEST(NavMeshBuild, RejectsBadInputNamingTheCause) {
 TEST(NavMeshBuild, AddTrianglesRejectsIndicesOutsideItsVertices) {
     NavGeometry geometry;
     geometry.AddGroundQuad(Vec3(0.0f), Vec2(1.0f, 1.0f));
-    EXPECT_THAT(geometry.AddTriangles({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 2, 3}), HasSubstr("vertex 3 of 3"));
+    EXPECT_THAT(geometry.AddTriangles({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}, {0, 2, 3}),
+                HasSubstr("vertex 3 of 3"));
     EXPECT_THAT(geometry.AddTriangles({{0, 0, 0}, {1, 0, 0}}, {0, 1}), HasSubstr("three per triangle"));
     // A rejected call adds nothing, so the quad's vertices cannot be reached through a bad index.
     EXPECT_EQ(geometry.vertexCount(), 4u);
