@@ -48,7 +48,7 @@ void Renderer::Render(const RenderFrame& frame) {
     frameReady_ = true;
 }
 
-Image Renderer::CaptureFrame() const {
+PixelImage Renderer::CaptureFrame() const {
     if (!frameReady_) throw RenderError("no frame to capture: capture between Render and Present");
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return ReadFramebuffer(frameSize_);

@@ -43,7 +43,7 @@ public:
     void Render(const RenderFrame& frame);
     /// The frame drawn by the last Render, as it will be shown; throws RenderError when there is none (no
     /// Render since the last Present).
-    Image CaptureFrame() const;
+    PixelImage CaptureFrame() const;
     /// CaptureFrame written to a PNG file; throws RenderError naming the path on failure.
     void SaveScreenshot(const std::filesystem::path& pngFile) const;
     /// Shows the frame and starts the next.

@@ -8,15 +8,15 @@
 namespace sf {
 
 /// RGBA pixels of an image, rows from the top.
-struct Image {
+struct PixelImage {
     Int2 size{};
     std::vector<uint8_t> rgba;
 };
 
 /// Reads the bound read framebuffer's colour, `size` pixels from the bottom-left corner.
-Image ReadFramebuffer(Int2 size);
+PixelImage ReadFramebuffer(Int2 size);
 
 /// Writes `image` as a PNG; throws RenderError naming the path when it cannot.
-void WritePng(const std::filesystem::path& path, const Image& image);
+void WritePng(const std::filesystem::path& path, const PixelImage& image);
 
 }  // namespace sf

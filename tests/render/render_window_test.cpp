@@ -36,7 +36,7 @@ struct Rgb {
     int r, g, b;
 };
 
-Rgb PixelAt(const Image& image, Vec2 p) {
+Rgb PixelAt(const PixelImage& image, Vec2 p) {
     const int x = std::clamp(static_cast<int>(p.x), 0, image.size.x - 1);
     const int y = std::clamp(static_cast<int>(p.y), 0, image.size.y - 1);
     const uint8_t* px = &image.rgba[(static_cast<size_t>(y) * static_cast<size_t>(image.size.x) + x) * 4];
@@ -74,10 +74,10 @@ protected:
         return p.value_or(Vec2{0.0f});
     }
 
-    Image Draw(const RenderFrame& frame) {
+    PixelImage Draw(const RenderFrame& frame) {
         renderer_->Render(frame);
         Renderer::ThrowOnGlError("test frame");
-        Image image = renderer_->CaptureFrame();
+        PixelImage image = renderer_->CaptureFrame();
         renderer_->Present();
         return image;
     }
@@ -113,7 +113,7 @@ TEST_F(RenderWindowTest, LitShapesReachTheScreenshotWhereTheCameraProjectsThem) 
     const Int2 size = window_->DrawableSize();
     EXPECT_EQ(width, size.x);
     EXPECT_EQ(height, size.y);
-    Image image{{width, height}, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
+    PixelImage image{{width, height}, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     std::set<int> colours;
     for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
         for (int c = 0; c < 3; ++c) image.rgba[i * 4 + c] = png[i * 3 + c];
@@ -140,7 +140,7 @@ TEST_F(RenderWindowTest, FacesTowardTheLightAreBrightAndOnlyOutsideFacesAreDrawn
                             .light = {.direction = {0.0f, -1.0f, 0.0f}, .ambient = 0.3f},
                             .clearColor = {0.0f, 0.0f, 0.0f, 1.0f},
                             .draws = draws.Items()};
-    const Image image = Draw(frame);
+    const PixelImage image = Draw(frame);
     const Rgb top = PixelAt(image, ScreenOf(camera, {0.0f, 1.0f, 0.0f}));
     const Rgb front = PixelAt(image, ScreenOf(camera, {0.0f, 0.0f, -1.0f}));
     // Lit from straight above: the top gets everything, the front only the ambient part. Drawing the inside
@@ -168,9 +168,9 @@ TEST_F(RenderWindowTest, TheImagePassCopiesUnchangedOrDrawsThroughTheEffect) {
     draws.Submit(MeshKind::Box, Place({1.0f, 0.5f, 1.0f}), {0.9f, 0.5f, 0.1f, 1.0f});
     RenderFrame frame{.camera = FrontCamera(), .draws = draws.Items(), .timeSeconds = 1.0f};
 
-    const Image copied = Draw(frame);
+    const PixelImage copied = Draw(frame);
     frame.screenEffect = renderer_->LoadScreenEffect(kData / "identity.frag");
-    const Image throughIdentity = Draw(frame);
+    const PixelImage throughIdentity = Draw(frame);
     ASSERT_EQ(copied.rgba.size(), throughIdentity.rgba.size());
     int largest = 0;
     for (size_t i = 0; i < copied.rgba.size(); ++i)
@@ -178,7 +178,7 @@ TEST_F(RenderWindowTest, TheImagePassCopiesUnchangedOrDrawsThroughTheEffect) {
     EXPECT_LE(largest, 1) << "an effect that passes the image on shows the copy, the right way up";
 
     frame.screenEffect = renderer_->LoadScreenEffect(kContent / "shaders" / "lost_base.frag");
-    const Image lost = Draw(frame);
+    const PixelImage lost = Draw(frame);
     const Vec2 centre = Viewport() * 0.5f;
     const Rgb before = PixelAt(copied, centre), after = PixelAt(lost, centre);
     EXPECT_GT(before.g - before.r, 60) << "the scene's green sphere";
@@ -229,7 +229,7 @@ TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheSce
     ui.Text({135.0f, 130.0f}, "+12", 48.0f, Color{1.0f});
     JoystickView joystick{.active = true, .origin = {135.0f, 380.0f}, .knob = {175.0f, 380.0f}, .radius = 60.0f};
     const RenderFrame frame{.clearColor = {0.0f, 0.0f, 1.0f, 1.0f}, .ui = &ui, .joystick = &joystick};
-    const Image image = Draw(frame);
+    const PixelImage image = Draw(frame);
 
     const auto expectColour = [&image](Vec2 p, Rgb expected, const char* what) {
         const Rgb actual = PixelAt(image, p);

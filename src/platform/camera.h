@@ -1,0 +1,70 @@
+#pragma once
+// The camera that renders the scene, and the virtual camera that steers it.
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+#include "platform/render.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace sf {
+
+class GameObject;
+
+/// A full-screen material made from a fragment shader file (GLSL ES 3.00; see content/shaders/ for the
+/// inputs it gets). The renderer compiles it the first time a frame is drawn through it.
+struct ScreenMaterial {
+    std::filesystem::path shaderFile;
+};
+
+/// Renders the scene from its object's position and rotation (looking along the object's forward, +z).
+class Camera : public Component {
+public:
+    /// The first active, enabled camera of the loaded scene, or null.
+    static Camera* Main();
+
+    CameraView View() const;
+    /// Pixel position of a world point on a screen of `screenPx` pixels (origin top-left, y down), or none
+    /// when the camera cannot see it (see sf::WorldToScreen).
+    std::optional<Vec2> WorldToScreen(Vec3 world, Vec2 screenPx) const;
+
+    // ---- designer-set ------------------------------------------------------------------------------------
+    float verticalFovDegrees = 50.0f;
+    float nearPlane = 0.3f;
+    float farPlane = 300.0f;
+    Color background{0.52f, 0.72f, 0.86f, 1.0f};
+    DirectionalLight light;
+};
+
+/// The image pass of a camera: a component on the main camera's object that, once per rendered frame,
+/// chooses how the rendered image reaches the screen. Called in the render step only, so never in a headless
+/// run. With several on one camera the first that answers with a material wins.
+class ImageEffect : public Component {
+public:
+    /// The material to draw this frame through, or null to copy the image unchanged.
+    virtual const ScreenMaterial* ChooseScreenMaterial() = 0;
+};
+
+/// The virtual camera's noise part: while `amplitudeGain` is above 0 the view shakes, by up to about
+/// `amplitudeGain` x 0.1 world units and amplitudeGain degrees, at `frequencyGain` x ~2 shakes a second.
+struct CameraNoise {
+    float amplitudeGain = 0.0f;
+    float frequencyGain = 1.0f;
+};
+
+/// Places the main camera every frame (after tweens, before rendering; headless runs too, so the game reads
+/// the same camera either way): at `follow`'s position + `offset`, looking at `follow`'s position +
+/// `lookOffset`, then shaken by `noise`. With `damping` > 0 the camera eases toward that place, covering
+/// about 63% of the way in `damping` seconds. Without a live `follow` it keeps its own object's pose. The
+/// first active, enabled virtual camera of the scene steers; the others wait.
+class VirtualCamera : public Component {
+public:
+    Ref<GameObject> follow;
+    Vec3 offset{0.0f, 11.0f, -7.5f};
+    Vec3 lookOffset{0.0f, 0.5f, 0.0f};
+    float damping = 0.0f;
+    CameraNoise noise;
+};
+
+}  // namespace sf

@@ -1,0 +1,108 @@
+#pragma once
+// User-interface widgets as components. Headless runs keep their state (texts, alphas, values) exactly as a
+// windowed run does; only drawing them needs the renderer.
+//
+// Layout. A widget belongs to the nearest Canvas among its object's ancestors (itself included); without one
+// it is a screen widget. Sizes and positions are in reference pixels of a 1080 x 1920 portrait screen,
+// scaled to the real screen's height, and multiplied by the object's world scale (so scale tweens grow a
+// widget). x grows to the right and y upwards, as in the transform.
+// - Screen canvas: the widget's pivot sits at anchor x screen + (its position relative to the canvas's
+//   object, x and y) x scale.
+// - World canvas: the widget's pivot sits where its object's world position projects on the screen, so it
+//   always faces the camera; one reference pixel is `Canvas::worldUnitsPerPixel` world units there.
+#include "platform/asset.h"
+#include "platform/component.h"
+#include "platform/event.h"
+#include "platform/math.h"
+#include "platform/ui.h"
+
+#include <filesystem>
+#include <string>
+
+namespace sf {
+
+/// A picture for widgets and sprite renderers: a PNG file, or a solid colour when `file` is empty.
+class Sprite : public Asset {
+public:
+    std::filesystem::path file;
+};
+
+class Canvas : public Component {
+public:
+    enum class Space : uint8_t { Screen, World };
+    Space space = Space::Screen;
+    float worldUnitsPerPixel = 0.01f;
+    /// Canvases draw in increasing order (equal orders in creation order); world canvases before screen ones.
+    int sortOrder = 0;
+};
+
+/// Base of the drawn widgets: where the widget sits and how big it is (see the layout rules above).
+class Widget : public Component {
+public:
+    /// Screen widgets: the point of the screen the position counts from, (0, 0) bottom-left, (1, 1) top-right.
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 size{200.0f, 60.0f};
+    /// The point of the widget's own rectangle that sits at its position, (0, 0) bottom-left.
+    Vec2 pivot{0.5f, 0.5f};
+};
+
+class Text : public Widget {
+public:
+    float Alpha() const { return color.w; }
+    void SetAlpha(float alpha) { color.w = alpha; }
+
+    std::string text;
+    /// Fade it with Tween::FadeTo(text.color, text.objectId(), ...).
+    Color color{1.0f};
+    float fontSize = 48.0f;  // reference pixels
+    TextAlign align = TextAlign::Center;
+    /// A dark drop shadow keeps light text readable over the scene.
+    bool shadow = true;
+};
+
+/// A sprite stretched over the widget's rectangle, tinted by `color`; a solid `color` without a sprite.
+class Image : public Widget {
+public:
+    const Sprite* sprite = nullptr;
+    Color color{1.0f};
+};
+
+/// A bar showing `value` between `minValue` and `maxValue` (values outside show at the nearer end).
+class Slider : public Widget {
+public:
+    /// Where `value` lies between the ends, clamped to [0, 1]; 0 when the ends coincide.
+    float NormalizedValue() const;
+
+    float value = 1.0f;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    Color fillColor{0.3f, 0.85f, 0.3f, 1.0f};
+    Color backColor{0.1f, 0.1f, 0.1f, 0.7f};
+};
+
+/// A tappable widget. The tap reaches the game in the frame after the one that showed the button; a press
+/// that starts on a button never moves the joystick. Draws nothing itself: give it an Image or Text too.
+class Button : public Widget {
+public:
+    /// Raises OnClick (the window's input calls this; headless scripts may too).
+    void Click() { OnClick.Invoke(); }
+    Event<> OnClick;
+};
+
+/// Lays out its active child widgets one after another, `step` reference pixels apart (the first at the
+/// object's own position), in child order, so rows added under it line up by themselves.
+class StackLayout : public Component {
+public:
+    Vec2 step{0.0f, -90.0f};
+};
+
+/// A sprite in the world: a square `worldSize` world units across (times the object's world scale), drawn
+/// at the object's world position and always facing the camera.
+class SpriteRenderer : public Component {
+public:
+    const Sprite* sprite = nullptr;
+    Color color{1.0f};
+    float worldSize = 1.0f;
+};
+
+}  // namespace sf

@@ -1,0 +1,169 @@
+#include "render/frame_builder.h"
+
+#include "platform/camera.h"
+#include "platform/mesh_renderer.h"
+#include "platform/object.h"
+#include "platform/scene.h"
+#include "platform/ui_widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sf {
+
+namespace {
+
+constexpr float kReferenceHeight = 1920.0f;
+
+struct Collect {
+    DrawList* draws;
+    std::vector<Component*>* ui;
+};
+
+const Canvas* CanvasOf(const Transform& start) {
+    for (const Transform* t = &start; t; t = t->Parent())
+        if (const auto* canvas = t->gameObject().GetComponent<Canvas>()) return canvas;
+    return nullptr;
+}
+
+// Place of `node` among the active children of a parent that lays them out.
+int StackIndex(const Transform& node) {
+    int index = 0;
+    for (const Transform* sibling : node.Parent()->Children()) {
+        if (sibling == &node) return index;
+        if (sibling->gameObject().ActiveSelf()) ++index;
+    }
+    return index;
+}
+
+// The widget's position (reference pixels, y up) relative to its canvas's object, or to the root without one.
+Vec2 PositionInCanvas(const Transform& widget, const Canvas* canvas) {
+    const Transform* stop = canvas ? &canvas->transform() : nullptr;
+    Vec2 position{0.0f};
+    for (const Transform* t = &widget; t && t != stop; t = t->Parent()) {
+        position += Vec2(t->LocalPosition());
+        if (const Transform* parent = t->Parent())
+            if (const auto* layout = parent->gameObject().GetComponent<StackLayout>())
+                position += layout->step * static_cast<float>(StackIndex(*t));
+    }
+    return position;
+}
+
+}  // namespace
+
+const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources) {
+    draws_.Clear();
+    ui_.Clear();
+    entries_.clear();
+    buttons_.clear();
+    frame_ = RenderFrame{};
+
+    Camera* camera = Camera::Main();
+    if (camera) {
+        view_ = camera->View();
+        frame_.light = camera->light;
+        frame_.clearColor = camera->background;
+        for (const auto& component : camera->gameObject().Components()) {
+            auto* effect = dynamic_cast<ImageEffect*>(component.get());
+            if (effect == nullptr || !effect->IsActiveAndEnabled()) continue;
+            if (const ScreenMaterial* material = effect->ChooseScreenMaterial()) {
+                frame_.screenEffect = resources.EffectFor(*material);
+                break;
+            }
+        }
+    } else {
+        view_ = CameraView{};
+    }
+    frame_.camera = view_;
+    pixelsPerUnitAtOne_ = screenPx.y / (2.0f * std::tan(glm::radians(view_.verticalFovDegrees) * 0.5f));
+
+    // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
+    uiComponents_.clear();
+    Collect collect{&draws_, &uiComponents_};
+    detail::ForEachSceneComponent(
+        [](Component& c, void* context) {
+            auto& out = *static_cast<Collect*>(context);
+            if (!c.IsActiveAndEnabled()) return true;
+            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&c)) {
+                out.draws->Submit(mesh->mesh, c.transform().LocalToWorld(), mesh->DrawColor());
+            } else if (dynamic_cast<const Widget*>(&c) || dynamic_cast<const SpriteRenderer*>(&c)) {
+                out.ui->push_back(&c);
+            }
+            return true;
+        },
+        &collect);
+    frame_.draws = draws_.Items();
+
+    const Vec3 forward = view_.rotation * kForward;
+    uint32_t sequence = 0;
+    for (Component* c : uiComponents_) {
+        const Canvas* canvas = dynamic_cast<SpriteRenderer*>(c) ? nullptr : CanvasOf(c->transform());
+        const bool world = dynamic_cast<SpriteRenderer*>(c) || (canvas && canvas->space == Canvas::Space::World);
+        const float depth = glm::dot(c->transform().Position() - view_.position, forward);
+        entries_.push_back({c, canvas, world ? 1 : 0, canvas ? canvas->sortOrder : 0, depth, sequence++});
+    }
+    std::stable_sort(entries_.begin(), entries_.end(), [](const UiEntry& a, const UiEntry& b) {
+        if (a.world != b.world) return a.world > b.world;
+        if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
+        if (a.world && a.depth != b.depth) return a.depth > b.depth;
+        return a.sequence < b.sequence;
+    });
+    for (const UiEntry& entry : entries_) AddUi(entry, screenPx, resources);
+    frame_.ui = &ui_;
+    return frame_;
+}
+
+void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources) {
+    const Transform& transform = entry.widget->transform();
+    const Vec2 lossy = Vec2(transform.LossyScale());
+    Vec2 pivotPoint;  // screen pixels, y down
+    float pixelsPerReference;
+    if (entry.world) {
+        const auto projected = WorldToScreen(view_, screenPx, transform.Position());
+        if (!projected || entry.depth <= 0.0f) return;
+        pivotPoint = *projected;
+        const float unitsPerReference = entry.canvas ? entry.canvas->worldUnitsPerPixel : 1.0f;
+        pixelsPerReference = unitsPerReference * pixelsPerUnitAtOne_ / entry.depth;
+    } else {
+        pixelsPerReference = screenPx.y / kReferenceHeight;
+        const auto* widget = static_cast<const Widget*>(entry.widget);
+        const Vec2 up = widget->anchor * screenPx + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
+        pivotPoint = {up.x, screenPx.y - up.y};
+    }
+
+    if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(entry.widget)) {
+        const Vec2 size = Vec2{sprite->worldSize} * lossy * pixelsPerReference;
+        const Rect rect{pivotPoint - size * 0.5f, pivotPoint + size * 0.5f};
+        ui_.Image(rect, sprite->sprite ? resources.SpriteFor(*sprite->sprite) : SpriteId{}, sprite->color);
+        return;
+    }
+    const auto& widget = static_cast<const Widget&>(*entry.widget);
+    const Vec2 size = widget.size * lossy * pixelsPerReference;
+    const Vec2 min{pivotPoint.x - widget.pivot.x * size.x, pivotPoint.y - (1.0f - widget.pivot.y) * size.y};
+    const Rect rect{min, min + size};
+
+    if (const auto* text = dynamic_cast<const Text*>(&widget)) {
+        if (text->text.empty() || !(text->color.w > 0.0f)) return;
+        const float fontPx = text->fontSize * lossy.y * pixelsPerReference;
+        const float x = text->align == TextAlign::Left    ? rect.min.x
+                        : text->align == TextAlign::Right ? rect.max.x
+                                                          : (rect.min.x + rect.max.x) * 0.5f;
+        const Color shadow = text->shadow ? Color{0.0f, 0.0f, 0.0f, 0.6f * text->color.w} : Color{0.0f};
+        ui_.Text({x, (rect.min.y + rect.max.y - fontPx) * 0.5f}, text->text, fontPx, text->color, text->align, shadow);
+    } else if (const auto* image = dynamic_cast<const Image*>(&widget)) {
+        ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{}, image->color);
+    } else if (const auto* slider = dynamic_cast<const Slider*>(&widget)) {
+        ui_.Bar(rect, slider->NormalizedValue(), slider->fillColor, slider->backColor);
+    } else if (auto* button = dynamic_cast<Button*>(entry.widget)) {
+        buttons_.emplace_back(button);
+        ui_.Button(rect, static_cast<uint32_t>(buttons_.size()));
+    }
+}
+
+Button* FrameBuilder::ButtonFor(uint32_t hitRegionId) const {
+    if (hitRegionId == 0 || hitRegionId > buttons_.size()) return nullptr;
+    Button* button = buttons_[hitRegionId - 1].Get();
+    return button && button->IsActiveAndEnabled() ? button : nullptr;
+}
+
+}  // namespace sf

@@ -1,0 +1,62 @@
+#pragma once
+#include "platform/ref.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sf {
+
+class Button;
+class Canvas;
+class Component;
+class Sprite;
+struct ScreenMaterial;
+
+/// What the renderer knows how to draw, looked up while a frame is built.
+class FrameResources {
+public:
+    virtual ~FrameResources() = default;
+    /// None draws the widget as a solid colour.
+    virtual SpriteId SpriteFor(const Sprite& sprite) = 0;
+    /// None copies the image unchanged.
+    virtual ScreenEffectId EffectFor(const ScreenMaterial& material) = 0;
+};
+
+/// Turns the loaded scene into one RenderFrame: the main camera's view, light and background, a draw per
+/// active MeshRenderer, the image pass chosen by the camera's ImageEffect, and the UI of every active
+/// widget and sprite renderer (see platform/ui_widgets.h for the layout rules). Needs no GL: a headless test
+/// can build frames and look at them. The frame's spans point into this builder until the next Build.
+class FrameBuilder {
+public:
+    const RenderFrame& Build(Vec2 screenPx, FrameResources& resources);
+
+    /// The tappable regions of the last built frame.
+    std::span<const HitRegion> HitRegions() const { return ui_.HitRegions(); }
+    /// The button behind a hit region id of the last built frame's UI, or null (gone, or not a button).
+    Button* ButtonFor(uint32_t hitRegionId) const;
+
+private:
+    struct UiEntry {
+        Component* widget;
+        const Canvas* canvas;  // null: a screen widget without canvas
+        int world;             // 1 for world-space entries, which draw first
+        int sortOrder;
+        float depth;  // world entries: distance ahead of the camera, farther drawn first
+        uint32_t sequence;
+    };
+    void AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources);
+
+    RenderFrame frame_;
+    DrawList draws_;
+    UiDrawList ui_;
+    std::vector<Component*> uiComponents_;
+    std::vector<UiEntry> entries_;
+    std::vector<Ref<Button>> buttons_;  // hit region id - 1 -> its button
+    CameraView view_{};
+    float pixelsPerUnitAtOne_ = 1.0f;  // screen pixels per world unit, one unit ahead of the camera
+};
+
+}  // namespace sf

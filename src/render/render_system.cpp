@@ -1,0 +1,70 @@
+#include "render/render_system.h"
+
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/ui_widgets.h"
+#include "render/render_error.h"
+#include "render/renderer.h"
+#include "render/window.h"
+
+#include <iostream>
+
+namespace sf {
+
+RenderSystem::RenderSystem(Window& window, Renderer& renderer, std::filesystem::path contentDir)
+    : window_(window), renderer_(renderer), contentDir_(std::move(contentDir)), input_(window) {}
+
+const InputFrame& RenderSystem::PollInput() {
+    input_.Poll(inputFrame_, builder_.HitRegions());
+    if (Button* button = builder_.ButtonFor(inputFrame_.clicked)) button->Click();
+    return inputFrame_;
+}
+
+void RenderSystem::Render() {
+    const Int2 size = window_.DrawableSize();
+    const RenderFrame& built = builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
+    RenderFrame frame = built;
+    frame.timeSeconds = static_cast<float>(Clock::Now());
+    frame.joystick = &inputFrame_.joystick;
+    renderer_.Render(frame);
+    if (screenshot_) {
+        try {
+            renderer_.SaveScreenshot(*screenshot_);
+        } catch (const RenderError& e) {
+            std::cerr << "stackfort: " << e.what() << '\n';
+        }
+        screenshot_.reset();
+    }
+    renderer_.Present();
+}
+
+std::filesystem::path RenderSystem::Resolve(const std::filesystem::path& file) const {
+    return file.is_absolute() ? file : contentDir_ / file;
+}
+
+SpriteId RenderSystem::SpriteFor(const Sprite& sprite) {
+    if (sprite.file.empty()) return SpriteId{};
+    const auto [it, added] = sprites_.try_emplace(sprite.file);
+    if (added) {
+        try {
+            it->second = renderer_.LoadSprite(Resolve(sprite.file));
+        } catch (const RenderError& e) {
+            std::cerr << "stackfort: sprite '" << sprite.Name() << "': " << e.what() << '\n';
+        }
+    }
+    return it->second;
+}
+
+ScreenEffectId RenderSystem::EffectFor(const ScreenMaterial& material) {
+    const auto [it, added] = effects_.try_emplace(material.shaderFile);
+    if (added) {
+        try {
+            it->second = renderer_.LoadScreenEffect(Resolve(material.shaderFile));
+        } catch (const RenderError& e) {
+            std::cerr << "stackfort: screen effect: " << e.what() << '\n';
+        }
+    }
+    return it->second;
+}
+
+}  // namespace sf

@@ -1,0 +1,51 @@
+#pragma once
+#include "engine/subsystem.h"
+#include "platform/input.h"
+#include "render/frame_builder.h"
+#include "render/window_input.h"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace sf {
+
+class Renderer;
+class Window;
+
+/// Shows the world in the window: reads the player's input before each frame, and in the frame's render step
+/// builds the frame from the scene, draws it and presents it. Register with World::AddSubsystem (after the
+/// CameraSystem, which it does not replace). Main thread only.
+///
+/// Sprite and shader files that are relative paths are found under `contentDir`. A file that does not load
+/// is reported once on stderr (naming the file and the reason) and drawn as a solid colour or a plain copy,
+/// so a broken picture never stops the game.
+class RenderSystem : public Subsystem, private FrameResources {
+public:
+    RenderSystem(Window& window, Renderer& renderer, std::filesystem::path contentDir);
+
+    /// Call once before each World::RunFrame: drains the window's events into the returned input, and
+    /// clicks the button a tap released on (a button shown in the last frame).
+    const InputFrame& PollInput();
+    /// The next rendered frame is also written to this PNG file (a failure is reported on stderr).
+    void RequestScreenshot(std::filesystem::path pngFile) { screenshot_ = std::move(pngFile); }
+
+    void Render() override;
+
+private:
+    SpriteId SpriteFor(const Sprite& sprite) override;
+    ScreenEffectId EffectFor(const ScreenMaterial& material) override;
+    std::filesystem::path Resolve(const std::filesystem::path& file) const;
+
+    Window& window_;
+    Renderer& renderer_;
+    std::filesystem::path contentDir_;
+    WindowInput input_;
+    InputFrame inputFrame_;
+    FrameBuilder builder_;
+    std::map<std::filesystem::path, SpriteId> sprites_;
+    std::map<std::filesystem::path, ScreenEffectId> effects_;
+    std::optional<std::filesystem::path> screenshot_;
+};
+
+}  // namespace sf
