@@ -1,0 +1,232 @@
+#include "render/frame_builder.h"
+
+#include "engine/world.h"
+#include "platform/camera.h"
+#include "platform/mesh_renderer.h"
+#include "platform/scene.h"
+#include "platform/ui_widgets.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace sf {
+namespace {
+
+constexpr Vec2 kScreen{540.0f, 960.0f};  // half the 1080 x 1920 reference: one reference pixel is 0.5 px
+
+class RecordingResources : public FrameResources {
+public:
+    SpriteId SpriteFor(const Sprite& sprite) override {
+        sprites.push_back(&sprite);
+        return SpriteId{7};
+    }
+    ScreenEffectId EffectFor(const ScreenMaterial& material) override {
+        materials.push_back(&material);
+        return ScreenEffectId{3};
+    }
+    std::vector<const Sprite*> sprites;
+    std::vector<const ScreenMaterial*> materials;
+};
+
+class LostLook : public ImageEffect {
+public:
+    const ScreenMaterial* ChooseScreenMaterial() override { return lost ? &material : nullptr; }
+    bool lost = false;
+    ScreenMaterial material{"shaders/lost_base.frag"};
+};
+
+class FrameBuilderTest : public testing::Test {
+protected:
+    void SetUp() override { World::Get().Reset(); }
+    void TearDown() override { World::Get().Reset(); }
+
+    Camera& MakeCamera(Vec3 position = {0.0f, 0.0f, -10.0f}) {
+        GameObject& object = CreateObject("Main Camera");
+        object.transform().SetPosition(position);
+        return object.AddComponent<Camera>();
+    }
+    const RenderFrame& Build() { return builder.Build(kScreen, resources); }
+
+    FrameBuilder builder;
+    RecordingResources resources;
+};
+
+TEST_F(FrameBuilderTest, ActiveMeshRenderersBecomeDrawsWithTheirTransformAndOwnColour) {
+    MakeCamera();
+    GameObject& enemy = CreateObject("Enemy");
+    enemy.transform().SetPosition({1.0f, 2.0f, 3.0f});
+    enemy.transform().SetLocalScale({2.0f, 2.0f, 2.0f});
+    auto& body = enemy.AddComponent<MeshRenderer>();
+    body.mesh = MeshKind::Capsule;
+    body.color = {0.2f, 0.4f, 0.6f, 1.0f};
+    GameObject& head = CreateObject("Head", &enemy.transform());
+    auto& headMesh = head.AddComponent<MeshRenderer>();
+    headMesh.mesh = MeshKind::Sphere;
+    headMesh.sharedColorOf = &body;
+    GameObject& other = CreateObject("Other enemy");
+    auto& otherBody = other.AddComponent<MeshRenderer>();
+    otherBody.color = {0.2f, 0.4f, 0.6f, 1.0f};
+    GameObject& hidden = CreateObject("Hidden");
+    hidden.AddComponent<MeshRenderer>();
+    hidden.SetActive(false);
+    GameObject& disabled = CreateObject("Disabled");
+    disabled.AddComponent<MeshRenderer>().SetEnabled(false);
+
+    body.color = {1.0f, 0.0f, 0.0f, 1.0f};  // the hit flash
+    const RenderFrame& frame = Build();
+    ASSERT_EQ(frame.draws.size(), 3u);
+    EXPECT_EQ(frame.draws[0].mesh, MeshKind::Capsule);
+    EXPECT_EQ(frame.draws[0].model, enemy.transform().LocalToWorld());
+    EXPECT_EQ(frame.draws[0].color, Color(1.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(frame.draws[1].mesh, MeshKind::Sphere);
+    EXPECT_EQ(frame.draws[1].color, Color(1.0f, 0.0f, 0.0f, 1.0f)) << "a part follows its figure's colour";
+    EXPECT_EQ(frame.draws[2].color, Color(0.2f, 0.4f, 0.6f, 1.0f)) << "another enemy does not flash";
+}
+
+TEST_F(FrameBuilderTest, TheMainCamerasViewAndImageEffectChooseHowTheFrameIsShown) {
+    Camera& camera = MakeCamera({0.0f, 5.0f, -5.0f});
+    camera.verticalFovDegrees = 40.0f;
+    camera.background = {0.1f, 0.2f, 0.3f, 1.0f};
+    auto& look = camera.gameObject().AddComponent<LostLook>();
+
+    const RenderFrame& standing = Build();
+    EXPECT_EQ(standing.camera.position, Vec3(0.0f, 5.0f, -5.0f));
+    EXPECT_EQ(standing.camera.verticalFovDegrees, 40.0f);
+    EXPECT_EQ(standing.clearColor, camera.background);
+    EXPECT_FALSE(standing.screenEffect) << "the headquarters stands: a plain copy";
+    EXPECT_TRUE(resources.materials.empty());
+
+    look.lost = true;
+    const RenderFrame& lost = Build();
+    EXPECT_EQ(lost.screenEffect, ScreenEffectId{3});
+    ASSERT_EQ(resources.materials.size(), 1u);
+    EXPECT_EQ(resources.materials[0], &look.material);
+
+    look.SetEnabled(false);
+    EXPECT_FALSE(Build().screenEffect) << "a disabled effect is skipped";
+}
+
+TEST_F(FrameBuilderTest, ScreenWidgetsAreLaidOutFromTheirAnchorInReferencePixels) {
+    MakeCamera();
+    GameObject& canvasObject = CreateObject("Screen");
+    canvasObject.AddComponent<Canvas>();
+    GameObject& label = CreateObject("Label", &canvasObject.transform());
+    label.transform().SetLocalPosition({100.0f, -200.0f, 0.0f});
+    auto& text = label.AddComponent<Text>();
+    text.anchor = {0.5f, 1.0f};  // top centre
+    text.size = {400.0f, 80.0f};
+    text.text = "Wood 3";
+    text.fontSize = 40.0f;
+
+    GameObject& rows = CreateObject("Rows", &canvasObject.transform());
+    rows.AddComponent<StackLayout>().step = {0.0f, -100.0f};
+    for (int i = 0; i < 3; ++i) {
+        GameObject& row = CreateObject("Row", &rows.transform());
+        auto& icon = row.AddComponent<Image>();
+        icon.anchor = {0.0f, 0.0f};
+        icon.pivot = {0.0f, 0.0f};
+        icon.size = {80.0f, 80.0f};
+        if (i == 0) row.SetActive(false);  // inactive rows take no place
+    }
+
+    const UiDrawList& ui = *Build().ui;
+    ASSERT_EQ(ui.Items().size(), 3u);
+    const UiItem& textItem = ui.Items()[0];
+    EXPECT_EQ(ui.TextOf(textItem), "Wood 3");
+    EXPECT_FLOAT_EQ(textItem.value, 20.0f) << "font size in screen pixels";
+    EXPECT_FLOAT_EQ(textItem.rect.min.x, 270.0f + 50.0f) << "centred on the widget";
+    EXPECT_FLOAT_EQ(textItem.rect.min.y, 100.0f - 10.0f) << "vertically centred in its 40 px box";
+    EXPECT_GT(textItem.backColor.w, 0.0f) << "a shadow by default";
+
+    const UiItem& firstRow = ui.Items()[1];
+    const UiItem& secondRow = ui.Items()[2];
+    EXPECT_EQ(firstRow.rect.min, Vec2(0.0f, 920.0f));
+    EXPECT_EQ(firstRow.rect.max, Vec2(40.0f, 960.0f));
+    EXPECT_EQ(secondRow.rect.min, Vec2(0.0f, 970.0f)) << "the next row 100 reference pixels lower";
+
+    text.SetAlpha(0.0f);
+    EXPECT_EQ(Build().ui->Items().size(), 2u) << "a fully faded text draws nothing";
+}
+
+TEST_F(FrameBuilderTest, WorldCanvasesAndSpritesFollowTheirWorldPointAndShrinkWithDistance) {
+    MakeCamera({0.0f, 0.0f, -10.0f});
+    const auto makeBar = [](Vec3 at) -> Slider& {
+        GameObject& canvas = CreateObject("Bar canvas");
+        canvas.transform().SetPosition(at);
+        canvas.AddComponent<Canvas>().space = Canvas::Space::World;
+        GameObject& bar = CreateObject("Bar", &canvas.transform());
+        auto& slider = bar.AddComponent<Slider>();
+        slider.size = {100.0f, 10.0f};  // 1 x 0.1 world units at 0.01 units per pixel
+        return slider;
+    };
+    Slider& near = makeBar({0.0f, 0.0f, 0.0f});
+    near.value = 0.25f;
+    Slider& far = makeBar({0.0f, 0.0f, 10.0f});
+    far.value = 3.0f;
+    GameObject& icon = CreateObject("Icon");
+    icon.transform().SetPosition({0.0f, 1.0f, 0.0f});
+    Sprite wood;
+    wood.file = "sprites/wood.png";
+    auto& sprite = icon.AddComponent<SpriteRenderer>();
+    sprite.sprite = &wood;
+    sprite.worldSize = 0.5f;
+    GameObject& behind = CreateObject("Behind");
+    behind.transform().SetPosition({0.0f, 0.0f, -20.0f});
+    behind.AddComponent<SpriteRenderer>();
+
+    const UiDrawList& ui = *Build().ui;
+    ASSERT_EQ(ui.Items().size(), 3u) << "nothing is drawn for a point behind the camera";
+    const UiItem& farBar = ui.Items()[0];  // farther first, so nearer widgets cover it
+    const UiItem& nearBar = ui.Items()[1];
+    EXPECT_FLOAT_EQ(farBar.value, 1.0f) << "a value past the maximum shows full";
+    EXPECT_FLOAT_EQ(nearBar.value, 0.25f);
+    const float nearWidth = nearBar.rect.max.x - nearBar.rect.min.x;
+    EXPECT_NEAR(nearWidth, 2.0f * (farBar.rect.max.x - farBar.rect.min.x), 0.01f) << "twice as far, half as wide";
+    const auto centre = WorldToScreen(Build().camera, kScreen, {0.0f, 0.0f, 0.0f});
+    ASSERT_TRUE(centre);
+    const UiDrawList& again = *builder.Build(kScreen, resources).ui;
+    EXPECT_NEAR((again.Items()[1].rect.min.x + again.Items()[1].rect.max.x) * 0.5f, centre->x, 0.01f);
+    // One world unit spans 960 / (2 tan 25deg) / 10 pixels at 10 units away.
+    EXPECT_NEAR(nearWidth, 960.0f / (2.0f * std::tan(glm::radians(25.0f))) / 10.0f, 0.05f);
+
+    const UiItem& spriteItem = ui.Items()[2];
+    EXPECT_EQ(spriteItem.kind, UiItem::Kind::Image);
+    EXPECT_EQ(spriteItem.sprite, SpriteId{7});
+    ASSERT_FALSE(resources.sprites.empty());
+    EXPECT_EQ(resources.sprites[0], &wood);
+    EXPECT_NEAR(spriteItem.rect.max.x - spriteItem.rect.min.x, nearWidth * 0.5f, 0.05f);
+}
+
+TEST_F(FrameBuilderTest, ButtonsBecomeHitRegionsThatFindTheirButtonWhileItLives) {
+    MakeCamera();
+    GameObject& panel = CreateObject("Win panel");
+    auto& button = panel.AddComponent<Button>();
+    button.size = {400.0f, 200.0f};
+    int clicks = 0;
+    static int* counter = nullptr;
+    counter = &clicks;
+    button.OnClick.AddListener(+[] { ++*counter; });
+
+    const UiDrawList& ui = *Build().ui;
+    ASSERT_EQ(ui.HitRegions().size(), 1u);
+    const HitRegion region = ui.HitRegions()[0];
+    EXPECT_EQ(region.rect.min, Vec2(170.0f, 430.0f));
+    EXPECT_EQ(region.rect.max, Vec2(370.0f, 530.0f));
+    Button* found = builder.ButtonFor(region.id);
+    ASSERT_EQ(found, &button);
+    found->Click();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(builder.ButtonFor(0), nullptr);
+    EXPECT_EQ(builder.ButtonFor(region.id + 1), nullptr);
+
+    panel.SetActive(false);
+    EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "a hidden button takes no taps";
+    panel.SetActive(true);
+    Destroy(panel);
+    World::Get().RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "nor a destroyed one";
+}
+
+}  // namespace
+}  // namespace sf
