@@ -58,7 +58,10 @@ TEST_F(CameraSystemTest, DampingEasesTowardTheTargetWithoutOvershoot) {
     player->transform().SetPosition({3.0f, 0.0f, 14.0f});  // 10 units ahead
     World::Get().RunFrame(0.5f);
     EXPECT_NEAR(CameraPosition().z, -2.0f + 10.0f * (1.0f - std::exp(-1.0f)), 1e-3f);
-    for (int i = 0; i < 200; ++i) World::Get().RunFrame(kDt);
+    for (int i = 0; i < 400; ++i) {
+        World::Get().RunFrame(kDt);
+        ASSERT_LE(CameraPosition().z, 8.0f + 1e-4f) << "frame " << i;
+    }
     EXPECT_NEAR(CameraPosition().z, 8.0f, 1e-3f);
 }
 
