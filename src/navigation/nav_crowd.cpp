@@ -16,6 +16,12 @@ constexpr float kSameDestinationSquared = 1e-3f * 1e-3f;
 // Detour's cheapest avoidance sampling that still lets crowds pass each other (5 directions, 2 rings,
 // 1 refinement); finer settings cost several times more per agent.
 constexpr unsigned char kAvoidanceProfile = 0;
+// Agents and walls within this many radii take part in avoidance. Detour's samples use 12; the neighbour
+// search dominated a 500-agent tick at that range.
+constexpr float kAvoidanceRangeInRadii = 4.0f;
+// Detour sizes its neighbour grid cells at three times the radius it is given. Cells about twice the
+// avoidance range keep each search to a few cells.
+constexpr float kGridRadiusFactor = 2.0f * kAvoidanceRangeInRadii / 3.0f;
 
 Vec3 ToVec3(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
@@ -42,10 +48,12 @@ dtCrowdAgentParams DetourParams(const NavAgentParams& p) {
     d.height = p.height;
     d.maxAcceleration = p.acceleration;
     d.maxSpeed = p.speed;
-    d.collisionQueryRange = p.radius * 8.0f;
+    d.collisionQueryRange = p.radius * kAvoidanceRangeInRadii;
     d.pathOptimizationRange = p.radius * 30.0f;
     d.separationWeight = 2.0f;
-    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    // Visibility shortcuts cast a ray per agent every tick; the corridor's string pulling and the periodic
+    // topology pass keep paths short enough without them.
+    d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
     if (p.avoidOthers) d.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
     d.obstacleAvoidanceType = kAvoidanceProfile;
     d.queryFilterType = 0;
@@ -72,7 +80,8 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
         crowd->settings_.maxAgentRadius = mesh.settings().agentRadius;
     crowd->crowd_ = dtAllocCrowd();
     if (!crowd->crowd_ ||
-        !crowd->crowd_->init(settings.maxAgents, std::max(crowd->settings_.maxAgentRadius, 0.01f),
+        !crowd->crowd_->init(settings.maxAgents,
+                             std::max(crowd->settings_.maxAgentRadius, 0.01f) * kGridRadiusFactor,
                              &mesh.detour())) {
         return fail("navigation crowd: Detour could not set up " + std::to_string(settings.maxAgents) +
                     " agents");
