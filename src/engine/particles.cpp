@@ -1,0 +1,192 @@
+#include "platform/particles.h"
+
+#include "platform/object.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace sf {
+
+namespace {
+constexpr float kGravity = 9.81f;  // units per second squared, straight down in the world
+constexpr float kTwoPi = glm::two_pi<float>();
+
+// Every awake effect, so drawing them never searches the scene. Removal swaps the last one in.
+std::vector<ParticleSystem*> g_liveEffects;
+
+template <class Visit>
+void VisitEffectsInTree(const GameObject& object, Visit& visit) {
+    for (const auto& component : object.Components())
+        if (auto* effect = dynamic_cast<ParticleSystem*>(component.get())) visit(*effect);
+    for (const Transform* child : object.transform().Children())
+        VisitEffectsInTree(child->gameObject(), visit);
+}
+
+uint64_t SplitMix(uint64_t& state) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+}  // namespace
+
+ParticleSystem::~ParticleSystem() {
+    const uint32_t index = registry_.index;
+    if (index == RegistrySlot::kNone) return;
+    g_liveEffects[index] = g_liveEffects.back();
+    g_liveEffects[index]->registry_.index = index;
+    g_liveEffects.pop_back();
+}
+
+void ParticleSystem::Awake() {
+    registry_.index = static_cast<uint32_t>(g_liveEffects.size());
+    g_liveEffects.push_back(this);
+    particles_.clear();
+    particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
+    const ObjectId id = objectId();
+    random_ = (static_cast<uint64_t>(id.index) << 32) | id.generation;
+    emitting_ = false;
+    if (playOnAwake) Begin();
+}
+
+void ParticleSystem::Begin() {
+    if (emitting_) return;
+    emitting_ = true;
+    burstDue_ = true;
+    cycleSeconds_ = 0.0f;
+    rateCarry_ = 0.0f;
+}
+
+void ParticleSystem::Play() {
+    auto start = [](ParticleSystem& effect) { effect.Begin(); };
+    VisitEffectsInTree(gameObject(), start);
+}
+
+void ParticleSystem::Stop() {
+    auto stop = [](ParticleSystem& effect) {
+        effect.emitting_ = false;
+        effect.burstDue_ = false;
+    };
+    VisitEffectsInTree(gameObject(), stop);
+}
+
+bool ParticleSystem::IsAlive() const {
+    bool alive = false;
+    auto check = [&alive](const ParticleSystem& effect) {
+        alive = alive || effect.emitting_ || !effect.particles_.empty();
+    };
+    VisitEffectsInTree(gameObject(), check);
+    return alive;
+}
+
+Vec3 ParticleSystem::WorldPosition(const Particle& particle) const {
+    if (simulationSpace == SimulationSpace::World) return particle.position;
+    return transform().TransformPoint(particle.position);
+}
+
+Color ParticleSystem::ColorOf(const Particle& particle) const {
+    const float life = particle.lifetime > 0.0f ? particle.age / particle.lifetime : 1.0f;
+    return startColor + (endColor - startColor) * std::clamp(life, 0.0f, 1.0f);
+}
+
+void ParticleSystem::Tick(float deltaSeconds) {
+    Simulate(deltaSeconds);
+    Emit(deltaSeconds);
+}
+
+void ParticleSystem::Simulate(float dt) {
+    Vec3 gravity{0.0f, -kGravity * gravityModifier * gravityMultiplier_, 0.0f};
+    if (simulationSpace == SimulationSpace::Local) gravity = glm::inverse(transform().Rotation()) * gravity;
+    for (std::size_t i = 0; i < particles_.size();) {
+        Particle& p = particles_[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = particles_.back();
+            particles_.pop_back();
+            continue;
+        }
+        p.velocity += gravity * dt;
+        p.position += p.velocity * dt;
+        ++i;
+    }
+}
+
+void ParticleSystem::Emit(float dt) {
+    if (!emitting_) return;
+    if (burstDue_) {
+        burstDue_ = false;
+        for (int i = 0; i < burstCount; ++i) EmitOne();
+    }
+    rateCarry_ += std::max(rateOverTime, 0.0f) * dt;
+    for (; rateCarry_ >= 1.0f; rateCarry_ -= 1.0f) EmitOne();
+
+    cycleSeconds_ += dt;
+    if (cycleSeconds_ < duration) return;
+    if (!looping) {
+        emitting_ = false;
+        return;
+    }
+    cycleSeconds_ = duration > 0.0f ? std::fmod(cycleSeconds_, duration) : 0.0f;
+    burstDue_ = true;
+}
+
+float ParticleSystem::NextUnit() { return static_cast<float>(SplitMix(random_) >> 40) * 0x1p-24f; }
+
+void ParticleSystem::EmitOne() {
+    if (particles_.size() >= particles_.capacity() || startLifetime <= 0.0f) return;
+
+    Vec3 from{0.0f};
+    Vec3 direction = kUp;
+    switch (shape) {
+        case ParticleShape::Sphere: {
+            // A direction uniform over the sphere, and a distance that fills its volume evenly.
+            const float y = 2.0f * NextUnit() - 1.0f;
+            const float around = kTwoPi * NextUnit();
+            const float across = std::sqrt(std::max(0.0f, 1.0f - y * y));
+            direction = {across * std::cos(around), y, across * std::sin(around)};
+            from = direction * (radius * std::cbrt(NextUnit()));
+            break;
+        }
+        case ParticleShape::Cone: {
+            // Particles born further out lean further out, as from a nozzle.
+            const float out = std::sqrt(NextUnit());
+            const float around = kTwoPi * NextUnit();
+            const Vec3 outward{std::cos(around), 0.0f, std::sin(around)};
+            const float tilt = glm::radians(angle) * out;
+            from = outward * (radius * out);
+            direction = outward * std::sin(tilt) + kUp * std::cos(tilt);
+            break;
+        }
+        case ParticleShape::Box:
+            from = (Vec3{NextUnit(), NextUnit(), NextUnit()} - 0.5f) * boxSize;
+            break;
+    }
+    const float speed = startSpeedMin + (startSpeedMax - startSpeedMin) * NextUnit();
+
+    Particle p;
+    p.lifetime = startLifetime;
+    if (simulationSpace == SimulationSpace::World) {
+        p.position = transform().TransformPoint(from);
+        p.velocity = transform().Rotation() * direction * speed;
+    } else {
+        p.position = from;
+        p.velocity = direction * speed;
+    }
+    particles_.push_back(p);
+}
+
+void CollectParticleDraws(DrawList& out) {
+    for (const ParticleSystem* effect : g_liveEffects) {
+        if (effect->Particles().empty() || !effect->IsActiveAndEnabled()) continue;
+        const float size = effect->startSize;
+        for (const Particle& p : effect->Particles()) {
+            Mat4 model(size);
+            model[3] = Vec4(effect->WorldPosition(p), 1.0f);
+            out.Submit(effect->mesh, model, effect->ColorOf(p));
+        }
+    }
+}
+
+}  // namespace sf
