@@ -2,6 +2,7 @@
 
 #include "platform/camera.h"
 #include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/ui_widgets.h"
 #include "render/render_error.h"
 #include "render/renderer.h"
@@ -12,7 +13,9 @@
 namespace sf {
 
 RenderSystem::RenderSystem(Window& window, Renderer& renderer, std::filesystem::path contentDir)
-    : window_(window), renderer_(renderer), contentDir_(std::move(contentDir)), input_(window) {}
+    : window_(window), renderer_(renderer), contentDir_(std::move(contentDir)), input_(window) {
+    Display::SetRefreshRateHz(window_.RefreshRateHz());
+}
 
 const InputFrame& RenderSystem::PollInput() {
     input_.Poll(inputFrame_, builder_.HitRegions());
@@ -21,6 +24,10 @@ const InputFrame& RenderSystem::PollInput() {
 }
 
 void RenderSystem::Render() {
+    if (Display::VSyncCount() != appliedVSync_) {
+        appliedVSync_ = Display::VSyncCount();
+        window_.SetSwapInterval(appliedVSync_);
+    }
     const Int2 size = window_.DrawableSize();
     const RenderFrame& built = builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
     RenderFrame frame = built;

@@ -17,6 +17,10 @@ class Window;
 /// builds the frame from the scene, draws it and presents it. Register with World::AddSubsystem (after the
 /// CameraSystem, which it does not replace). Main thread only.
 ///
+/// Frame pacing: at construction the display's refresh rate goes to Display::SetRefreshRateHz, and every
+/// frame a changed Display::VSyncCount() becomes the window's swap interval (a driver that refuses keeps
+/// its own). Holding the target frame rate when vertical sync is off is the frame loop's job.
+///
 /// Sprite and shader files that are relative paths are found under `contentDir`. A file that does not load
 /// is reported once on stderr (naming the file and the reason) and drawn as a solid colour or a plain copy,
 /// so a broken picture never stops the game.
@@ -46,6 +50,7 @@ private:
     std::map<std::filesystem::path, SpriteId> sprites_;
     std::map<std::filesystem::path, ScreenEffectId> effects_;
     std::optional<std::filesystem::path> screenshot_;
+    int appliedVSync_ = -1;
 };
 
 }  // namespace sf

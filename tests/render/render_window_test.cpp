@@ -3,6 +3,12 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "render/render_error.h"
+#include "engine/world.h"
+#include "platform/camera.h"
+#include "platform/mesh_renderer.h"
+#include "platform/scene.h"
+#include "platform/ui_widgets.h"
+#include "render/render_system.h"
 #include "render/renderer.h"
 #include "render/window.h"
 #include "render/window_input.h"
@@ -315,6 +321,68 @@ TEST_F(RenderWindowTest, MouseDragsDriveTheJoystickAndClosingAsksToQuit) {
     SDL_PushEvent(&quit);
     input.Poll(frame, {});
     EXPECT_TRUE(frame.quitRequested);
+}
+
+class LostLook : public ImageEffect {
+public:
+    const ScreenMaterial* ChooseScreenMaterial() override { return &material; }
+    ScreenMaterial material{"shaders/lost_base.frag"};
+};
+
+TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
+    World::Get().Reset();
+    GameObject& cameraObject = CreateObject("Main Camera");
+    const Vec3 eye{0.0f, 3.0f, -6.0f};
+    cameraObject.transform().SetPositionAndRotation(eye, LookRotation(-eye));
+    cameraObject.AddComponent<Camera>();
+    cameraObject.AddComponent<LostLook>();
+    CreateObject("Crate").AddComponent<MeshRenderer>().color = {0.9f, 0.6f, 0.1f, 1.0f};
+    GameObject& label = CreateObject("Label");
+    label.AddComponent<Text>().text = "Level 1";
+    Sprite missing;
+    missing.SetName("missing icon");
+    missing.file = "sprites/no_such_icon.png";
+    auto& icon = CreateObject("Icon").AddComponent<Image>();
+    icon.sprite = &missing;
+    icon.anchor = {0.0f, 1.0f};
+    icon.pivot = {0.0f, 1.0f};
+    GameObject& panel = CreateObject("Next level");
+    auto& button = panel.AddComponent<Button>();
+    button.anchor = {0.5f, 0.0f};
+    button.pivot = {0.5f, 0.0f};
+    button.size = {600.0f, 300.0f};
+    static int clicks = 0;
+    button.OnClick.AddListener(+[] { ++clicks; });
+
+    RenderSystem system(*window_, *renderer_, kContent);
+    const fs::path shot = fs::temp_directory_path() / ("stackfort_system_" + std::to_string(getpid()) + ".png");
+    system.RequestScreenshot(shot);
+    system.Render();  // the missing sprite is reported, not thrown
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* png = stbi_load(shot.string().c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(png, nullptr) << "the screenshot was written";
+    std::set<int> colours;
+    for (int i = 0; i < width * height; ++i) colours.insert(png[i * 3] << 16 | png[i * 3 + 1] << 8 | png[i * 3 + 2]);
+    stbi_image_free(png);
+    fs::remove(shot);
+    EXPECT_GT(colours.size(), 20u);
+
+    // A tap at the bottom centre, where the button sits.
+    const Int2 size = window_->DrawableSize();
+    for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
+        SDL_Event e{};
+        e.button.type = type;
+        e.button.windowID = SDL_GetWindowID(window_->Handle());
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = size.x / 2;
+        e.button.y = size.y - 10;
+        SDL_PushEvent(&e);
+    }
+    const InputFrame& input = system.PollInput();
+    EXPECT_FALSE(input.joystick.active);
+    EXPECT_EQ(clicks, 1);
+    World::Get().Reset();
 }
 
 }  // namespace
