@@ -1,0 +1,68 @@
+#include "core/save_data_manager.h"
+
+#include "platform/services.h"
+
+namespace sf {
+
+template <class T>
+std::vector<T> SaveDataManager::GetListFromJson(std::string_view key) {
+    SettingsStore& store = Services::Settings();
+    if (!store.HasKey(key)) return {};
+    return ParseSaveList<T>(store.GetString(key)).container.Elements;
+}
+
+template <class T>
+void SaveDataManager::SaveListToJson(std::string_view key, const std::vector<T>& list) {
+    SettingsStore& store = Services::Settings();
+    store.SetString(key, SaveListText(list));
+    store.Flush();
+}
+
+float SaveDataManager::GetHpFraction(std::string_view key) {
+    const float fraction = Services::Settings().GetFloat(key, kDefaultHp);
+    return IsValidHpFraction(fraction) ? fraction : kDefaultHp;
+}
+
+void SaveDataManager::SetFloat(std::string_view key, float value) {
+    SettingsStore& store = Services::Settings();
+    store.SetFloat(key, value);
+    store.Flush();
+}
+
+int SaveDataManager::LastLevel() {
+    const int level = Services::Settings().GetInt(LAST_LEVEL, kDefaultLevel);
+    return IsValidLevel(level) ? level : kDefaultLevel;
+}
+
+void SaveDataManager::SetLastLevel(int level) {
+    SettingsStore& store = Services::Settings();
+    store.SetInt(LAST_LEVEL, level);
+    store.Flush();
+}
+
+std::vector<std::string> SaveDataManager::DestroyedEnemyBases() { return GetListFromJson<std::string>(DESTROYED_ENEMY_BASES); }
+void SaveDataManager::SetDestroyedEnemyBases(const std::vector<std::string>& ids) {
+    SaveListToJson(DESTROYED_ENEMY_BASES, ids);
+}
+
+std::vector<LevelDrops> SaveDataManager::LevelDropObjects() { return GetListFromJson<LevelDrops>(LEVEL_DROP_OBJECTS); }
+void SaveDataManager::SetLevelDropObjects(const std::vector<LevelDrops>& records) {
+    SaveListToJson(LEVEL_DROP_OBJECTS, records);
+}
+
+std::vector<std::string> SaveDataManager::LevelBuyObjects() { return GetListFromJson<std::string>(LEVEL_BUY_OBJECTS); }
+void SaveDataManager::SetLevelBuyObjects(const std::vector<std::string>& ids) { SaveListToJson(LEVEL_BUY_OBJECTS, ids); }
+
+std::vector<TowerLevel> SaveDataManager::TowerLevels() { return GetListFromJson<TowerLevel>(TOWER_LEVELS); }
+void SaveDataManager::SetTowerLevels(const std::vector<TowerLevel>& records) { SaveListToJson(TOWER_LEVELS, records); }
+
+std::vector<StoreData> SaveDataManager::PlayerStore() { return GetListFromJson<StoreData>(PLAYER_STORE); }
+void SaveDataManager::SetPlayerStore(const std::vector<StoreData>& records) { SaveListToJson(PLAYER_STORE, records); }
+
+float SaveDataManager::PlayerHp() { return GetHpFraction(PLAYER_HP); }
+void SaveDataManager::SetPlayerHp(float fraction) { SetFloat(PLAYER_HP, fraction); }
+
+float SaveDataManager::PlayerBaseHp() { return GetHpFraction(PLAYER_BASE_HP); }
+void SaveDataManager::SetPlayerBaseHp(float fraction) { SetFloat(PLAYER_BASE_HP, fraction); }
+
+}  // namespace sf

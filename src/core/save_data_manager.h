@@ -1,0 +1,99 @@
+#pragma once
+#include "core/save_records.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+/// The only door between the game's progress and the settings store (Services::Settings()).
+///
+/// Every getter reads the store anew and returns a fresh value the caller owns; every setter writes its
+/// key and flushes at once. Nothing is cached. Bad saved values never reach the game: a list text that is
+/// not the exact saved layout reads as an empty list, a level below 1 as 1, and a health fraction that is
+/// NaN or outside [0, 1] as 1.
+///
+/// Main thread only.
+class SaveDataManager {
+public:
+    using StoreData = sf::StoreData;
+    using LevelDrops = sf::LevelDrops;
+    using TowerLevel = sf::TowerLevel;
+    template <class T>
+    using SaveContainer = sf::SaveContainer<T>;
+
+    static constexpr std::string_view LAST_LEVEL = "last_level";
+    static constexpr std::string_view DESTROYED_ENEMY_BASES = "destroyed_enemy_bases";
+    static constexpr std::string_view LEVEL_DROP_OBJECTS = "level_drop_objects";
+    static constexpr std::string_view LEVEL_BUY_OBJECTS = "level_buy_objects";
+    static constexpr std::string_view TOWER_LEVELS = "tower_levels";
+    static constexpr std::string_view PLAYER_STORE = "player_store";
+    static constexpr std::string_view PLAYER_HP = "player_hp";
+    static constexpr std::string_view PLAYER_BASE_HP = "player_base_hp";
+
+    /// How a key's value is stored: a native int or float, or the JSON text of a list of ids or records.
+    enum class Kind { Int, Float, IdList, StoreDataList, LevelDropsList, TowerLevelList };
+    struct KeyInfo {
+        std::string_view key;
+        Kind kind;
+        bool levelProgress;  // one of the seven keys reset when a level is won
+    };
+    static constexpr std::array<KeyInfo, 8> Keys = {{
+        {LAST_LEVEL, Kind::Int, false},
+        {DESTROYED_ENEMY_BASES, Kind::IdList, true},
+        {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},
+        {LEVEL_BUY_OBJECTS, Kind::IdList, true},
+        {TOWER_LEVELS, Kind::TowerLevelList, true},
+        {PLAYER_STORE, Kind::StoreDataList, true},
+        {PLAYER_HP, Kind::Float, true},
+        {PLAYER_BASE_HP, Kind::Float, true},
+    }};
+
+    static constexpr int kDefaultLevel = 1;
+    static constexpr float kDefaultHp = 1.0f;
+    /// The values the getters pass through; anything else reads as the default.
+    static constexpr bool IsValidLevel(int level) { return level >= 1; }
+    static constexpr bool IsValidHpFraction(float fraction) { return fraction >= 0.0f && fraction <= 1.0f; }
+
+    /// The level in play, counting from 1 and not wrapped at the last authored level.
+    static int LastLevel();
+    static void SetLastLevel(int level);
+
+    /// Ids of the enemy bases destroyed on the level in play.
+    static std::vector<std::string> DestroyedEnemyBases();
+    static void SetDestroyedEnemyBases(const std::vector<std::string>& ids);
+
+    /// What each incomplete deposit point of the level in play has received.
+    static std::vector<LevelDrops> LevelDropObjects();
+    static void SetLevelDropObjects(const std::vector<LevelDrops>& records);
+
+    /// The bought list: ids of the deposit points completed on the level in play.
+    static std::vector<std::string> LevelBuyObjects();
+    static void SetLevelBuyObjects(const std::vector<std::string>& ids);
+
+    /// One record per build point upgraded on the level in play.
+    static std::vector<TowerLevel> TowerLevels();
+    static void SetTowerLevels(const std::vector<TowerLevel>& records);
+
+    /// The player's carried items, one record per kind.
+    static std::vector<StoreData> PlayerStore();
+    static void SetPlayerStore(const std::vector<StoreData>& records);
+
+    /// Health as a fraction of full health, in [0, 1].
+    static float PlayerHp();
+    static void SetPlayerHp(float fraction);
+    static float PlayerBaseHp();
+    static void SetPlayerBaseHp(float fraction);
+
+private:
+    template <class T>
+    static std::vector<T> GetListFromJson(std::string_view key);
+    template <class T>
+    static void SaveListToJson(std::string_view key, const std::vector<T>& list);
+    static float GetHpFraction(std::string_view key);
+    static void SetFloat(std::string_view key, float value);
+};
+
+}  // namespace sf

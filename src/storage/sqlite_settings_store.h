@@ -1,0 +1,65 @@
+#pragma once
+#include "platform/settings_store.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace sf {
+
+struct SqliteStoreOptions {
+    /// Log length, in pages, at which a checkpoint starts at once rather than after `syncDelay`.
+    int checkpointPages = 256;
+    /// How long after a flush the log is synced into the database file. A power cut can lose at most the
+    /// writes of this window (plus the checkpoint's own duration); a killed process loses none.
+    std::chrono::milliseconds syncDelay{2000};
+};
+
+/// The device's settings store: one SQLite database, `settings.sqlite` in the data folder, in WAL mode
+/// with synchronous=NORMAL.
+///
+/// Every setter is one transaction, committed before it returns: once a setter has returned, its value
+/// survives a kill of the process. A commit appends to the log without a disk sync; the syncs happen in
+/// checkpoints on a background thread (see WalCheckpointer), so the calling thread never waits for the
+/// disk. A power cut loses at most the last moments and never tears a value: each key reads as its old
+/// or its new value.
+///
+/// Write failures (disk full, I/O error) leave the key as it was; the store keeps the message for the app.
+/// Main thread only (the checkpoint thread has its own connection).
+class SqliteSettingsStore final : public SettingsStore {
+public:
+    static constexpr const char* kFileName = "settings.sqlite";
+
+    /// Opens the store in `dataFolder`, creating the folder and the database when missing. Throws
+    /// SettingsStoreError naming the file when it cannot be created or opened, is not a database, or was
+    /// written by a newer format.
+    explicit SqliteSettingsStore(const std::filesystem::path& dataFolder, SqliteStoreOptions options = {});
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    bool HasKey(std::string_view key) const override;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
+    int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const override;
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
+    void SetString(std::string_view key, std::string_view value) override;
+    void SetInt(std::string_view key, int32_t value) override;
+    void SetFloat(std::string_view key, float value) override;
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override;
+    /// Schedules a sync of the log into the database file within `syncDelay`; returns at once.
+    void Flush() override;
+
+    const std::filesystem::path& File() const;
+    /// The most recent failed read or write, naming the key and the file; empty when none failed.
+    const std::string& LastError() const;
+    /// Checkpoints completed by the background thread (tests watch the syncs happen).
+    int CheckpointCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sf
