@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sf {
 
@@ -43,20 +44,29 @@ ParticleSystem::~ParticleSystem() {
 void ParticleSystem::Awake() {
     registry_.index = static_cast<uint32_t>(g_liveEffects.size());
     g_liveEffects.push_back(this);
-    particles_.clear();
-    particles_.reserve(static_cast<std::size_t>(std::max(maxParticles, 0)));
     const ObjectId id = objectId();
     random_ = (static_cast<uint64_t>(id.index) << 32) | id.generation;
+    // A copy of a playing effect starts afresh.
+    particles_.clear();
     emitting_ = false;
-    if (playOnAwake) Begin();
+    burstDue_ = false;
+    toldToPlayOrStop_ = false;
+}
+
+void ParticleSystem::Start() {
+    if (playOnAwake && !toldToPlayOrStop_) Begin();
 }
 
 void ParticleSystem::Begin() {
+    toldToPlayOrStop_ = true;
     if (emitting_) return;
     emitting_ = true;
     burstDue_ = true;
     cycleSeconds_ = 0.0f;
     rateCarry_ = 0.0f;
+    // The pool is sized once, at the first emission, when content has filled maxParticles in.
+    const auto capacity = static_cast<std::size_t>(std::max(maxParticles, 0));
+    if (particles_.capacity() < capacity) particles_.reserve(capacity);
 }
 
 void ParticleSystem::Play() {
@@ -66,6 +76,7 @@ void ParticleSystem::Play() {
 
 void ParticleSystem::Stop() {
     auto stop = [](ParticleSystem& effect) {
+        effect.toldToPlayOrStop_ = true;
         effect.emitting_ = false;
         effect.burstDue_ = false;
     };
@@ -135,7 +146,7 @@ void ParticleSystem::Emit(float dt) {
 float ParticleSystem::NextUnit() { return static_cast<float>(SplitMix(random_) >> 40) * 0x1p-24f; }
 
 void ParticleSystem::EmitOne() {
-    if (particles_.size() >= particles_.capacity() || startLifetime <= 0.0f) return;
+    if (std::cmp_greater_equal(particles_.size(), maxParticles) || startLifetime <= 0.0f) return;
 
     Vec3 from{0.0f};
     Vec3 direction = kUp;

@@ -37,9 +37,10 @@ struct Particle {
 /// emits nothing more. Randomness comes from the effect's own stream, seeded from its object id, so effects
 /// never shift the game's random sequence.
 ///
-/// Play, Stop and IsAlive act on this effect and every effect on objects below it, as one effect made of
-/// parts. A one-shot copy (playOnAwake set, destroyed after Duration()) needs nothing more: it emits in its
-/// first tick.
+/// With `playOnAwake` the effect begins playing in its start hook (once its object is active), unless game
+/// code called Play or Stop before. Play, Stop and IsAlive act on this effect and every effect on objects
+/// below it, as one effect made of parts. A one-shot copy (playOnAwake set, destroyed after Duration())
+/// needs nothing more: it emits in its first tick.
 class ParticleSystem : public Component {
 public:
     static constexpr int kExecutionOrder = 1000;
@@ -90,6 +91,7 @@ public:
     int maxParticles = 100;
 
     void Awake() override;
+    void Start() override;
     void Tick(float deltaSeconds) override;
 
 private:
@@ -115,6 +117,7 @@ private:
     RegistrySlot registry_;
     bool emitting_ = false;
     bool burstDue_ = false;
+    bool toldToPlayOrStop_ = false;  // Play or Stop before the start hook overrules playOnAwake
 };
 
 /// Appends one draw per live particle of every effect whose object is active in a loaded scene: the effect's

@@ -193,6 +193,8 @@ TEST_F(AnimatorTest, DeathLaysTheFigureDownAndOnlyRecoveryAfterIsDeathEndsGetsIt
 
     a.SetBool("IsDeath", false);  // cleared without "Recovery": stays down
     a.SetTrigger("Attack");       // no swing while down, and none later either
+    Frame();
+    EXPECT_FALSE(a.IsSwinging());
     Frames(300);
     EXPECT_TRUE(a.IsDown());
     EXPECT_NEAR(TurnFromRest(*f.body), std::abs(a.deathAngle), 0.01f);

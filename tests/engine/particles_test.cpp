@@ -47,9 +47,9 @@ TEST_F(ParticlesTest, BurstEmitsItsCountAsColouredMeshesThatFlyAndDieAfterTheirL
     e.mesh = MeshKind::Box;
     e.startColor = {1.0f, 0.0f, 0.0f, 1.0f};
     e.endColor = {0.0f, 0.0f, 1.0f, 0.0f};
-    EXPECT_TRUE(e.IsPlaying()) << "plays on awake";
 
     Frame();
+    EXPECT_TRUE(e.IsPlaying()) << "plays on awake";
     ASSERT_EQ(e.Particles().size(), 12u);
     DrawList list;
     CollectParticleDraws(list);
@@ -92,8 +92,11 @@ TEST_F(ParticlesTest, StopEndsEmissionWhileLiveParticlesPlayOutAndPlayStartsAgai
     e.burstCount = 0;
     e.rateOverTime = 60.0f;
     e.startLifetime = 1.0f;
+    ParticleSystem& stoppedAtOnce = CreateObject("Quiet").AddComponent<ParticleSystem>();
+    stoppedAtOnce.Stop();  // before its start: overrules playOnAwake
     Frames(30);
     EXPECT_NEAR(static_cast<float>(e.Particles().size()), 30.0f, 1.0f);
+    EXPECT_FALSE(stoppedAtOnce.IsAlive());
 
     e.Stop();
     e.Stop();  // repeated stops are harmless
