@@ -467,13 +467,12 @@ int TweenEngine::KillTweensOf(const void* target, ObjectId owner, bool complete)
     for (uint32_t c = ownerHeads_[owner.index]; c != 0; c = records_[c].ownerNext) {
         if (records_[c].owner != owner || records_[c].target != target) continue;
         const uint32_t root = RootOf(c);
-        const TweenHandle handle{root, records_[root].generation};
-        if (std::find(killScratch_.begin() + static_cast<std::ptrdiff_t>(base), killScratch_.end(), handle) ==
-            killScratch_.end())
-            killScratch_.push_back(handle);
+        killScratch_.push_back({root, records_[root].generation});
     }
-    // Completion callbacks may kill, make and complete tweens (and come back here): act only on what was
-    // found, and only while it still lives.
+    // The list runs newest first; act in the order the tweens were made. Completion callbacks may kill, make
+    // and complete tweens (and come back here): act only on what was found, and only while it still lives
+    // (which also passes over a sequence found a second time).
+    std::reverse(killScratch_.begin() + static_cast<std::ptrdiff_t>(base), killScratch_.end());
     const std::size_t end = killScratch_.size();
     int killed = 0;
     for (std::size_t k = base; k < end; ++k) {
