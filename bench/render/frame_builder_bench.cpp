@@ -56,8 +56,9 @@ void BM_BuildFrame(benchmark::State& state) {
     builder.Build({1080.0f, 1920.0f}, resources);  // warm the builder's storage
     for (auto _ : state) benchmark::DoNotOptimize(builder.Build({1080.0f, 1920.0f}, resources).draws.data());
     state.counters["draws"] = static_cast<double>(builder.Build({1080.0f, 1920.0f}, resources).draws.size());
-    state.counters["per_figure_ns"] = benchmark::Counter(
-        static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_figure_ns"] =
+        benchmark::Counter(static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     World::Get().Reset();
 }
 BENCHMARK(BM_BuildFrame)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);

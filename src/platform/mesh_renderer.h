@@ -9,7 +9,8 @@ namespace sf {
 /// Draws one built-in mesh with the object's transform (so a 1 x 1 x 1 box takes the object's scale).
 ///
 /// Every renderer is its own material instance: `color` belongs to this object alone, so one enemy can flash
-/// while the others keep their colour. Tween it with Tween::ColorTo(renderer.color, renderer.objectId(), ...).
+/// while the others keep their colour. Tween it with
+/// Tween::ColorTo(renderer.color, renderer.objectId(), ...).
 /// A figure made of several parts can have its parts follow one renderer's colour through `sharedColorOf`,
 /// so flashing that one flashes the whole figure. Alpha below 1 draws the mesh see-through.
 class MeshRenderer : public Component {

@@ -38,11 +38,11 @@ struct UiItem {
     enum class Kind : uint8_t { Panel, Image, Text, Bar, Circle };
     Kind kind = Kind::Panel;
     TextAlign align = TextAlign::Left;
-    Rect rect;             // Panel, Image, Bar; Text: rect.min is the anchor; Circle: min is the centre
-    Color color{1.0f};     // fill, tint or text colour (alpha fades the whole item)
-    Color backColor{0.0f}; // Bar: the unfilled part; Text: a drop shadow (alpha 0 for none)
-    float value = 0.0f;    // Panel: corner radius; Bar: filled fraction [0, 1]; Text: size in pixels;
-                           // Circle: radius
+    Rect rect;               // Panel, Image, Bar; Text: rect.min is the anchor; Circle: min is the centre
+    Color color{1.0f};       // fill, tint or text colour (alpha fades the whole item)
+    Color backColor{0.0f};   // Bar: the unfilled part; Text: a drop shadow (alpha 0 for none)
+    float value = 0.0f;      // Panel: corner radius; Bar: filled fraction [0, 1]; Text: size in pixels;
+                             // Circle: radius
     float thickness = 0.0f;  // Circle: outline width, 0 for a filled disc
     SpriteId sprite{};
     uint32_t textBegin = 0;  // Text: range in the list's text buffer
@@ -60,7 +60,8 @@ public:
     }
 
     void Panel(Rect rect, Color color, float cornerRadiusPx = 0.0f) {
-        items_.push_back({.kind = UiItem::Kind::Panel, .rect = rect, .color = color, .value = cornerRadiusPx});
+        items_.push_back(
+            {.kind = UiItem::Kind::Panel, .rect = rect, .color = color, .value = cornerRadiusPx});
     }
     /// A sprite stretched over `rect`, multiplied by `tint`; with no sprite, a solid `tint` rectangle.
     void Image(Rect rect, SpriteId sprite, Color tint = Color{1.0f}) {
@@ -68,8 +69,8 @@ public:
     }
     /// Text whose top edge is at `anchor.y`, its left end, middle or right end at `anchor.x`. Lines break at
     /// '\n'. The text is copied.
-    void Text(Vec2 anchor, std::string_view text, float sizePx, Color color, TextAlign align = TextAlign::Center,
-              Color shadow = Color{0.0f}) {
+    void Text(Vec2 anchor, std::string_view text, float sizePx, Color color,
+              TextAlign align = TextAlign::Center, Color shadow = Color{0.0f}) {
         const auto begin = static_cast<uint32_t>(text_.size());
         text_.append(text);
         items_.push_back({.kind = UiItem::Kind::Text,
@@ -85,7 +86,8 @@ public:
     /// `back`. The fraction is clamped to [0, 1]; NaN draws an empty bar.
     void Bar(Rect rect, float fraction, Color fill, Color back) {
         const float f = fraction > 0.0f ? (fraction < 1.0f ? fraction : 1.0f) : 0.0f;
-        items_.push_back({.kind = UiItem::Kind::Bar, .rect = rect, .color = fill, .backColor = back, .value = f});
+        items_.push_back(
+            {.kind = UiItem::Kind::Bar, .rect = rect, .color = fill, .backColor = back, .value = f});
     }
     /// A disc (thickness 0) or a ring `thicknessPx` wide.
     void Circle(Vec2 centre, float radiusPx, Color color, float thicknessPx = 0.0f) {

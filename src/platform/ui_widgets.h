@@ -39,7 +39,7 @@ public:
 /// Base of the drawn widgets: where the widget sits and how big it is (see the layout rules above).
 class Widget : public Component {
 public:
-    /// Screen widgets: the point of the screen the position counts from, (0, 0) bottom-left, (1, 1) top-right.
+    /// Screen widgets: the screen point the position counts from; (0, 0) bottom-left, (1, 1) top right.
     Vec2 anchor{0.5f, 0.5f};
     Vec2 size{200.0f, 60.0f};
     /// The point of the widget's own rectangle that sits at its position, (0, 0) bottom-left.

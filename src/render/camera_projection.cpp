@@ -13,7 +13,8 @@ Mat4 ViewMatrix(const CameraView& camera) {
 }
 
 Mat4 ProjectionMatrix(const CameraView& camera, float aspect) {
-    return glm::perspective(glm::radians(camera.verticalFovDegrees), aspect, camera.nearPlane, camera.farPlane);
+    return glm::perspective(glm::radians(camera.verticalFovDegrees), aspect, camera.nearPlane,
+                            camera.farPlane);
 }
 
 std::optional<Vec2> WorldToScreen(const CameraView& camera, Vec2 viewportPx, Vec3 world) {

@@ -71,7 +71,8 @@ void CameraSystem::LateFrame(float deltaSeconds) {
     baseRotation_ = Nlerp(baseRotation_, targetRotation, blend);
 
     const NoiseOffset shake = CameraNoiseAt(Clock::Now(), rig->noise.amplitudeGain, rig->noise.frequencyGain);
-    view.SetPositionAndRotation(basePosition_ + baseRotation_ * shake.position, baseRotation_ * shake.rotation);
+    view.SetPositionAndRotation(basePosition_ + baseRotation_ * shake.position,
+                                baseRotation_ * shake.rotation);
 }
 
 }  // namespace sf

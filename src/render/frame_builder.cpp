@@ -98,7 +98,8 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
     uint32_t sequence = 0;
     for (Component* c : uiComponents_) {
         const Canvas* canvas = dynamic_cast<SpriteRenderer*>(c) ? nullptr : CanvasOf(c->transform());
-        const bool world = dynamic_cast<SpriteRenderer*>(c) || (canvas && canvas->space == Canvas::Space::World);
+        const bool world =
+            dynamic_cast<SpriteRenderer*>(c) || (canvas && canvas->space == Canvas::Space::World);
         const float depth = glm::dot(c->transform().Position() - view_.position, forward);
         entries_.push_back({c, canvas, world ? 1 : 0, canvas ? canvas->sortOrder : 0, depth, sequence++});
     }
@@ -127,7 +128,8 @@ void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& re
     } else {
         pixelsPerReference = screenPx.y / kReferenceHeight;
         const auto* widget = static_cast<const Widget*>(entry.widget);
-        const Vec2 up = widget->anchor * screenPx + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
+        const Vec2 up =
+            widget->anchor * screenPx + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
         pivotPoint = {up.x, screenPx.y - up.y};
     }
 
@@ -149,7 +151,8 @@ void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& re
                         : text->align == TextAlign::Right ? rect.max.x
                                                           : (rect.min.x + rect.max.x) * 0.5f;
         const Color shadow = text->shadow ? Color{0.0f, 0.0f, 0.0f, 0.6f * text->color.w} : Color{0.0f};
-        ui_.Text({x, (rect.min.y + rect.max.y - fontPx) * 0.5f}, text->text, fontPx, text->color, text->align, shadow);
+        ui_.Text({x, (rect.min.y + rect.max.y - fontPx) * 0.5f}, text->text, fontPx, text->color, text->align,
+                 shadow);
     } else if (const auto* image = dynamic_cast<const Image*>(&widget)) {
         ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{}, image->color);
     } else if (const auto* slider = dynamic_cast<const Slider*>(&widget)) {

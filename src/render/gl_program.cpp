@@ -11,7 +11,8 @@ namespace {
 
 std::string InfoLog(GLuint object, bool isProgram) {
     GLint length = 0;
-    isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length) : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    isProgram ? glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length)
+              : glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
     isProgram ? glGetProgramInfoLog(object, length, nullptr, log.data())
               : glGetShaderInfoLog(object, length, nullptr, log.data());
@@ -38,7 +39,8 @@ GLuint Compile(GLenum stage, std::string_view source, std::string_view origin) {
 
 }  // namespace
 
-GlProgram::GlProgram(std::string_view vertexSource, std::string_view fragmentSource, std::string_view origin) {
+GlProgram::GlProgram(std::string_view vertexSource, std::string_view fragmentSource,
+                     std::string_view origin) {
     const GLuint vertex = Compile(GL_VERTEX_SHADER, vertexSource, origin);
     GLuint fragment = 0;
     try {

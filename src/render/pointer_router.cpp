@@ -11,8 +11,9 @@ void PointerRouter::SetHitRegions(std::span<const HitRegion> regions) {
 
 const HitRegion* PointerRouter::RegionAt(Vec2 position) const {
     // Later regions are drawn over earlier ones, so they take the tap.
-    const auto it = std::find_if(regions_.rbegin(), regions_.rend(),
-                                 [position](const HitRegion& r) { return r.id != 0 && r.rect.Contains(position); });
+    const auto it = std::find_if(regions_.rbegin(), regions_.rend(), [position](const HitRegion& r) {
+        return r.id != 0 && r.rect.Contains(position);
+    });
     return it == regions_.rend() ? nullptr : &*it;
 }
 

@@ -29,7 +29,8 @@ void RenderSystem::Render() {
         window_.SetSwapInterval(appliedVSync_);
     }
     const Int2 size = window_.DrawableSize();
-    const RenderFrame& built = builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
+    const RenderFrame& built =
+        builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
     RenderFrame frame = built;
     frame.timeSeconds = static_cast<float>(Clock::Now());
     frame.joystick = &inputFrame_.joystick;

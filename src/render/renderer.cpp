@@ -54,7 +54,9 @@ PixelImage Renderer::CaptureFrame() const {
     return ReadFramebuffer(frameSize_);
 }
 
-void Renderer::SaveScreenshot(const std::filesystem::path& pngFile) const { WritePng(pngFile, CaptureFrame()); }
+void Renderer::SaveScreenshot(const std::filesystem::path& pngFile) const {
+    WritePng(pngFile, CaptureFrame());
+}
 
 void Renderer::Present() {
     window_.Present();

@@ -48,7 +48,8 @@ constexpr GLuint kModelLocation = 2, kNormalMatrixLocation = 6, kColorLocation =
 
 struct ScenePass::Instance {
     Mat4 model;
-    glm::mat3 normalMatrix;  // inverse transpose of the model's rotation and scale, so scaled normals stay true
+    glm::mat3
+        normalMatrix;  // inverse transpose of the model's rotation and scale, so scaled normals stay true
     Color color;
 };
 
@@ -152,7 +153,8 @@ void ScenePass::DrawRun(const Run& run) {
     for (GLuint column = 0; column < 4; ++column)
         attribute(kModelLocation + column, 4, offsetof(Instance, model) + column * sizeof(Vec4));
     for (GLuint column = 0; column < 3; ++column)
-        attribute(kNormalMatrixLocation + column, 3, offsetof(Instance, normalMatrix) + column * sizeof(Vec3));
+        attribute(kNormalMatrixLocation + column, 3,
+                  offsetof(Instance, normalMatrix) + column * sizeof(Vec3));
     attribute(kColorLocation, 4, offsetof(Instance, color));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(run.count));
@@ -173,7 +175,8 @@ void ScenePass::Draw(const RenderFrame& frame, Int2 viewport) {
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);  // orphan last frame's data
     glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, instances_.data());
 
-    const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
+    const float aspect =
+        viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
     const Mat4 viewProjection = ProjectionMatrix(frame.camera, aspect) * ViewMatrix(frame.camera);
     const Vec3 travel = frame.light.direction == Vec3{0.0f} ? -kUp : glm::normalize(frame.light.direction);
     glUseProgram(program_.Id());

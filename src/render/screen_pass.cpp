@@ -71,8 +71,9 @@ void ScreenPass::BeginScene(Int2 size) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE)
-            throw RenderError("the offscreen target of " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-                              " pixels is incomplete (status " + std::to_string(status) + ")");
+            throw RenderError("the offscreen target of " + std::to_string(size.x) + "x" +
+                              std::to_string(size.y) + " pixels is incomplete (status " +
+                              std::to_string(status) + ")");
     }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }

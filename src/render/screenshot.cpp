@@ -12,7 +12,8 @@
 namespace sf {
 
 PixelImage ReadFramebuffer(Int2 size) {
-    PixelImage image{size, std::vector<uint8_t>(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4)};
+    PixelImage image{size,
+                     std::vector<uint8_t>(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4)};
     if (image.rgba.empty()) return image;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
@@ -30,9 +31,11 @@ PixelImage ReadFramebuffer(Int2 size) {
 }
 
 void WritePng(const std::filesystem::path& path, const PixelImage& image) {
-    if (image.size.x <= 0 || image.size.y <= 0 || image.rgba.size() != static_cast<size_t>(image.size.x) * image.size.y * 4)
+    if (image.size.x <= 0 || image.size.y <= 0 ||
+        image.rgba.size() != static_cast<size_t>(image.size.x) * image.size.y * 4)
         throw RenderError(path.string() + ": no image to write");
-    if (stbi_write_png(path.string().c_str(), image.size.x, image.size.y, 4, image.rgba.data(), image.size.x * 4) == 0)
+    if (stbi_write_png(path.string().c_str(), image.size.x, image.size.y, 4, image.rgba.data(),
+                       image.size.x * 4) == 0)
         throw RenderError(path.string() + ": cannot write the PNG file");
 }
 

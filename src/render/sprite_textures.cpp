@@ -17,7 +17,8 @@ SpriteId SpriteTextures::Load(const std::filesystem::path& pngFile) {
     int width = 0, height = 0, channels = 0;
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
         stbi_load(pngFile.string().c_str(), &width, &height, &channels, STBI_rgb_alpha), stbi_image_free);
-    if (!pixels) throw RenderError(pngFile.string() + ": cannot load the sprite (" + stbi_failure_reason() + ")");
+    if (!pixels)
+        throw RenderError(pngFile.string() + ": cannot load the sprite (" + stbi_failure_reason() + ")");
 
     GLuint texture = 0;
     glGenTextures(1, &texture);

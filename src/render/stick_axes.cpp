@@ -21,7 +21,8 @@ Vec2 ApplyDeadZone(Vec2 raw, float deadZone) {
 }
 
 Vec2 KeyAxes(bool left, bool right, bool up, bool down) {
-    const Vec2 v{static_cast<float>(right) - static_cast<float>(left), static_cast<float>(up) - static_cast<float>(down)};
+    const Vec2 v{static_cast<float>(right) - static_cast<float>(left),
+                 static_cast<float>(up) - static_cast<float>(down)};
     return v == Vec2{0.0f} ? v : glm::normalize(v);
 }
 

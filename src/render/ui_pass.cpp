@@ -22,7 +22,9 @@ ImU32 ImColor32(Color c) {
                                                  std::clamp(c.z, 0.0f, 1.0f), std::clamp(c.w, 0.0f, 1.0f)});
 }
 
-ImTextureID TextureId(GLuint texture) { return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture)); }
+ImTextureID TextureId(GLuint texture) {
+    return reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture));
+}
 
 // The file's bytes when it holds a font that stb_truetype can open, else nothing.
 std::vector<unsigned char> ReadFontFile(const std::filesystem::path& path) {
@@ -52,9 +54,10 @@ UiPass::UiPass(const std::filesystem::path& fontFile) {
         config.SizePixels = kBakedSizes[i];
         config.OversampleH = 2;
         config.FontDataOwnedByAtlas = false;
-        fonts_[i] = fallbackFont_ ? io.Fonts->AddFontDefault(&config)
-                                  : io.Fonts->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()),
-                                                                   kBakedSizes[i], &config);
+        fonts_[i] = fallbackFont_
+                        ? io.Fonts->AddFontDefault(&config)
+                        : io.Fonts->AddFontFromMemoryTTF(fontData_.data(), static_cast<int>(fontData_.size()),
+                                                         kBakedSizes[i], &config);
     }
     backend_ = std::make_unique<ImGuiGles3>();
 }
@@ -70,7 +73,8 @@ const ImFont* UiPass::FontFor(float sizePx) const {
     return fonts_.back();
 }
 
-void UiPass::Draw(const UiDrawList* ui, const JoystickView* joystick, Int2 size, const SpriteTextures& sprites) {
+void UiPass::Draw(const UiDrawList* ui, const JoystickView* joystick, Int2 size,
+                  const SpriteTextures& sprites) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2{static_cast<float>(size.x), static_cast<float>(size.y)};
     io.DeltaTime = 1.0f / 60.0f;  // ImGui animates nothing we draw; it only needs a positive step
@@ -132,7 +136,8 @@ void UiPass::Draw(const UiDrawList* ui, const JoystickView* joystick, Int2 size,
     if (joystick && joystick->active) {
         const float r = joystick->radius;
         draw.AddCircleFilled(Im(joystick->origin), r, ImColor32({0.0f, 0.0f, 0.0f, 0.18f}), 0);
-        draw.AddCircle(Im(joystick->origin), r, ImColor32({1.0f, 1.0f, 1.0f, 0.55f}), 0, std::max(2.0f, r * 0.04f));
+        draw.AddCircle(Im(joystick->origin), r, ImColor32({1.0f, 1.0f, 1.0f, 0.55f}), 0,
+                       std::max(2.0f, r * 0.04f));
         draw.AddCircleFilled(Im(joystick->knob), r * 0.42f, ImColor32({1.0f, 1.0f, 1.0f, 0.75f}), 0);
     }
 

@@ -32,13 +32,13 @@ Window::Window(const WindowConfig& config) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, config.width,
-                               config.height, flags);
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.width, config.height, flags);
     if (!window_) {
         const std::string error = SDL_GetError();
         SDL_QuitSubSystem(kSubsystems);
-        throw RenderError("cannot open a " + std::to_string(config.width) + "x" + std::to_string(config.height) +
-                          " window: " + error);
+        throw RenderError("cannot open a " + std::to_string(config.width) + "x" +
+                          std::to_string(config.height) + " window: " + error);
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {

@@ -48,16 +48,16 @@ void WindowInput::Poll(InputFrame& frame, std::span<const HitRegion> hitRegions)
     while (SDL_PollEvent(&event)) Handle(event, frame);
 
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    const Vec2 keyAxes = KeyAxes(keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT],
-                                 keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT],
-                                 keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP],
-                                 keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]);
+    const Vec2 keyAxes = KeyAxes(
+        keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT], keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT],
+        keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP], keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]);
     Vec2 padAxes{0.0f};
     for (void* handle : gamepads_) {
         auto* pad = static_cast<SDL_GameController*>(handle);
         // SDL's stick y grows downwards.
-        padAxes += ApplyDeadZone(Vec2{StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTX), -StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)},
-                                 kGamepadDeadZone);
+        padAxes += ApplyDeadZone(
+            Vec2{StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTX), -StickAxis(pad, SDL_CONTROLLER_AXIS_LEFTY)},
+            kGamepadDeadZone);
     }
     frame.move = CombineAxes(router_.Joystick().Axes(), keyAxes, padAxes);
     frame.joystick = router_.Joystick().View();
@@ -74,7 +74,8 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
             frame.quitRequested = true;
             break;
         case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) frame.quitRequested = true;
+            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
+                frame.quitRequested = true;
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) frame.quitRequested = true;
@@ -112,7 +113,8 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
             router_.Release(event.tfinger.fingerId, fingerPosition(event.tfinger));
             break;
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which)) gamepads_.push_back(pad);
+            if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
+                gamepads_.push_back(pad);
             break;
         case SDL_CONTROLLERDEVICEREMOVED: {
             SDL_GameController* pad = SDL_GameControllerFromInstanceID(event.cdevice.which);

@@ -182,7 +182,8 @@ TEST_F(FrameBuilderTest, WorldCanvasesAndSpritesFollowTheirWorldPointAndShrinkWi
     EXPECT_FLOAT_EQ(farBar.value, 1.0f) << "a value past the maximum shows full";
     EXPECT_FLOAT_EQ(nearBar.value, 0.25f);
     const float nearWidth = nearBar.rect.max.x - nearBar.rect.min.x;
-    EXPECT_NEAR(nearWidth, 2.0f * (farBar.rect.max.x - farBar.rect.min.x), 0.01f) << "twice as far, half as wide";
+    EXPECT_NEAR(nearWidth, 2.0f * (farBar.rect.max.x - farBar.rect.min.x), 0.01f)
+        << "twice as far, half as wide";
     const auto centre = WorldToScreen(Build().camera, kScreen, {0.0f, 0.0f, 0.0f});
     ASSERT_TRUE(centre);
     const UiDrawList& again = *builder.Build(kScreen, resources).ui;

@@ -35,10 +35,12 @@ TEST(StickAxesTest, DeadZoneZeroesSmallDeflectionsAndRescalesTheRest) {
 
 TEST(StickAxesTest, KeysAndSourcesCombineIntoAtMostUnitLength) {
     ExpectAxes(KeyAxes(true, true, false, false), {0.0f, 0.0f}, "opposite keys cancel");
-    ExpectAxes(KeyAxes(false, true, true, false), {std::sqrt(0.5f), std::sqrt(0.5f)}, "diagonal is unit length");
+    ExpectAxes(KeyAxes(false, true, true, false), {std::sqrt(0.5f), std::sqrt(0.5f)},
+               "diagonal is unit length");
     ExpectAxes(KeyAxes(true, false, false, true), {-std::sqrt(0.5f), -std::sqrt(0.5f)}, "left and down");
     ExpectAxes(CombineAxes({1.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}), {1.0f, 0.0f}, "two full pushes stay 1");
-    ExpectAxes(CombineAxes({0.3f, 0.0f}, {0.0f, 0.4f}, {0.0f, 0.0f}), {0.3f, 0.4f}, "small sums pass through");
+    ExpectAxes(CombineAxes({0.3f, 0.0f}, {0.0f, 0.4f}, {0.0f, 0.0f}), {0.3f, 0.4f},
+               "small sums pass through");
 }
 
 TEST(FloatingJoystickTest, AppearsWhereThePressLandsAndMeasuresTheDragFromThere) {
@@ -62,7 +64,8 @@ TEST(FloatingJoystickTest, AppearsWhereThePressLandsAndMeasuresTheDragFromThere)
     ExpectAxes(stick.Axes(), {0.0f, 0.5f}, "55% up: halfway from the dead zone to the rim");
 
     stick.Drag({300.0f + 300.0f, 700.0f + 400.0f});
-    EXPECT_NEAR(glm::length(stick.View().knob - stick.View().origin), 100.0f, 1e-3f) << "knob stays on the rim";
+    EXPECT_NEAR(glm::length(stick.View().knob - stick.View().origin), 100.0f, 1e-3f)
+        << "knob stays on the rim";
     ExpectAxes(stick.Axes(), {0.6f, -0.8f}, "beyond the rim keeps the direction at full length");
 
     stick.Release();

@@ -64,7 +64,8 @@ TEST_P(PrimitiveMeshTest, TrianglesAreWellFormedWithUnitOutwardNormalsThatAgreeW
         ASSERT_GT(glm::length(face), 1e-6f) << "degenerate triangle " << t;
         for (int corner = 0; corner < 3; ++corner) {
             const Vec3 normal = mesh.vertices[mesh.indices[t * 3 + static_cast<size_t>(corner)]].normal;
-            EXPECT_GT(glm::dot(glm::normalize(face), normal), 0.2f) << "triangle " << t << " corner " << corner;
+            EXPECT_GT(glm::dot(glm::normalize(face), normal), 0.2f)
+                << "triangle " << t << " corner " << corner;
         }
     }
 }
@@ -74,7 +75,8 @@ TEST_P(PrimitiveMeshTest, ClosedShapesAreWatertightAndEncloseTheirVolume) {
     // Vertices are split where normals change, so edges are compared by position.
     std::map<std::tuple<long, long, long>, int> weld;
     const auto id = [&weld](Vec3 p) {
-        const auto key = std::make_tuple(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f));
+        const auto key =
+            std::make_tuple(std::lround(p.x * 1e4f), std::lround(p.y * 1e4f), std::lround(p.z * 1e4f));
         return weld.emplace(key, static_cast<int>(weld.size())).first->second;
     };
     std::map<std::pair<int, int>, int> directedEdges;
@@ -102,7 +104,9 @@ TEST_P(PrimitiveMeshTest, ClosedShapesAreWatertightAndEncloseTheirVolume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMeshes, PrimitiveMeshTest, testing::ValuesIn(kShapes),
-                         [](const testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
+                         [](const testing::TestParamInfo<Shape>& shape) {
+                             return std::string(shape.param.name);
+                         });
 
 }  // namespace
 }  // namespace sf

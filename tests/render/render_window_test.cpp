@@ -100,7 +100,8 @@ TEST_F(RenderWindowTest, LitShapesReachTheScreenshotWhereTheCameraProjectsThem) 
     DrawList draws;
     draws.Submit(MeshKind::Plane, Place({0.0f, -0.5f, 0.0f}, {8.0f, 1.0f, 8.0f}), {0.3f, 0.6f, 0.3f, 1.0f});
     draws.Submit(MeshKind::Box, Place({-1.2f, 0.0f, 0.0f}), {0.9f, 0.1f, 0.1f, 1.0f});
-    draws.Submit(MeshKind::Box, Place({1.2f, 0.0f, 0.0f}), {0.1f, 0.1f, 0.9f, 1.0f});  // same mesh, own colour
+    draws.Submit(MeshKind::Box, Place({1.2f, 0.0f, 0.0f}),
+                 {0.1f, 0.1f, 0.9f, 1.0f});  // same mesh, own colour
     draws.Submit(MeshKind::Sphere, Place({0.0f, 0.0f, 1.5f}), {0.9f, 0.9f, 0.2f, 1.0f});
     draws.Submit(MeshKind::Cylinder, Place({-1.2f, 0.0f, 2.0f}), {0.8f, 0.4f, 0.1f, 1.0f});
     draws.Submit(MeshKind::Cone, Place({1.2f, 0.0f, 2.0f}), {0.6f, 0.2f, 0.8f, 1.0f});
@@ -109,7 +110,8 @@ TEST_F(RenderWindowTest, LitShapesReachTheScreenshotWhereTheCameraProjectsThem) 
 
     renderer_->Render(frame);
     EXPECT_EQ(renderer_->LastDrawCalls(), 6) << "one instanced call per mesh kind";
-    const fs::path shot = fs::temp_directory_path() / ("stackfort_render_" + std::to_string(getpid()) + ".png");
+    const fs::path shot =
+        fs::temp_directory_path() / ("stackfort_render_" + std::to_string(getpid()) + ".png");
     renderer_->SaveScreenshot(shot);
     renderer_->Present();
 
@@ -206,7 +208,8 @@ TEST_F(RenderWindowTest, BadEffectAndSpriteFilesAreRefusedNamingTheFile) {
     };
     const std::string broken = messageOf([] { renderer_->LoadScreenEffect(kData / "broken.frag"); });
     EXPECT_NE(broken.find("broken.frag"), std::string::npos) << broken;
-    EXPECT_NE(broken.find("undefinedThing"), std::string::npos) << "the compiler's complaint is passed on: " << broken;
+    EXPECT_NE(broken.find("undefinedThing"), std::string::npos)
+        << "the compiler's complaint is passed on: " << broken;
 
     const std::string missing = messageOf([] { renderer_->LoadScreenEffect(kData / "no_such.frag"); });
     EXPECT_NE(missing.find("no_such.frag"), std::string::npos) << missing;
@@ -220,7 +223,8 @@ TEST_F(RenderWindowTest, BadEffectAndSpriteFilesAreRefusedNamingTheFile) {
 }
 
 TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheScene) {
-    const fs::path png = fs::temp_directory_path() / ("stackfort_sprite_" + std::to_string(getpid()) + ".png");
+    const fs::path png =
+        fs::temp_directory_path() / ("stackfort_sprite_" + std::to_string(getpid()) + ".png");
     const uint8_t magenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255};
     ASSERT_NE(stbi_write_png(png.string().c_str(), 2, 2, 4, magenta, 8), 0);
     const SpriteId sprite = renderer_->LoadSprite(png);
@@ -233,7 +237,8 @@ TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheSce
     ui.Bar({{10.0f, 80.0f}, {210.0f, 100.0f}}, 0.25f, {0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     ui.Panel({{10.0f, 120.0f}, {260.0f, 190.0f}}, {0.0f, 0.0f, 0.0f, 1.0f});
     ui.Text({135.0f, 130.0f}, "+12", 48.0f, Color{1.0f});
-    JoystickView joystick{.active = true, .origin = {135.0f, 380.0f}, .knob = {175.0f, 380.0f}, .radius = 60.0f};
+    JoystickView joystick{
+        .active = true, .origin = {135.0f, 380.0f}, .knob = {175.0f, 380.0f}, .radius = 60.0f};
     const RenderFrame frame{.clearColor = {0.0f, 0.0f, 1.0f, 1.0f}, .ui = &ui, .joystick = &joystick};
     const PixelImage image = Draw(frame);
 
@@ -355,14 +360,16 @@ TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     button.OnClick.AddListener(+[] { ++clicks; });
 
     RenderSystem system(*window_, *renderer_, kContent);
-    const fs::path shot = fs::temp_directory_path() / ("stackfort_system_" + std::to_string(getpid()) + ".png");
+    const fs::path shot =
+        fs::temp_directory_path() / ("stackfort_system_" + std::to_string(getpid()) + ".png");
     system.RequestScreenshot(shot);
     system.Render();  // the missing sprite is reported, not thrown
     int width = 0, height = 0, channels = 0;
     stbi_uc* png = stbi_load(shot.string().c_str(), &width, &height, &channels, 3);
     ASSERT_NE(png, nullptr) << "the screenshot was written";
     std::set<int> colours;
-    for (int i = 0; i < width * height; ++i) colours.insert(png[i * 3] << 16 | png[i * 3 + 1] << 8 | png[i * 3 + 2]);
+    for (int i = 0; i < width * height; ++i)
+        colours.insert(png[i * 3] << 16 | png[i * 3 + 1] << 8 | png[i * 3 + 2]);
     stbi_image_free(png);
     fs::remove(shot);
     EXPECT_GT(colours.size(), 20u);

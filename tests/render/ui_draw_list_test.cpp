@@ -31,7 +31,8 @@ TEST(UiDrawListTest, BarFractionIsClampedAndNaNIsEmpty) {
     struct Case {
         float fraction;
         float shown;
-    } cases[] = {{0.25f, 0.25f}, {-0.5f, 0.0f}, {1.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    } cases[] = {
+        {0.25f, 0.25f}, {-0.5f, 0.0f}, {1.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const Case& c : cases) {
         UiDrawList list;
         list.Bar({{0.0f, 0.0f}, {100.0f, 10.0f}}, c.fraction, Color{1.0f}, Color{0.0f});
