@@ -192,10 +192,11 @@ void CollectParticleDraws(DrawList& out) {
     for (const ParticleSystem* effect : g_liveEffects) {
         if (effect->Particles().empty() || !effect->IsActiveAndEnabled()) continue;
         const float size = effect->startSize;
+        const MeshKind mesh = effect->mesh == ParticleMesh::Box ? MeshKind::Box : MeshKind::Sphere;
         for (const Particle& p : effect->Particles()) {
             Mat4 model(size);
             model[3] = Vec4(effect->WorldPosition(p), 1.0f);
-            out.Submit(effect->mesh, model, effect->ColorOf(p));
+            out.Submit(mesh, model, effect->ColorOf(p));
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Procedural animation of the authored characters and turrets, driven by named parameters.
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/ref.h"
@@ -61,6 +62,7 @@ public:
     /// Kicks back along its own -z on "Attack" (turrets).
     Ref<GameObject> barrel;
 
+    // Speeds, distances and the duration are >= 0.
     float blendSpeed = 6.0f;        // weight per second for running, lying down and getting up
     float strideRate = 1.6f;        // stride cycles per second at full run (two steps each)
     float legSwing = 35.0f;         // degrees
@@ -73,6 +75,19 @@ public:
     float barrelRecoil = 0.15f;     // units
     float deathAngle = -90.0f;      // degrees; negative falls on the back
     float deathDrop = 0.0f;         // units the body sinks when fully down
+
+    static constexpr auto Fields() {
+        using A = Animator;
+        return sf::Fields(Field{"body", &A::body}, Field{"head", &A::head}, Field{"leftArm", &A::leftArm},
+                          Field{"rightArm", &A::rightArm}, Field{"leftLeg", &A::leftLeg},
+                          Field{"rightLeg", &A::rightLeg}, Field{"barrel", &A::barrel},
+                          Field{"blendSpeed", &A::blendSpeed}, Field{"strideRate", &A::strideRate},
+                          Field{"legSwing", &A::legSwing}, Field{"armSwing", &A::armSwing},
+                          Field{"bodyBob", &A::bodyBob}, Field{"bodyLean", &A::bodyLean},
+                          Field{"headNod", &A::headNod}, Field{"attackDuration", &A::attackDuration},
+                          Field{"attackSwing", &A::attackSwing}, Field{"barrelRecoil", &A::barrelRecoil},
+                          Field{"deathAngle", &A::deathAngle}, Field{"deathDrop", &A::deathDrop});
+    }
 
     void Start() override;
     void Tick(float deltaSeconds) override;

@@ -1,9 +1,11 @@
 #pragma once
 // Particle effects: small meshes emitted from a shape, simulated on the CPU and drawn with the scene.
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/render.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -19,6 +21,20 @@ enum class ParticleShape : uint8_t {
 
 /// World: particles stay where they were born when the effect moves. Local: they move with it.
 enum class SimulationSpace : uint8_t { Local, World };
+
+/// The built-in mesh each particle is drawn as.
+enum class ParticleMesh : uint8_t { Sphere, Box };
+
+constexpr auto EnumNames(ParticleShape) {
+    return std::array{EnumName{"Sphere", ParticleShape::Sphere}, EnumName{"Cone", ParticleShape::Cone},
+                      EnumName{"Box", ParticleShape::Box}};
+}
+constexpr auto EnumNames(SimulationSpace) {
+    return std::array{EnumName{"Local", SimulationSpace::Local}, EnumName{"World", SimulationSpace::World}};
+}
+constexpr auto EnumNames(ParticleMesh) {
+    return std::array{EnumName{"Sphere", ParticleMesh::Sphere}, EnumName{"Box", ParticleMesh::Box}};
+}
 
 struct Particle {
     Vec3 position{0.0f};  // in the simulation space
@@ -70,6 +86,7 @@ public:
     Color ColorOf(const Particle& particle) const;
 
     // ---- designer-set ------------------------------------------------------------------------------------
+    // Counts, times, sizes and the pool are >= 0 (below 0 counts as 0); startSpeedMin <= startSpeedMax.
     float duration = 1.0f;           // seconds per cycle
     bool looping = false;
     bool playOnAwake = true;
@@ -84,11 +101,25 @@ public:
     float gravityModifier = 0.0f;    // 1: falls as a dropped stone
     ParticleShape shape = ParticleShape::Sphere;
     float radius = 0.5f;             // units (sphere, cone)
-    float angle = 25.0f;             // degrees (cone)
+    float angle = 25.0f;             // degrees (cone), [0, 90]
     Vec3 boxSize{1.0f};              // units (box)
     SimulationSpace simulationSpace = SimulationSpace::World;
-    MeshKind mesh = MeshKind::Sphere;
+    ParticleMesh mesh = ParticleMesh::Sphere;
     int maxParticles = 100;
+
+    static constexpr auto Fields() {
+        using P = ParticleSystem;
+        return sf::Fields(Field{"duration", &P::duration}, Field{"looping", &P::looping},
+                          Field{"playOnAwake", &P::playOnAwake}, Field{"burstCount", &P::burstCount},
+                          Field{"rateOverTime", &P::rateOverTime}, Field{"startLifetime", &P::startLifetime},
+                          Field{"startSpeedMin", &P::startSpeedMin},
+                          Field{"startSpeedMax", &P::startSpeedMax},
+                          Field{"startSize", &P::startSize}, Field{"startColor", &P::startColor},
+                          Field{"endColor", &P::endColor}, Field{"gravityModifier", &P::gravityModifier},
+                          Field{"shape", &P::shape}, Field{"radius", &P::radius}, Field{"angle", &P::angle},
+                          Field{"boxSize", &P::boxSize}, Field{"simulationSpace", &P::simulationSpace},
+                          Field{"mesh", &P::mesh}, Field{"maxParticles", &P::maxParticles});
+    }
 
     void Awake() override;
     void Start() override;

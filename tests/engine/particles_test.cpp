@@ -44,7 +44,7 @@ TEST_F(ParticlesTest, BurstEmitsItsCountAsColouredMeshesThatFlyAndDieAfterTheirL
     e.duration = 1.0f;
     e.radius = 0.0f;
     e.startSize = 0.3f;
-    e.mesh = MeshKind::Box;
+    e.mesh = ParticleMesh::Box;
     e.startColor = {1.0f, 0.0f, 0.0f, 1.0f};
     e.endColor = {0.0f, 0.0f, 1.0f, 0.0f};
 
