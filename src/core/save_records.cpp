@@ -79,8 +79,10 @@ struct Place {
     const char* member = nullptr;  // or, when null, the element `index` of an array
     std::size_t index = 0;
 
+    // The root (the whole text) has no name of its own.
     std::string ToString() const {
-        std::string prefix = parent ? parent->ToString() : std::string();
+        if (!parent) return {};
+        std::string prefix = parent->ToString();
         if (member) return prefix.empty() ? member : prefix + "." + member;
         return prefix + "[" + std::to_string(index) + "]";
     }
@@ -180,7 +182,7 @@ ParsedSaveList<T> ParseSaveList(std::string_view text) {
     Json json;
     try {
         json = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // a syntax error, or a number beyond double range
         result.problem = std::string("not JSON: ") + e.what();
         return result;
     }

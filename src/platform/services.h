@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace sf {
 
@@ -38,10 +39,13 @@ public:
     static ProgressionAnalytics& Progression() { return progression_ ? *progression_ : DroppingProgression(); }
     static Haptics& Haptic() { return haptics_ ? *haptics_ : NoHaptics(); }
 
-    static void SetSettings(SettingsStore* store) { settings_ = store; }
-    static void SetEvents(EventAnalytics* service) { events_ = service; }
-    static void SetProgression(ProgressionAnalytics* service) { progression_ = service; }
-    static void SetHaptics(Haptics* haptics) { haptics_ = haptics; }
+    /// Each setter returns the service it replaced (null for a stand-in), so a scope can put it back.
+    static SettingsStore* SetSettings(SettingsStore* store) { return std::exchange(settings_, store); }
+    static EventAnalytics* SetEvents(EventAnalytics* service) { return std::exchange(events_, service); }
+    static ProgressionAnalytics* SetProgression(ProgressionAnalytics* service) {
+        return std::exchange(progression_, service);
+    }
+    static Haptics* SetHaptics(Haptics* haptics) { return std::exchange(haptics_, haptics); }
     /// Back to the stand-ins for every service.
     static void Reset() {
         settings_ = nullptr;

@@ -50,7 +50,7 @@ int WalCheckpointer::CompletedCount() const {
 }
 
 void WalCheckpointer::Run() {
-    auto last = std::chrono::steady_clock::now() - syncDelay_;
+    auto last = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || pending_; });

@@ -1,0 +1,219 @@
+#include "app/save_tool.h"
+
+#include "core/save_data_manager.h"
+#include "platform/services.h"
+#include "storage/settings_store_error.h"
+#include "storage/sqlite_settings_store.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <ostream>
+
+namespace sf {
+namespace {
+
+using Kind = SaveDataManager::Kind;
+using KeyInfo = SaveDataManager::KeyInfo;
+
+constexpr const char* kUsage = "usage: stackfort save show | reset [--all] | set KEY VALUE [--data-dir DIR]\n";
+
+// The game's static classes reach the store through Services; the tool points them at its own for a while.
+class InstalledStore {
+public:
+    explicit InstalledStore(SettingsStore& store) : previous_(Services::SetSettings(&store)) {}
+    ~InstalledStore() { Services::SetSettings(previous_); }
+    InstalledStore(const InstalledStore&) = delete;
+    InstalledStore& operator=(const InstalledStore&) = delete;
+
+private:
+    SettingsStore* previous_;
+};
+
+const KeyInfo* FindKey(std::string_view key) {
+    for (const KeyInfo& info : SaveDataManager::Keys)
+        if (info.key == key) return &info;
+    return nullptr;
+}
+
+std::string KeyList() {
+    std::string list;
+    for (const KeyInfo& info : SaveDataManager::Keys) list += (list.empty() ? "" : ", ") + std::string(info.key);
+    return list;
+}
+
+std::string FormatFloat(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+template <class T>
+bool ParseWhole(std::string_view text, T& out) {
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return result.ec == std::errc{} && result.ptr == text.data() + text.size();
+}
+
+std::string ListProblem(Kind kind, std::string_view text) {
+    switch (kind) {
+    case Kind::IdList: return ParseSaveList<std::string>(text).problem;
+    case Kind::StoreDataList: return ParseSaveList<StoreData>(text).problem;
+    case Kind::LevelDropsList: return ParseSaveList<LevelDrops>(text).problem;
+    case Kind::TowerLevelList: return ParseSaveList<TowerLevel>(text).problem;
+    case Kind::Int:
+    case Kind::Float: break;
+    }
+    return {};
+}
+
+// A key that exists but yields the default for two different defaults holds a value of another kind.
+std::string Describe(const SettingsStore& store, const KeyInfo& info) {
+    const std::string_view key = info.key;
+    switch (info.kind) {
+    case Kind::Int: {
+        const std::string reads = "reads as " + std::to_string(SaveDataManager::kDefaultLevel);
+        if (!store.HasKey(key)) return "(not set; " + reads + ")";
+        const int32_t value = store.GetInt(key, 0);
+        if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; " + reads + ")";
+        if (!SaveDataManager::IsValidLevel(value)) return std::to_string(value) + " (below 1; " + reads + ")";
+        return std::to_string(value);
+    }
+    case Kind::Float: {
+        const std::string reads = "reads as " + FormatFloat(SaveDataManager::kDefaultHp);
+        if (!store.HasKey(key)) return "(not set; " + reads + ")";
+        const float value = store.GetFloat(key, 0.0f);
+        if (value == 0.0f && store.GetFloat(key, 1.0f) == 1.0f) return "(not a number; " + reads + ")";
+        if (!SaveDataManager::IsValidHpFraction(value)) return FormatFloat(value) + " (outside 0..1; " + reads + ")";
+        return FormatFloat(value);
+    }
+    default: {
+        const std::string reads = "reads as an empty list";
+        if (!store.HasKey(key)) return "(not set; " + reads + ")";
+        const std::string text = store.GetString(key, "");
+        if (text.empty() && store.GetString(key, "x") == "x") return "(not a text; " + reads + ")";
+        const std::string problem = ListProblem(info.kind, text);
+        return problem.empty() ? text : text + " (refused: " + problem + "; " + reads + ")";
+    }
+    }
+}
+
+int Show(const SettingsStore& store, std::ostream& out) {
+    for (const KeyInfo& info : SaveDataManager::Keys) out << info.key << " = " << Describe(store, info) << '\n';
+    return 0;
+}
+
+int Reset(SettingsStore& store, bool all, std::ostream& out) {
+    if (all) {
+        store.DeleteAll();
+        out << "cleared every key\n";
+    } else {
+        for (const KeyInfo& info : SaveDataManager::Keys)
+            if (info.levelProgress) store.DeleteKey(info.key);
+        out << "cleared the level progress (every key but " << SaveDataManager::LAST_LEVEL << ")\n";
+    }
+    store.Flush();
+    return 0;
+}
+
+template <class T>
+std::optional<std::vector<T>> ParseList(const KeyInfo& info, std::string_view text, std::ostream& err) {
+    ParsedSaveList<T> parsed = ParseSaveList<T>(text);
+    if (parsed.problem.empty()) return std::move(parsed.container.Elements);
+    err << "stackfort save: value for " << info.key << " refused: " << parsed.problem << '\n';
+    return std::nullopt;
+}
+
+// Checks first, then writes through the game's own setters, so the stored text is exactly the game's.
+int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
+    const std::string_view key = info.key;
+    switch (info.kind) {
+    case Kind::Int: {
+        int32_t level = 0;
+        if (!ParseWhole(text, level) || !SaveDataManager::IsValidLevel(level)) {
+            err << "stackfort save: " << key << " wants a level number from 1 to 2147483647, not '" << text << "'\n";
+            return 2;
+        }
+        SaveDataManager::SetLastLevel(level);
+        return 0;
+    }
+    case Kind::Float: {
+        float fraction = 0.0f;
+        if (!ParseWhole(text, fraction) || !SaveDataManager::IsValidHpFraction(fraction)) {
+            err << "stackfort save: " << key << " wants a health fraction from 0 to 1, not '" << text << "'\n";
+            return 2;
+        }
+        (key == SaveDataManager::PLAYER_HP ? SaveDataManager::SetPlayerHp : SaveDataManager::SetPlayerBaseHp)(fraction);
+        return 0;
+    }
+    case Kind::IdList: {
+        auto ids = ParseList<std::string>(info, text, err);
+        if (!ids) return 2;
+        (key == SaveDataManager::LEVEL_BUY_OBJECTS ? SaveDataManager::SetLevelBuyObjects
+                                                   : SaveDataManager::SetDestroyedEnemyBases)(*ids);
+        return 0;
+    }
+    case Kind::StoreDataList: {
+        auto records = ParseList<StoreData>(info, text, err);
+        if (!records) return 2;
+        SaveDataManager::SetPlayerStore(*records);
+        return 0;
+    }
+    case Kind::LevelDropsList: {
+        auto records = ParseList<LevelDrops>(info, text, err);
+        if (!records) return 2;
+        SaveDataManager::SetLevelDropObjects(*records);
+        return 0;
+    }
+    case Kind::TowerLevelList: {
+        auto records = ParseList<TowerLevel>(info, text, err);
+        if (!records) return 2;
+        SaveDataManager::SetTowerLevels(*records);
+        return 0;
+    }
+    }
+    return 2;
+}
+
+}  // namespace
+
+int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std::ostream& out, std::ostream& err) {
+    InstalledStore installed(store);
+    const std::string command = args.empty() ? std::string() : args[0];
+    if (command == "show" && args.size() == 1) return Show(store, out);
+    if (command == "reset" && args.size() == 1) return Reset(store, false, out);
+    if (command == "reset" && args.size() == 2 && args[1] == "--all") return Reset(store, true, out);
+    if (command == "set" && args.size() == 3) {
+        const KeyInfo* info = FindKey(args[1]);
+        if (!info) {
+            err << "stackfort save: unknown key '" << args[1] << "'; the keys are " << KeyList() << '\n';
+            return 2;
+        }
+        const int result = Set(*info, args[2], err);
+        if (result == 0) out << info->key << " = " << Describe(store, *info) << '\n';
+        return result;
+    }
+    if (command.empty())
+        err << "stackfort save: missing command\n";
+    else
+        err << "stackfort save: cannot run '" << command << "' with " << args.size() - 1 << " argument(s)\n";
+    err << kUsage;
+    return 2;
+}
+
+int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder, std::ostream& out,
+                std::ostream& err) {
+    try {
+        SqliteSettingsStore store(dataFolder);
+        const int result = RunSaveTool(args, store, out, err);
+        if (!store.LastError().empty()) {
+            err << "stackfort save: " << store.LastError() << '\n';
+            return 1;
+        }
+        return result;
+    } catch (const SettingsStoreError& e) {
+        err << "stackfort save: " << e.what() << '\n';
+        return 1;
+    }
+}
+
+}  // namespace sf

@@ -1,0 +1,203 @@
+#include "app/save_tool.h"
+#include "core/save_data_manager.h"
+#include "storage/memory_settings_store.h"
+#include "storage/sqlite_settings_store.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace sf {
+namespace {
+
+struct ToolRun {
+    int result;
+    std::string out;
+    std::string err;
+};
+
+ToolRun RunTool(SettingsStore& store, const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int result = RunSaveTool(args, store, out, err);
+    return {result, out.str(), err.str()};
+}
+
+// A store holding one valid value under every key.
+void FillValid(SettingsStore& store) {
+    store.SetInt("last_level", 4);
+    store.SetString("destroyed_enemy_bases", R"({"Elements":["north"]})");
+    store.SetString("level_drop_objects", R"({"Elements":[{"Id":"gate","Store":[{"Count":1,"DropName":"Wood"}]}]})");
+    store.SetString("level_buy_objects", R"({"Elements":["bridge"]})");
+    store.SetString("tower_levels", R"({"Elements":[{"Id":"tower","Level":1}]})");
+    store.SetString("player_store", R"({"Elements":[{"Count":2,"DropName":"Stone"}]})");
+    store.SetFloat("player_hp", 0.5f);
+    store.SetFloat("player_base_hp", 0.25f);
+}
+
+TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
+    MemorySettingsStore store;
+    store.SetInt("last_level", 0);
+    store.SetString("destroyed_enemy_bases", R"({"Elements":["north",7]})");
+    store.SetString("level_buy_objects", R"({"Elements":["bridge"]})");
+    store.SetInt("tower_levels", 3);
+    store.SetString("player_store", "{broken");
+    store.SetFloat("player_hp", std::numeric_limits<float>::quiet_NaN());
+    store.SetFloat("player_base_hp", 1.5f);
+
+    const ToolRun run = RunTool(store, {"show"});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string expected =
+        "last_level = 0 (below 1; reads as 1)\n"
+        "destroyed_enemy_bases = {\"Elements\":[\"north\",7]} (refused: Elements[1]: expected a string; reads as "
+        "an empty list)\n"
+        "level_drop_objects = (not set; reads as an empty list)\n"
+        "level_buy_objects = {\"Elements\":[\"bridge\"]}\n"
+        "tower_levels = (not a text; reads as an empty list)\n"
+        "player_hp = (not a number; reads as 1)\n"
+        "player_base_hp = 1.5 (outside 0..1; reads as 1)\n";
+    // player_store's parse message comes from the JSON reader; check its line apart.
+    std::string out = run.out;
+    const auto start = out.find("player_store = {broken (refused: not JSON: ");
+    ASSERT_NE(start, std::string::npos) << out;
+    const auto end = out.find('\n', start);
+    EXPECT_NE(out.substr(start, end - start).find("; reads as an empty list)"), std::string::npos);
+    out.erase(start, end - start + 1);
+    EXPECT_EQ(out, expected);
+}
+
+TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
+    MemorySettingsStore store;
+    FillValid(store);
+    store.SetString("unrelated", "kept by a level reset");
+
+    ASSERT_EQ(RunTool(store, {"reset"}).result, 0);
+    for (const auto& info : SaveDataManager::Keys) EXPECT_EQ(store.HasKey(info.key), !info.levelProgress) << info.key;
+    EXPECT_EQ(store.GetInt("last_level"), 4);
+    EXPECT_TRUE(store.HasKey("unrelated"));
+    EXPECT_EQ(store.UnflushedWrites(), 0);
+
+    ASSERT_EQ(RunTool(store, {"reset", "--all"}).result, 0);
+    EXPECT_FALSE(store.HasKey("last_level"));
+    EXPECT_FALSE(store.HasKey("unrelated"));
+    EXPECT_EQ(store.UnflushedWrites(), 0);
+}
+
+TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
+    struct Case {
+        std::string key, value, shown;
+    };
+    const std::vector<Case> cases = {
+        {"last_level", "1", "1"},
+        {"last_level", "2147483647", "2147483647"},
+        {"player_hp", "0", "0"},
+        {"player_hp", "1", "1"},
+        {"player_base_hp", "0.25", "0.25"},
+        {"player_store", R"( { "Elements" : [ { "DropName" : "Wood" , "Count" : 3 } ] } )",
+         R"({"Elements":[{"Count":3,"DropName":"Wood"}]})"},
+        {"player_store", R"({"Elements":[]})", R"({"Elements":[]})"},
+        {"level_drop_objects", R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Stone"}]},{"Id":"x","Store":[]}]})",
+         R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Stone"}]},{"Id":"x","Store":[]}]})"},
+        {"tower_levels", R"({"Elements":[{"Id":"t1","Level":2},{"Id":"t1","Level":1}]})",
+         R"({"Elements":[{"Id":"t1","Level":2},{"Id":"t1","Level":1}]})"},
+        {"level_buy_objects", R"({"Elements":["a","\u00e9"]})", "{\"Elements\":[\"a\",\"\xc3\xa9\"]}"},
+        {"destroyed_enemy_bases", R"({"Elements":[]})", R"({"Elements":[]})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key + " " + c.value);
+        MemorySettingsStore store;
+        const ToolRun run = RunTool(store, {"set", c.key, c.value});
+        EXPECT_EQ(run.result, 0) << run.err;
+        EXPECT_EQ(run.out, c.key + " = " + c.shown + "\n");
+        EXPECT_EQ(store.UnflushedWrites(), 0);
+        EXPECT_NE(RunTool(store, {"show"}).out.find(c.key + " = " + c.shown + "\n"), std::string::npos);
+    }
+}
+
+TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string expectedError;
+    };
+    const std::vector<Case> cases = {
+        {{}, "missing command"},
+        {{"frobnicate"}, "cannot run 'frobnicate'"},
+        {{"show", "extra"}, "cannot run 'show' with 1 argument(s)"},
+        {{"reset", "--everything"}, "cannot run 'reset'"},
+        {{"set", "last_level"}, "cannot run 'set' with 1 argument(s)"},
+        {{"set", "bogus", "1"}, "unknown key 'bogus'; the keys are last_level, destroyed_enemy_bases"},
+        {{"set", "LAST_LEVEL", "1"}, "unknown key 'LAST_LEVEL'"},
+        {{"set", "last_level", "0"}, "last_level wants a level number from 1 to 2147483647, not '0'"},
+        {{"set", "last_level", "-3"}, "not '-3'"},
+        {{"set", "last_level", "abc"}, "not 'abc'"},
+        {{"set", "last_level", "1.5"}, "not '1.5'"},
+        {{"set", "last_level", "99999999999"}, "not '99999999999'"},
+        {{"set", "last_level", ""}, "not ''"},
+        {{"set", "player_hp", "1.5"}, "player_hp wants a health fraction from 0 to 1, not '1.5'"},
+        {{"set", "player_hp", "-0.1"}, "not '-0.1'"},
+        {{"set", "player_base_hp", "nan"}, "player_base_hp wants a health fraction from 0 to 1, not 'nan'"},
+        {{"set", "player_base_hp", "inf"}, "not 'inf'"},
+        {{"set", "player_hp", "0.5x"}, "not '0.5x'"},
+        {{"set", "player_store", "not json"}, "value for player_store refused: not JSON"},
+        {{"set", "player_store", ""}, "value for player_store refused: not JSON"},
+        {{"set", "player_store", "[]"}, "refused: expected an object"},
+        {{"set", "player_store", "{}"}, "refused: missing member 'Elements'"},
+        {{"set", "player_store", R"({"Elements":{}})"}, "refused: Elements: expected an array"},
+        {{"set", "player_store", R"({"Elements":[],"Version":2})"}, "refused: unexpected member 'Version'"},
+        {{"set", "player_store", R"({"Elements":[{"Count":0,"DropName":"Wood"}]})"},
+         "refused: Elements[0].Count: expected a whole number from 1 to 2147483647"},
+        {{"set", "player_store", R"({"Elements":[{"Count":"3","DropName":"Wood"}]})"}, "Elements[0].Count: expected"},
+        {{"set", "player_store", R"({"Elements":[{"Count":2.0,"DropName":"Wood"}]})"}, "Elements[0].Count: expected"},
+        {{"set", "player_store", R"({"Elements":[{"Count":3000000000,"DropName":"Wood"}]})"},
+         "Elements[0].Count: expected"},
+        {{"set", "player_store", R"({"Elements":[{"Count":1e400,"DropName":"Wood"}]})"}, "refused"},
+        {{"set", "player_store", R"({"Elements":[{"Count":3}]})"}, "Elements[0]: missing member 'DropName'"},
+        {{"set", "player_store", R"({"Elements":[{"Count":3,"DropName":"Wood","Extra":1}]})"},
+         "Elements[0]: unexpected member 'Extra'"},
+        {{"set", "player_store", R"({"Elements":[{"Count":1,"DropName":"Wood"},{"Count":2,"DropName":"Wood"}]})"},
+         "Elements[1]: DropName 'Wood' occurs twice in one list"},
+        {{"set", "player_store", R"({"Elements":[]} trailing)"}, "not JSON"},
+        {{"set", "level_drop_objects", R"({"Elements":[{"Id":"g","Store":[{"Count":1,"DropName":"A"},{"Count":-1,"DropName":"B"}]}]})"},
+         "Elements[0].Store[1].Count: expected a whole number from 1"},
+        {{"set", "level_drop_objects", R"({"Elements":[{"Id":5,"Store":[]}]})"}, "Elements[0].Id: expected a string"},
+        {{"set", "tower_levels", R"({"Elements":[{"Id":"t","Level":0}]})"}, "Elements[0].Level: expected a whole number from 1"},
+        {{"set", "level_buy_objects", R"({"Elements":[1]})"}, "Elements[0]: expected a string"},
+        {{"set", "destroyed_enemy_bases", R"({"Elements":[null]})"}, "Elements[0]: expected a string"},
+    };
+    for (const Case& c : cases) {
+        std::string trace;
+        for (const std::string& a : c.args) trace += "[" + a + "]";
+        SCOPED_TRACE(trace);
+        MemorySettingsStore store;
+        FillValid(store);
+        store.Flush();
+        const std::string before = RunTool(store, {"show"}).out;
+
+        const ToolRun run = RunTool(store, c.args);
+        EXPECT_EQ(run.result, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find(c.expectedError), std::string::npos) << run.err;
+        EXPECT_EQ(store.UnflushedWrites(), 0) << "a refused command wrote to the store";
+        EXPECT_EQ(RunTool(store, {"show"}).out, before);
+    }
+}
+
+TEST(SaveTool, WorksOnTheDataFolderAndReportsAFolderItCannotOpen) {
+    test::TempFolder folder;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunSaveTool({"set", "last_level", "9"}, folder.Path(), out, err), 0) << err.str();
+    EXPECT_EQ(SqliteSettingsStore(folder.Path()).GetInt("last_level"), 9);
+
+    {
+        std::ofstream(folder / "file") << "x";
+    }
+    std::ostringstream out2, err2;
+    EXPECT_EQ(RunSaveTool({"show"}, folder / "file" / "data", out2, err2), 1);
+    EXPECT_NE(err2.str().find((folder / "file" / "data").string()), std::string::npos) << err2.str();
+}
+
+}  // namespace
+}  // namespace sf

@@ -1,0 +1,126 @@
+#include "storage/sqlite_settings_store.h"
+#include "storm_values.h"
+#include "temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <optional>
+#include <random>
+#include <thread>
+#include <vector>
+
+#ifndef STORM_WRITER_PATH
+#error "STORM_WRITER_PATH names the settings_store_writer program"
+#endif
+
+namespace sf {
+namespace {
+
+struct WriterRun {
+    std::vector<uint32_t> acknowledged;  // writes whose setter had returned, in order
+    int status = 0;
+};
+
+// Starts the writer, kills it with SIGKILL after `lifetime`, and collects every acknowledgement it sent.
+WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSequence, std::chrono::microseconds lifetime) {
+    int pipeFds[2];
+    EXPECT_EQ(::pipe(pipeFds), 0);
+    const std::string first = std::to_string(firstSequence);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execl(STORM_WRITER_PATH, STORM_WRITER_PATH, folder.c_str(), first.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::this_thread::sleep_for(lifetime);
+    ::kill(child, SIGKILL);
+
+    WriterRun run;
+    uint32_t sequence = 0;
+    std::size_t filled = 0;
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], reinterpret_cast<char*>(&sequence) + filled, sizeof sequence - filled);
+        if (n <= 0) break;
+        filled += static_cast<std::size_t>(n);
+        if (filled == sizeof sequence) {
+            run.acknowledged.push_back(sequence);
+            filled = 0;
+        }
+    }
+    ::close(pipeFds[0]);
+    ::waitpid(child, &run.status, 0);
+    return run;
+}
+
+// What a slot holds: absent, or the sequence of the write it came from. A torn value fails the test.
+std::optional<uint32_t> ReadSlot(const SqliteSettingsStore& store, int slot) {
+    const std::string key = storm::KeyOf(slot);
+    if (!store.HasKey(key)) return std::nullopt;
+    switch (storm::KindOf(slot)) {
+    case storm::Kind::String: {
+        const auto sequence = storm::DecodeString(store.GetString(key));
+        EXPECT_TRUE(sequence.has_value()) << key << " holds a torn value";
+        return sequence;
+    }
+    case storm::Kind::Int: return static_cast<uint32_t>(store.GetInt(key, -1));
+    case storm::Kind::Float: return static_cast<uint32_t>(store.GetFloat(key, -1.0f));
+    }
+    return std::nullopt;
+}
+
+TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
+    constexpr int kRuns = 30;
+    test::TempFolder folder;
+    std::mt19937 random(20261223);
+    std::uniform_int_distribution<int> lifetimeUs(0, 60000);
+
+    std::array<std::optional<uint32_t>, storm::kSlots> known{};  // what each slot held after the last run
+    uint32_t nextSequence = 0;
+    std::size_t totalAcknowledged = 0;
+    for (int runIndex = 0; runIndex < kRuns; ++runIndex) {
+        SCOPED_TRACE("run " + std::to_string(runIndex));
+        const WriterRun run = WriteUntilKilled(folder.Path(), nextSequence, std::chrono::microseconds(lifetimeUs(random)));
+        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << "the writer stopped by itself";
+        totalAcknowledged += run.acknowledged.size();
+
+        // Each slot must hold its last acknowledged write, or the one write that was under way at the kill.
+        std::array<std::optional<uint32_t>, storm::kSlots> lastAcknowledged = known;
+        for (const uint32_t sequence : run.acknowledged) lastAcknowledged[storm::SlotOf(sequence)] = sequence;
+        const uint32_t inFlight = run.acknowledged.empty() ? nextSequence : run.acknowledged.back() + 1;
+
+        SqliteSettingsStore store(folder.Path());
+        for (int slot = 0; slot < storm::kSlots; ++slot) {
+            const std::optional<uint32_t> held = ReadSlot(store, slot);
+            const bool isOld = held == lastAcknowledged[slot];
+            const bool isInFlight = held == inFlight && storm::SlotOf(inFlight) == slot;
+            EXPECT_TRUE(isOld || isInFlight) << "slot " << slot << " holds " << (held ? std::to_string(*held) : "nothing")
+                                             << ", expected " << (lastAcknowledged[slot] ? std::to_string(*lastAcknowledged[slot]) : "nothing");
+            known[slot] = held;
+        }
+        nextSequence = inFlight + 1;
+    }
+    // The kills must have landed while writing, or the test proved nothing.
+    EXPECT_GT(totalAcknowledged, 1000u);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / SqliteSettingsStore::kFileName).c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+}
+
+}  // namespace
+}  // namespace sf
