@@ -1,12 +1,13 @@
 #pragma once
 // The camera that renders the scene, and the virtual camera that steers it.
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/render.h"
 
-#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace sf {
 
@@ -15,7 +16,7 @@ class GameObject;
 /// A full-screen material made from a fragment shader file (GLSL ES 3.00; see content/shaders/ for the
 /// inputs it gets). The renderer compiles it the first time a frame is drawn through it.
 struct ScreenMaterial {
-    std::filesystem::path shaderFile;
+    std::string shaderFile;  // relative to the content folder, or absolute
 };
 
 /// Renders the scene from its object's position and rotation (looking along the object's forward, +z).
@@ -28,6 +29,12 @@ public:
     /// Pixel position of a world point on a screen of `screenPx` pixels (origin top-left, y down), or none
     /// when the camera cannot see it (see sf::WorldToScreen).
     std::optional<Vec2> WorldToScreen(Vec3 world, Vec2 screenPx) const;
+
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"verticalFovDegrees", &Camera::verticalFovDegrees},
+                          Field{"nearPlane", &Camera::nearPlane}, Field{"farPlane", &Camera::farPlane},
+                          Field{"background", &Camera::background}, Field{"light", &Camera::light});
+    }
 
     // ---- designer-set ------------------------------------------------------------------------------------
     float verticalFovDegrees = 50.0f;
@@ -49,6 +56,10 @@ public:
 /// The virtual camera's noise part: while `amplitudeGain` is above 0 the view shakes, by up to about
 /// `amplitudeGain` x 0.1 world units and amplitudeGain degrees, at `frequencyGain` x ~2 shakes a second.
 struct CameraNoise {
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"amplitudeGain", &CameraNoise::amplitudeGain},
+                          Field{"frequencyGain", &CameraNoise::frequencyGain});
+    }
     float amplitudeGain = 0.0f;
     float frequencyGain = 1.0f;
 };
@@ -60,6 +71,12 @@ struct CameraNoise {
 /// first active, enabled virtual camera of the scene steers; the others wait.
 class VirtualCamera : public Component {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"follow", &VirtualCamera::follow}, Field{"offset", &VirtualCamera::offset},
+                          Field{"lookOffset", &VirtualCamera::lookOffset}, Field{"damping", &VirtualCamera::damping},
+                          Field{"noise", &VirtualCamera::noise});
+    }
+
     Ref<GameObject> follow;
     Vec3 offset{0.0f, 11.0f, -7.5f};
     Vec3 lookOffset{0.0f, 0.5f, 0.0f};

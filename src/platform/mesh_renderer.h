@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "platform/render.h"
@@ -19,6 +20,11 @@ public:
     Color DrawColor() const {
         const MeshRenderer* source = sharedColorOf.Get();
         return source && source != this ? source->color : color;
+    }
+
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"mesh", &MeshRenderer::mesh}, Field{"color", &MeshRenderer::color},
+                          Field{"sharedColorOf", &MeshRenderer::sharedColorOf});
     }
 
     // ---- designer-set ------------------------------------------------------------------------------------

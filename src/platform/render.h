@@ -1,8 +1,10 @@
 #pragma once
 // What a frame shows, as plain data: the engine fills it, the renderer (src/render) draws it. Nothing here
 // needs a window or a GL context, so headless runs use these types without the renderer.
+#include "platform/fields.h"
 #include "platform/math.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +19,11 @@ struct JoystickView;
 /// axis along +y (the cone's apex at y = +0.5), and the plane is a 1 x 1 square at y = 0 facing +y.
 enum class MeshKind : uint8_t { Box, Sphere, Cylinder, Cone, Capsule, Plane };
 inline constexpr int kMeshKindCount = 6;
+constexpr auto EnumNames(MeshKind) {
+    return std::array{EnumName{"Box", MeshKind::Box},         EnumName{"Sphere", MeshKind::Sphere},
+                      EnumName{"Cylinder", MeshKind::Cylinder}, EnumName{"Cone", MeshKind::Cone},
+                      EnumName{"Capsule", MeshKind::Capsule}, EnumName{"Plane", MeshKind::Plane}};
+}
 
 /// One mesh drawn once: its model matrix (object to world) and its own colour, so one object can flash
 /// without touching others that share its look. Colours with alpha below 1 are blended over the opaque
@@ -61,6 +68,10 @@ std::optional<Vec2> WorldToScreen(const CameraView& camera, Vec2 viewportPx, Vec
 /// A single sun: `direction` is the way the light travels (it need not be unit length). Surfaces get
 /// `ambient` of their colour everywhere and the rest in proportion to how squarely they face the light.
 struct DirectionalLight {
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"direction", &DirectionalLight::direction}, Field{"color", &DirectionalLight::color},
+                          Field{"ambient", &DirectionalLight::ambient});
+    }
     Vec3 direction{-0.4f, -1.0f, 0.6f};
     Color color{1.0f};
     float ambient = 0.35f;

@@ -2,8 +2,10 @@
 // Screen-space widgets of one frame as a list of shapes, in drawable pixels (origin top-left, y down).
 // The UI code rebuilds the list every frame; the renderer draws it in order through Dear ImGui. Headless
 // runs build the same list and nobody draws it.
+#include "platform/fields.h"
 #include "platform/math.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +28,10 @@ struct SpriteId {
 };
 
 enum class TextAlign : uint8_t { Left, Center, Right };
+constexpr auto EnumNames(TextAlign) {
+    return std::array{EnumName{"Left", TextAlign::Left}, EnumName{"Center", TextAlign::Center},
+                      EnumName{"Right", TextAlign::Right}};
+}
 
 /// An area that takes taps. A press that starts inside one and is released inside it clicks it; such a
 /// press never moves the joystick. Ids are the caller's; 0 is reserved for "none".

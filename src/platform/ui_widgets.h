@@ -13,10 +13,11 @@
 #include "platform/asset.h"
 #include "platform/component.h"
 #include "platform/event.h"
+#include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/ui.h"
 
-#include <filesystem>
+#include <array>
 #include <string>
 
 namespace sf {
@@ -24,12 +25,21 @@ namespace sf {
 /// A picture for widgets and sprite renderers: a PNG file, or a solid colour when `file` is empty.
 class Sprite : public Asset {
 public:
-    std::filesystem::path file;
+    static constexpr auto Fields() { return sf::Fields(Field{"file", &Sprite::file}); }
+    std::string file;  // relative to the content folder, or absolute
 };
 
 class Canvas : public Component {
 public:
     enum class Space : uint8_t { Screen, World };
+    friend constexpr auto EnumNames(Space) {
+        return std::array{EnumName{"Screen", Space::Screen}, EnumName{"World", Space::World}};
+    }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"space", &Canvas::space}, Field{"worldUnitsPerPixel", &Canvas::worldUnitsPerPixel},
+                          Field{"sortOrder", &Canvas::sortOrder});
+    }
+
     Space space = Space::Screen;
     float worldUnitsPerPixel = 0.01f;
     /// Canvases draw in increasing order (equal orders in creation order); world canvases before screen ones.
@@ -39,6 +49,11 @@ public:
 /// Base of the drawn widgets: where the widget sits and how big it is (see the layout rules above).
 class Widget : public Component {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"anchor", &Widget::anchor}, Field{"size", &Widget::size},
+                          Field{"pivot", &Widget::pivot});
+    }
+
     /// Screen widgets: the screen point the position counts from; (0, 0) bottom-left, (1, 1) top right.
     Vec2 anchor{0.5f, 0.5f};
     Vec2 size{200.0f, 60.0f};
@@ -48,6 +63,11 @@ public:
 
 class Text : public Widget {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Widget::Fields(), Field{"text", &Text::text}, Field{"color", &Text::color},
+                          Field{"fontSize", &Text::fontSize}, Field{"align", &Text::align},
+                          Field{"shadow", &Text::shadow});
+    }
     float Alpha() const { return color.w; }
     void SetAlpha(float alpha) { color.w = alpha; }
 
@@ -63,6 +83,9 @@ public:
 /// A sprite stretched over the widget's rectangle, tinted by `color`; a solid `color` without a sprite.
 class Image : public Widget {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Widget::Fields(), Field{"sprite", &Image::sprite}, Field{"color", &Image::color});
+    }
     const Sprite* sprite = nullptr;
     Color color{1.0f};
 };
@@ -70,6 +93,11 @@ public:
 /// A bar showing `value` between `minValue` and `maxValue` (values outside show at the nearer end).
 class Slider : public Widget {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Widget::Fields(), Field{"value", &Slider::value}, Field{"minValue", &Slider::minValue},
+                          Field{"maxValue", &Slider::maxValue}, Field{"fillColor", &Slider::fillColor},
+                          Field{"backColor", &Slider::backColor});
+    }
     /// Where `value` lies between the ends, clamped to [0, 1]; 0 when the ends coincide.
     float NormalizedValue() const;
 
@@ -84,6 +112,7 @@ public:
 /// that starts on a button never moves the joystick. Draws nothing itself: give it an Image or Text too.
 class Button : public Widget {
 public:
+    static constexpr auto Fields() { return Widget::Fields(); }
     /// Raises OnClick (the window's input calls this; headless scripts may too).
     void Click() { OnClick.Invoke(); }
     Event<> OnClick;
@@ -93,6 +122,7 @@ public:
 /// object's own position), in child order, so rows added under it line up by themselves.
 class StackLayout : public Component {
 public:
+    static constexpr auto Fields() { return sf::Fields(Field{"step", &StackLayout::step}); }
     Vec2 step{0.0f, -90.0f};
 };
 
@@ -100,6 +130,10 @@ public:
 /// at the object's world position and always facing the camera.
 class SpriteRenderer : public Component {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"sprite", &SpriteRenderer::sprite}, Field{"color", &SpriteRenderer::color},
+                          Field{"worldSize", &SpriteRenderer::worldSize});
+    }
     const Sprite* sprite = nullptr;
     Color color{1.0f};
     float worldSize = 1.0f;
