@@ -73,8 +73,8 @@ class VirtualCamera : public Component {
 public:
     static constexpr auto Fields() {
         return sf::Fields(Field{"follow", &VirtualCamera::follow}, Field{"offset", &VirtualCamera::offset},
-                          Field{"lookOffset", &VirtualCamera::lookOffset}, Field{"damping", &VirtualCamera::damping},
-                          Field{"noise", &VirtualCamera::noise});
+                          Field{"lookOffset", &VirtualCamera::lookOffset},
+                          Field{"damping", &VirtualCamera::damping}, Field{"noise", &VirtualCamera::noise});
     }
 
     Ref<GameObject> follow;

@@ -20,9 +20,9 @@ struct JoystickView;
 enum class MeshKind : uint8_t { Box, Sphere, Cylinder, Cone, Capsule, Plane };
 inline constexpr int kMeshKindCount = 6;
 constexpr auto EnumNames(MeshKind) {
-    return std::array{EnumName{"Box", MeshKind::Box},         EnumName{"Sphere", MeshKind::Sphere},
+    return std::array{EnumName{"Box", MeshKind::Box},           EnumName{"Sphere", MeshKind::Sphere},
                       EnumName{"Cylinder", MeshKind::Cylinder}, EnumName{"Cone", MeshKind::Cone},
-                      EnumName{"Capsule", MeshKind::Capsule}, EnumName{"Plane", MeshKind::Plane}};
+                      EnumName{"Capsule", MeshKind::Capsule},   EnumName{"Plane", MeshKind::Plane}};
 }
 
 /// One mesh drawn once: its model matrix (object to world) and its own colour, so one object can flash
@@ -69,7 +69,8 @@ std::optional<Vec2> WorldToScreen(const CameraView& camera, Vec2 viewportPx, Vec
 /// `ambient` of their colour everywhere and the rest in proportion to how squarely they face the light.
 struct DirectionalLight {
     static constexpr auto Fields() {
-        return sf::Fields(Field{"direction", &DirectionalLight::direction}, Field{"color", &DirectionalLight::color},
+        return sf::Fields(Field{"direction", &DirectionalLight::direction},
+                          Field{"color", &DirectionalLight::color},
                           Field{"ambient", &DirectionalLight::ambient});
     }
     Vec3 direction{-0.4f, -1.0f, 0.6f};

@@ -36,7 +36,8 @@ public:
         return std::array{EnumName{"Screen", Space::Screen}, EnumName{"World", Space::World}};
     }
     static constexpr auto Fields() {
-        return sf::Fields(Field{"space", &Canvas::space}, Field{"worldUnitsPerPixel", &Canvas::worldUnitsPerPixel},
+        return sf::Fields(Field{"space", &Canvas::space},
+                          Field{"worldUnitsPerPixel", &Canvas::worldUnitsPerPixel},
                           Field{"sortOrder", &Canvas::sortOrder});
     }
 
@@ -94,9 +95,9 @@ public:
 class Slider : public Widget {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Widget::Fields(), Field{"value", &Slider::value}, Field{"minValue", &Slider::minValue},
-                          Field{"maxValue", &Slider::maxValue}, Field{"fillColor", &Slider::fillColor},
-                          Field{"backColor", &Slider::backColor});
+        return sf::Fields(Widget::Fields(), Field{"value", &Slider::value},
+                          Field{"minValue", &Slider::minValue}, Field{"maxValue", &Slider::maxValue},
+                          Field{"fillColor", &Slider::fillColor}, Field{"backColor", &Slider::backColor});
     }
     /// Where `value` lies between the ends, clamped to [0, 1]; 0 when the ends coincide.
     float NormalizedValue() const;
