@@ -35,13 +35,6 @@ bool HasTarget(unsigned char targetState) {
     return targetState != DT_CROWDAGENT_TARGET_NONE && targetState != DT_CROWDAGENT_TARGET_FAILED;
 }
 
-bool ParamsInRange(const NavAgentParams& p, float maxRadius) {
-    // Written so that NaN fails every test.
-    return p.radius > 0.0f && p.radius <= maxRadius && p.height > 0.0f && p.speed >= 0.0f &&
-           p.acceleration > 0.0f && std::isfinite(p.height) && std::isfinite(p.speed) &&
-           std::isfinite(p.acceleration);
-}
-
 dtCrowdAgentParams DetourParams(const NavAgentParams& p) {
     dtCrowdAgentParams d{};
     d.radius = p.radius;
@@ -125,8 +118,25 @@ bool FindNearest(const dtCrowd& crowd, Vec3 point, Vec3 halfExtents, dtPolyRef& 
 }
 }  // namespace
 
+std::string NavCrowd::CheckAgentParams(const NavAgentParams& p) const {
+    // Each test is written so that NaN fails it.
+    const auto describe = [](const char* name, float value, const std::string& expected) {
+        return std::string(name) + " is " + std::to_string(value) + ", expected " + expected;
+    };
+    if (!(p.radius > 0.0f && p.radius <= settings_.maxAgentRadius)) {
+        return describe("radius", p.radius,
+                        "above 0 and at most " + std::to_string(settings_.maxAgentRadius));
+    }
+    if (!(p.height > 0.0f) || !std::isfinite(p.height)) return describe("height", p.height, "above 0");
+    if (!(p.speed >= 0.0f) || !std::isfinite(p.speed)) return describe("speed", p.speed, "0 or more");
+    if (!(p.acceleration > 0.0f) || !std::isfinite(p.acceleration)) {
+        return describe("acceleration", p.acceleration, "above 0");
+    }
+    return {};
+}
+
 NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
-    if (!ParamsInRange(params, settings_.maxAgentRadius)) return {};
+    if (!CheckAgentParams(params).empty()) return {};
     dtPolyRef polygon = 0;
     Vec3 start{0.0f};
     if (!FindNearest(*crowd_, position, settings_.searchHalfExtents, polygon, start)) return {};

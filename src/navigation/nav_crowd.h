@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class dtCrowd;
@@ -53,6 +54,8 @@ public:
     /// Places an agent at the mesh point nearest `position` (within searchHalfExtents), at rest, without a
     /// destination. Returns none when the crowd is full, no mesh is near, or `params` are out of range.
     NavAgentHandle AddAgent(Vec3 position, const NavAgentParams& params);
+    /// What is wrong with `params` for this crowd, naming the field; empty when AddAgent would take them.
+    std::string CheckAgentParams(const NavAgentParams& params) const;
     /// Frees the agent's slot; its handle, and every copy of it, reads as removed from then on.
     void RemoveAgent(NavAgentHandle agent);
     /// True while `agent` names an agent of this crowd that has not been removed.

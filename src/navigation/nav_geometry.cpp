@@ -27,13 +27,13 @@ void NavGeometry::AddGroundQuad(Vec3 center, Vec2 halfSize) {
     for (uint32_t index : {a, b, c, a, c, d}) triangles_.push_back(static_cast<int>(index));
 }
 
-void NavGeometry::AddBox(Vec3 center, Vec3 halfExtents) {
+void NavGeometry::AddBox(Vec3 center, Vec3 halfExtents, Quat rotation) {
     // Corner k has x, y, z at +half where bit 0, 1, 2 of k is set.
     uint32_t corner[8];
     for (uint32_t k = 0; k < 8; ++k) {
-        corner[k] = AddVertex(center + Vec3((k & 1) ? halfExtents.x : -halfExtents.x,
-                                            (k & 2) ? halfExtents.y : -halfExtents.y,
-                                            (k & 4) ? halfExtents.z : -halfExtents.z));
+        corner[k] = AddVertex(center + rotation * Vec3((k & 1) ? halfExtents.x : -halfExtents.x,
+                                                       (k & 2) ? halfExtents.y : -halfExtents.y,
+                                                       (k & 4) ? halfExtents.z : -halfExtents.z));
     }
     // Each face as a quad wound counter-clockwise seen from outside.
     static constexpr uint32_t kFaces[6][4] = {

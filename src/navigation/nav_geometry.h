@@ -31,8 +31,9 @@ public:
                                            const std::vector<uint32_t>& indices);
     /// A flat horizontal rectangle centred on `center`, `halfSize.x` along x and `halfSize.y` along z.
     void AddGroundQuad(Vec3 center, Vec2 halfSize);
-    /// A solid axis-aligned box: its top is walkable, its sides are not, and it blocks what lies beneath.
-    void AddBox(Vec3 center, Vec3 halfExtents);
+    /// A solid box turned by `rotation` about its centre: a face as flat as the slope limit allows is
+    /// walkable (an unturned box's top), the others are not, and it blocks what lies beneath.
+    void AddBox(Vec3 center, Vec3 halfExtents, Quat rotation = kIdentity);
     void AddObstacle(const NavObstacle& obstacle);
 
     const std::vector<float>& vertexCoordinates() const { return coordinates_; }  ///< x, y, z per vertex

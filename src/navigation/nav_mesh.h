@@ -16,8 +16,8 @@ struct NavBuildSettings {
     float maxClimb = 0.4f;          ///< highest step an agent walks up; >= 0
     float maxSlopeDegrees = 45.0f;  ///< steepest walkable slope; in [0, 90)
     float cellSize = 0.2f;          ///< horizontal sampling step; > 0. Finer is slower to build
-    float cellHeight = 0.1f;        ///< vertical sampling step; > 0
-    float minIslandArea = 1.0f;     ///< walkable patches smaller than this (square metres) are dropped; >= 0
+    float cellHeight = 0.05f;    ///< vertical sampling step; > 0. Agents stand up to this high above ground
+    float minIslandArea = 1.0f;  ///< walkable patches smaller than this (square metres) are dropped; >= 0
 };
 
 class NavMesh {

@@ -1,0 +1,306 @@
+#include "navigation/navigation_scene.h"
+
+#include "engine/world.h"
+#include "platform/object.h"
+#include "platform/transform.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace sf {
+namespace {
+
+// Enough for the heaviest scene we plan (500 walking enemies) with room to spare.
+constexpr int kMaxAgents = 1024;
+// Below this horizontal speed (metres per second) an agent keeps its heading: avoidance jitter at rest
+// must not spin it.
+constexpr float kTurnSpeedSquared = 0.1f * 0.1f;
+
+std::string PathOf(const GameObject& object) {
+    std::string path = object.Name();
+    for (const Transform* t = object.transform().Parent(); t != nullptr; t = t->Parent()) {
+        path = t->gameObject().Name() + "/" + path;
+    }
+    return path;
+}
+
+std::string Describe(const Component& component) {
+    return std::string(component.type().name) + " on '" + PathOf(component.gameObject()) + "'";
+}
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool ValidBox(Vec3 center, Vec3 size) {
+    return Finite(center) && Finite(size) && size.x > 0.0f && size.y > 0.0f && size.z > 0.0f;
+}
+
+std::string VecText(Vec3 v) {
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
+
+}  // namespace
+
+NavigationScene& NavigationScene::Get() {
+    static NavigationScene scene;
+    return scene;
+}
+
+NavigationScene::NavigationScene() : corners_(NavCrowd::kMaxPathCorners) { World::Get().AddSubsystem(*this); }
+
+NavigationScene::~NavigationScene() { World::Get().RemoveSubsystem(*this); }
+
+// ---- registration -----------------------------------------------------------------------------------------
+
+void NavigationScene::Register(Component& declaration) {
+    declarations_.push_back({&declaration, false});
+    declarationsChanged_ = true;
+}
+
+void NavigationScene::Unregister(Component& declaration) {
+    std::erase_if(declarations_, [&](const Declaration& d) { return d.component == &declaration; });
+    declarationsChanged_ = true;
+}
+
+void NavigationScene::Register(NavMeshAgent& agent) {
+    if (agent.registration_ != NavMeshAgent::kNotRegistered) return;
+    agent.registration_ = static_cast<uint32_t>(agents_.size());
+    agents_.push_back({&agent, {}, false});
+}
+
+void NavigationScene::Unregister(NavMeshAgent& agent) {
+    if (agent.registration_ == NavMeshAgent::kNotRegistered) return;
+    AgentRecord& record = agents_[agent.registration_];
+    Leave(record);
+    record = agents_.back();
+    record.agent->registration_ = agent.registration_;
+    agents_.pop_back();
+    agent.registration_ = NavMeshAgent::kNotRegistered;
+}
+
+const NavigationScene::AgentRecord* NavigationScene::RecordOf(const NavMeshAgent& agent) const {
+    return agent.registration_ == NavMeshAgent::kNotRegistered ? nullptr : &agents_[agent.registration_];
+}
+
+void NavigationScene::Report(std::string problem) {
+    std::fprintf(stderr, "stackfort: navigation: %s\n", problem.c_str());
+    problems_.push_back(std::move(problem));
+}
+
+// ---- building ---------------------------------------------------------------------------------------------
+
+bool NavigationScene::DeclarationsChanged() const {
+    if (declarationsChanged_) return true;
+    for (const Declaration& d : declarations_) {
+        if (d.component->IsActiveAndEnabled() != d.builtActive) return true;
+    }
+    return false;
+}
+
+NavGeometry NavigationScene::Gather(NavBuildSettings& settings) {
+    NavGeometry geometry;
+    const NavMeshSurface* surfaceUsed = nullptr;
+    for (Declaration& d : declarations_) {
+        d.builtActive = d.component->IsActiveAndEnabled();
+        if (!d.builtActive) continue;
+        const Transform& t = d.component->transform();
+        if (const auto* surface = dynamic_cast<const NavMeshSurface*>(d.component)) {
+            if (surfaceUsed != nullptr) {
+                Report(Describe(*surface) + ": the scene already has " + Describe(*surfaceUsed) +
+                       "; only the first is used");
+                continue;
+            }
+            surfaceUsed = surface;
+            settings = NavBuildSettings{.agentRadius = surface->agentRadius,
+                                        .agentHeight = surface->agentHeight,
+                                        .maxClimb = surface->maxClimb,
+                                        .maxSlopeDegrees = surface->maxSlope,
+                                        .cellSize = surface->cellSize,
+                                        .cellHeight = surface->cellHeight,
+                                        .minIslandArea = surface->minIslandArea};
+        } else if (const auto* box = dynamic_cast<const NavMeshWalkableBox*>(d.component)) {
+            if (!ValidBox(box->center, box->size)) {
+                Report(Describe(*box) + ": size " + VecText(box->size) +
+                       " must be finite and above 0 on every "
+                       "axis, center finite; the box is left out");
+                continue;
+            }
+            const Vec3 center = t.TransformPoint(box->center);
+            geometry.AddBox(center, box->size * 0.5f * t.LossyScale(), t.Rotation());
+        } else if (const auto* obstacle = dynamic_cast<const NavMeshObstacle*>(d.component)) {
+            if (!ValidBox(obstacle->center, obstacle->size)) {
+                Report(Describe(*obstacle) + ": size " + VecText(obstacle->size) +
+                       " must be finite and above 0 "
+                       "on every axis, center finite; the obstacle is left out");
+                continue;
+            }
+            geometry.AddObstacle({.center = t.TransformPoint(obstacle->center),
+                                  .halfExtents = obstacle->size * 0.5f * t.LossyScale(),
+                                  .yawDegrees = YawDegrees(t.Rotation())});
+        }
+    }
+    return geometry;
+}
+
+void NavigationScene::Build() {
+    problems_.clear();
+    for (AgentRecord& record : agents_) record = {record.agent, {}, false};
+    crowd_.reset();
+    mesh_.reset();
+    declarationsChanged_ = false;
+
+    NavBuildSettings settings;
+    const NavGeometry geometry = Gather(settings);
+    if (geometry.triangleCount() == 0) {
+        if (!agents_.empty()) {
+            Report("scene '" + World::Get().ActiveSceneName() +
+                   "' has navigation agents but no active NavMeshWalkableBox to walk on");
+        }
+        return;
+    }
+    NavResult<NavMesh> built = NavMesh::Build(geometry, settings);
+    if (!built) {
+        Report("scene '" + World::Get().ActiveSceneName() + "': " + built.error);
+        return;
+    }
+    mesh_ = std::move(built.value);
+    NavResult<NavCrowd> crowd = NavCrowd::Create(*mesh_, {.maxAgents = kMaxAgents});
+    if (!crowd) {
+        Report(crowd.error);
+        return;
+    }
+    crowd_ = std::move(crowd.value);
+    for (AgentRecord& record : agents_) {
+        if (record.agent->IsActiveAndEnabled()) Join(record);
+    }
+}
+
+// ---- agents -----------------------------------------------------------------------------------------------
+
+void NavigationScene::Join(AgentRecord& record) {
+    NavMeshAgent& agent = *record.agent;
+    const NavAgentParams params{.radius = agent.radius,
+                                .height = agent.height,
+                                .speed = std::isfinite(agent.speed) ? std::max(agent.speed, 0.0f) : 0.0f,
+                                .acceleration = agent.acceleration};
+    if (std::string problem = crowd_->CheckAgentParams(params); !problem.empty()) {
+        Report(Describe(agent) + ": " + problem + "; it stays off the navigation mesh");
+        record.refused = true;
+        return;
+    }
+    const Vec3 feet = agent.transform().Position() - Vec3(0.0f, agent.baseOffset, 0.0f);
+    record.handle = crowd_->AddAgent(feet, params);
+    if (record.handle.IsNone()) {
+        Report(Describe(agent) + ": " +
+               (crowd_->agentCount() >= kMaxAgents
+                    ? "the crowd is full (" + std::to_string(kMaxAgents) + " agents)"
+                    : "no navigation mesh near " + VecText(feet)) +
+               "; it stays off the navigation mesh");
+        record.refused = true;
+        return;
+    }
+    agent.transform().SetPosition(crowd_->Position(record.handle) + Vec3(0.0f, agent.baseOffset, 0.0f));
+    if (agent.hasDestination_) crowd_->SetDestination(record.handle, agent.destination_);
+}
+
+void NavigationScene::Leave(AgentRecord& record) {
+    if (record.handle.IsNone()) return;
+    if (crowd_) crowd_->RemoveAgent(record.handle);
+    record.handle = {};
+}
+
+void NavigationScene::MoveObject(AgentRecord& record, float stepSeconds) {
+    NavMeshAgent& agent = *record.agent;
+    Transform& transform = agent.transform();
+    transform.SetPosition(crowd_->Position(record.handle) + Vec3(0.0f, agent.baseOffset, 0.0f));
+    if (!agent.updateRotation) return;
+    const Vec3 velocity = crowd_->Velocity(record.handle);
+    const Vec3 heading(velocity.x, 0.0f, velocity.z);
+    if (glm::length2(heading) < kTurnSpeedSquared) return;
+    const Quat current = transform.Rotation();
+    const Quat target = LookRotation(heading);
+    const float angle = AngleDegrees(current, target);
+    const float turn = std::max(agent.angularSpeed, 0.0f) * stepSeconds;
+    transform.SetRotation(angle <= turn ? target : glm::slerp(current, target, turn / angle));
+}
+
+void NavigationScene::PhysicsStep(float stepSeconds) {
+    if (DeclarationsChanged()) Build();
+    if (!crowd_) return;
+    for (AgentRecord& record : agents_) {
+        const bool active = record.agent->IsActiveAndEnabled();
+        if (!record.handle.IsNone() && !active) Leave(record);
+        if (record.handle.IsNone() && active && !record.refused) Join(record);
+        if (!record.handle.IsNone()) crowd_->SetSpeed(record.handle, record.agent->speed);
+    }
+    crowd_->Update(stepSeconds);
+    for (AgentRecord& record : agents_) {
+        if (!record.handle.IsNone()) MoveObject(record, stepSeconds);
+    }
+}
+
+void NavigationScene::SceneLoaded() { Build(); }
+
+void NavigationScene::SceneUnloading() {
+    for (AgentRecord& record : agents_) record.handle = {};
+    crowd_.reset();
+    mesh_.reset();
+}
+
+// ---- what agents read -------------------------------------------------------------------------------------
+
+bool NavigationScene::SetDestination(NavMeshAgent& agent) {
+    const AgentRecord* record = RecordOf(agent);
+    if (record == nullptr) return false;
+    if (!record->handle.IsNone()) return crowd_->SetDestination(record->handle, agent.destination_);
+    return !record->refused && (crowd_ != nullptr || DeclarationsChanged());
+}
+
+void NavigationScene::ResetPath(NavMeshAgent& agent) {
+    const AgentRecord* record = RecordOf(agent);
+    if (record != nullptr && !record->handle.IsNone()) crowd_->Stop(record->handle);
+}
+
+bool NavigationScene::HasPath(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    return record != nullptr && !record->handle.IsNone() && crowd_->HasPath(record->handle);
+}
+
+bool NavigationScene::PathPending(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    if (record == nullptr || !agent.hasDestination_) return false;
+    if (!record->handle.IsNone()) return crowd_->PathPending(record->handle);
+    // Waiting to join: the plan comes once the agent is placed.
+    return !record->refused && agent.IsActiveAndEnabled() && (crowd_ != nullptr || DeclarationsChanged());
+}
+
+NavMeshPathStatus NavigationScene::PathStatus(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    if (record == nullptr || record->handle.IsNone()) return NavMeshPathStatus::PathInvalid;
+    switch (crowd_->PathStatus(record->handle)) {
+        case NavPathStatus::Complete:
+            return NavMeshPathStatus::PathComplete;
+        case NavPathStatus::Partial:
+            return NavMeshPathStatus::PathPartial;
+        case NavPathStatus::Invalid:
+            break;
+    }
+    return NavMeshPathStatus::PathInvalid;
+}
+
+std::span<const Vec3> NavigationScene::PathCorners(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    if (record == nullptr || record->handle.IsNone()) return {};
+    return {corners_.data(), crowd_->PathCorners(record->handle, corners_)};
+}
+
+Vec3 NavigationScene::Velocity(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    return record != nullptr && !record->handle.IsNone() ? crowd_->Velocity(record->handle) : Vec3(0.0f);
+}
+
+bool NavigationScene::IsOnNavMesh(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    return record != nullptr && !record->handle.IsNone();
+}
+
+}  // namespace sf

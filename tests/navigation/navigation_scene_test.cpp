@@ -1,0 +1,243 @@
+#include "allocation_counter.h"
+#include "engine/world.h"
+#include "navigation/navigation_scene.h"
+#include "platform/navigation.h"
+#include "platform/scene.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace sf::test {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr float kStep = 0.02f;
+
+/// Walks to `target` and sets it again every physics tick, the way walking enemies do.
+class Walker : public Component {
+public:
+    Vec3 target{0.0f};
+    NavMeshAgent* agent = nullptr;
+    void Start() override { agent = gameObject().GetComponent<NavMeshAgent>(); }
+    void PhysicsTick(float) override { agent->SetDestination(target); }
+};
+
+float CornersLength(std::span<const Vec3> corners) {
+    float length = 0.0f;
+    for (size_t i = 1; i < corners.size(); ++i) length += glm::distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+/// A level of 20 m x 20 m ground (top at y = 0) with a wall across its middle (x in [-1, 1], z in [-6, 6]),
+/// loaded as a scene; every frame runs exactly one physics step.
+class NavigationSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::Get().Reset();
+        World::Get().SetFrameSettings({.fixedStepSeconds = kStep});
+    }
+    void TearDown() override { World::Get().Reset(); }
+
+    static GameObject& Ground(Transform* level) {
+        GameObject& ground = CreateObject("Ground", level);
+        ground.transform().SetPosition({0.0f, -0.1f, 0.0f});
+        ground.AddComponent<NavMeshWalkableBox>().size = {20.0f, 0.2f, 20.0f};
+        return ground;
+    }
+    static GameObject& Wall(Transform* level) {
+        GameObject& wall = CreateObject("Wall", level);
+        wall.transform().SetPosition({0.0f, 1.0f, 0.0f});
+        wall.AddComponent<NavMeshObstacle>().size = {2.0f, 2.0f, 12.0f};
+        return wall;
+    }
+
+    /// Loads a scene of the level plus whatever `extra` adds under the level root.
+    void Load(const std::function<void(Transform& level)>& extra = {}) {
+        World::Get().RegisterScene("Walk", [extra] {
+            GameObject& level = CreateObject("Level");
+            level.AddComponent<NavMeshSurface>();
+            Ground(&level.transform());
+            Wall(&level.transform());
+            if (extra) extra(level.transform());
+        });
+        ASSERT_TRUE(World::Get().LoadSceneNow("Walk"));
+    }
+
+    static GameObject& AddWalker(Transform& level, Vec3 at, Vec3 target, float baseOffset = 0.0f) {
+        GameObject& object = CreateObject("Walker", &level);
+        object.transform().SetPosition(at);
+        NavMeshAgent& agent = object.AddComponent<NavMeshAgent>();
+        agent.baseOffset = baseOffset;
+        object.AddComponent<Walker>().target = target;
+        return object;
+    }
+
+    static void Frame() { World::Get().RunFrame(kStep); }
+
+    static bool InsideWall(Vec3 p, float margin) {
+        return std::abs(p.x) < 1.0f + margin && std::abs(p.z) < 6.0f + margin;
+    }
+};
+
+TEST_F(NavigationSceneTest, AgentWalksAroundTheObstacleToItsDestinationFrameByFrame) {
+    GameObject* walker = nullptr;
+    const Vec3 target{5.0f, 1.0f, 0.0f};  // where the object's origin is to end up: 1 m above the ground
+    Load([&](Transform& level) { walker = &AddWalker(level, {-5.0f, 1.0f, 0.0f}, target, 1.0f); });
+    ASSERT_NE(NavigationScene::Get().Mesh(), nullptr);
+    EXPECT_TRUE(NavigationScene::Get().BuildProblems().empty());
+    NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
+    ASSERT_TRUE(agent.IsOnNavMesh());
+
+    float previousRemaining = 1e9f;
+    int framesWithLongerPath = 0;
+    int frame = 0;
+    for (; frame < 600 && glm::distance(walker->transform().Position(), target) > 0.2f; ++frame) {
+        Frame();
+        const Vec3 at = walker->transform().Position();
+        ASSERT_FALSE(InsideWall(at, 0.4f)) << "frame " << frame;
+        EXPECT_NEAR(at.y, 1.0f + 0.03f, 0.03f) << "the origin rides baseOffset above the ground";
+        if (agent.PathPending() || !agent.HasPath()) continue;
+        EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathComplete);
+        const std::span<const Vec3> corners = agent.PathCorners();
+        ASSERT_FALSE(corners.empty());
+        EXPECT_LT(glm::distance(corners.front(), at - Vec3(0.0f, 1.0f, 0.0f)), 0.05f) << "starts at the feet";
+        const float remaining = CornersLength(corners);
+        if (remaining > previousRemaining + 1e-3f) ++framesWithLongerPath;
+        previousRemaining = remaining;
+        const Vec3 v = agent.Velocity();
+        if (glm::length(v) > 2.0f && frame > 100) {
+            // Turned toward the walking direction (after the first seconds' turn toward the detour).
+            EXPECT_GT(glm::dot(walker->transform().Forward(), glm::normalize(Vec3(v.x, 0.0f, v.z))), 0.7f)
+                << "frame " << frame;
+        }
+    }
+    EXPECT_LT(glm::distance(walker->transform().Position(), target), 0.2f) << "arrived within 12 s";
+    EXPECT_GT(frame, 16.0f / 3.5f * 50.0f) << "went round the wall, not through it";
+    EXPECT_LT(framesWithLongerPath, 5) << "the remaining path shrinks as the agent walks";
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_LT(CornersLength(agent.PathCorners()), 0.3f);
+}
+
+TEST_F(NavigationSceneTest, SpawnedCopyWalksFromInsideAnObstacleAndPlansAfterTheNextStep) {
+    Load();
+    // An enemy template, spawned inside the wall like enemies leaving their base.
+    GameObject& enemy = World::Get().CreateTemplate("Enemy");
+    NavMeshAgent& templateAgent = enemy.AddComponent<NavMeshAgent>();
+    templateAgent.speed = 5.0f;
+    templateAgent.radius = 0.4f;
+    GameObject& spawned = Instantiate(enemy, {0.5f, 0.0f, 0.0f}, kIdentity);
+    NavMeshAgent& agent = *spawned.GetComponent<NavMeshAgent>();
+    EXPECT_TRUE(agent.SetDestination({-6.0f, 0.0f, 8.0f}));
+    EXPECT_FALSE(agent.HasPath()) << "nothing planned before the agent has joined";
+    EXPECT_TRUE(agent.PathPending());
+    EXPECT_FALSE(agent.IsOnNavMesh());
+
+    Frame();
+    ASSERT_TRUE(agent.IsOnNavMesh());
+    EXPECT_NEAR(std::abs(spawned.transform().Position().x), 1.5f, 0.3f) << "placed on the rim of the hole";
+    for (int i = 0; i < 10 && agent.PathPending(); ++i) Frame();
+    EXPECT_TRUE(agent.HasPath());
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathComplete);
+    for (int i = 0; i < 400; ++i) Frame();
+    EXPECT_LT(glm::distance(spawned.transform().Position(), Vec3(-6.0f, 0.0f, 8.0f)), 0.3f);
+}
+
+TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTheirDestination) {
+    GameObject* walker = nullptr;
+    Load([&](Transform& level) { walker = &AddWalker(level, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f}); });
+    NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
+    for (int i = 0; i < 5; ++i) Frame();
+    ASSERT_GE(agent.PathCorners().size(), 3u);
+    const NavMesh* before = NavigationScene::Get().Mesh();
+
+    GameObject* wall = nullptr;
+    for (Transform* child : walker->transform().Parent()->Children()) {
+        if (child->gameObject().Name() == "Wall") wall = &child->gameObject();
+    }
+    ASSERT_NE(wall, nullptr);
+    wall->SetActive(false);
+    Frame();
+    EXPECT_NE(NavigationScene::Get().Mesh(), before);
+    for (int i = 0; i < 5 && agent.PathPending(); ++i) Frame();
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_EQ(agent.PathCorners().size(), 2u) << "nothing in the way any more";
+    EXPECT_NEAR(agent.PathCorners().back().x, 5.0f, 0.05f);
+}
+
+TEST_F(NavigationSceneTest, BadDeclarationsAndAgentsAreReportedByObjectAndField) {
+    GameObject* tooWide = nullptr;
+    Load([&](Transform& level) {
+        CreateObject("Flat", &level).AddComponent<NavMeshWalkableBox>().size = {4.0f, 0.0f, 4.0f};
+        CreateObject("Second", &level).AddComponent<NavMeshSurface>();
+        tooWide = &AddWalker(level, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+        tooWide->GetComponent<NavMeshAgent>()->radius = 0.8f;
+    });
+    const std::vector<std::string>& problems = NavigationScene::Get().BuildProblems();
+    EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshWalkableBox on 'Level/Flat': size")));
+    EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshSurface on 'Level/Second'")));
+    EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshAgent on 'Level/Walker': radius")));
+    ASSERT_NE(NavigationScene::Get().Mesh(), nullptr) << "the good declarations still make a mesh";
+    NavMeshAgent& agent = *tooWide->GetComponent<NavMeshAgent>();
+    Frame();
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    EXPECT_FALSE(agent.HasPath());
+    EXPECT_FALSE(agent.PathPending());
+    EXPECT_EQ(agent.PathStatus(), NavMeshPathStatus::PathInvalid);
+    EXPECT_TRUE(agent.PathCorners().empty());
+    EXPECT_EQ(tooWide->transform().Position(), Vec3(-5.0f, 0.0f, 0.0f)) << "left where it was";
+
+    // A surface with settings out of range makes no mesh at all, and says which field.
+    World::Get().RegisterScene("Bad", [] {
+        CreateObject("Level").AddComponent<NavMeshSurface>().agentHeight = -1.0f;
+        Ground(nullptr);
+    });
+    ASSERT_TRUE(World::Get().LoadSceneNow("Bad"));
+    EXPECT_EQ(NavigationScene::Get().Mesh(), nullptr);
+    EXPECT_THAT(NavigationScene::Get().BuildProblems(), testing::Contains(HasSubstr("agentHeight")));
+}
+
+TEST_F(NavigationSceneTest, AgentSwitchedOffLeavesTheCrowdAndRejoinsWhereItsObjectIs) {
+    GameObject* walker = nullptr;
+    Load([&](Transform& level) { walker = &AddWalker(level, {-5.0f, 0.0f, 8.0f}, {5.0f, 0.0f, 8.0f}); });
+    NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
+    for (int i = 0; i < 20; ++i) Frame();
+    walker->SetActive(false);
+    Frame();
+    EXPECT_FALSE(agent.IsOnNavMesh());
+    walker->transform().SetPosition({-5.0f, 0.0f, -8.0f});
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_EQ(walker->transform().Position(), Vec3(-5.0f, 0.0f, -8.0f)) << "does not move while off";
+
+    walker->SetActive(true);
+    Frame();
+    EXPECT_TRUE(agent.IsOnNavMesh());
+    EXPECT_NEAR(walker->transform().Position().z, -8.0f, 0.2f) << "joined where the object was put";
+    for (int i = 0; i < 10 && agent.PathPending(); ++i) Frame();
+    EXPECT_NEAR(agent.PathCorners().back().z, 8.0f, 0.05f) << "still heading for its destination";
+
+    Destroy(*walker);
+    Frame();
+    EXPECT_EQ(NavigationScene::Get().Mesh() != nullptr, true);
+    World::Get().Reset();  // and nothing is left registered to trip over
+}
+
+TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
+    Load([](Transform& level) {
+        for (int i = 0; i < 40; ++i) {
+            const float z = -9.0f + static_cast<float>(i % 10) * 2.0f;
+            AddWalker(level, {i < 20 ? -7.0f : 7.0f, 0.0f, z}, {i < 20 ? 7.0f : -7.0f, 0.0f, -z});
+        }
+    });
+    for (int i = 0; i < 30; ++i) Frame();  // starts, joins and first plans
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    for (int i = 0; i < 100; ++i) NavigationScene::Get().PhysicsStep(kStep);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+}
+
+}  // namespace
+}  // namespace sf::test
