@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/asset.h"
+#include "platform/fields.h"
 
 #include <string>
 
@@ -9,6 +10,11 @@ namespace sf {
 /// their own; later numbers cycle through the levels after the tutorial, so the tutorial is never replayed.
 class LoadLevelManager : public Asset {
 public:
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"totalLevels", &LoadLevelManager::totalLevels},
+                          Field{"tutorialLevels", &LoadLevelManager::tutorialLevels});
+    }
+
     /// Loads "Level {n}" for the mapped number at the end of the frame. A number below 1 cannot name a
     /// scene and loads level 1.
     void LoadLevel(int number) const;

@@ -48,6 +48,13 @@ GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* pare
     return World::Get().Instantiate(source, position, source.transform().Rotation(), parent);
 }
 
+GameObject& InstantiateUnder(const GameObject& source, Transform& parent) {
+    GameObject& copy = World::Get().Instantiate(source, Vec3{0.0f}, kIdentity, &parent);
+    copy.transform().SetLocalPosition(source.transform().LocalPosition());
+    copy.transform().SetLocalRotation(source.transform().LocalRotation());
+    return copy;
+}
+
 void Destroy(GameObject& object, float delaySeconds) { World::Get().Destroy(object, delaySeconds); }
 
 void Destroy(Component& component, float delaySeconds) { World::Get().Destroy(component.gameObject(), delaySeconds); }

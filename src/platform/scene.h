@@ -18,9 +18,13 @@ GameObject& CreateObject(std::string name, Transform* parent = nullptr);
 GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent = nullptr);
 /// As above, keeping the source's own rotation.
 GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* parent = nullptr);
+/// A copy under `parent` whose local position, rotation and scale are the source's own.
+GameObject& InstantiateUnder(const GameObject& source, Transform& parent);
 /// Copies the object a component is on and returns the matching component of the copy.
 template <class T>
 T& Instantiate(const T& sourceComponent, Vec3 position, Quat rotation, Transform* parent = nullptr);
+template <class T>
+T& InstantiateUnder(const T& sourceComponent, Transform& parent);
 
 /// Asks for the object (and its descendants) to be destroyed at the end of the frame in which `delaySeconds`
 /// have passed (0: this frame). Until then the object stays readable. Destroying twice is harmless; the
@@ -50,6 +54,12 @@ Component& MatchingComponent(const GameObject& copy, const Component& sourceComp
 template <class T>
 T& Instantiate(const T& sourceComponent, Vec3 position, Quat rotation, Transform* parent) {
     GameObject& copy = Instantiate(sourceComponent.gameObject(), position, rotation, parent);
+    return static_cast<T&>(detail::MatchingComponent(copy, sourceComponent));
+}
+
+template <class T>
+T& InstantiateUnder(const T& sourceComponent, Transform& parent) {
+    GameObject& copy = InstantiateUnder(sourceComponent.gameObject(), parent);
     return static_cast<T&>(detail::MatchingComponent(copy, sourceComponent));
 }
 

@@ -1,0 +1,69 @@
+#include "core/game_vault_manager.h"
+
+#include "core/analytics_controller.h"
+#include "core/save_data_manager.h"
+#include "economy/drop.h"
+#include "economy/drop_info.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+
+namespace sf {
+
+void GameVaultManager::HideAllWalkableEnemies() {
+    // Walking enemies join the game with the combat layer; until then there is nobody to hide.
+}
+
+void GameVaultManager::LosePlayerBase() {
+    HideAllWalkableEnemies();
+    isPlayerBaseAlive_ = false;
+    AnalyticsController::LosePlayerBase(SaveDataManager::LastLevel());
+    OnPlayerBaseChangeState.Invoke(false);
+}
+
+void GameVaultManager::PlayerWin(int time, int deathCount) {
+    OnPlayerWin.Invoke();
+    HideAllWalkableEnemies();
+    const int level = SaveDataManager::LastLevel();
+    AnalyticsController::LevelFinish(level, time, deathCount);
+    SaveDataManager::SetLastLevel(level + 1);
+    ResetPlayerSave();
+}
+
+void GameVaultManager::ResetPlayerSave() {
+    SaveDataManager::SetPlayerStore({});
+    SaveDataManager::SetLevelDropObjects({});
+    SaveDataManager::SetLevelBuyObjects({});
+    SaveDataManager::SetTowerLevels({});
+    SaveDataManager::SetDestroyedEnemyBases({});
+    SaveDataManager::SetPlayerHp(1.0f);
+    SaveDataManager::SetPlayerBaseHp(1.0f);
+}
+
+void GameVaultManager::RecoveryPlayerBase() {
+    isPlayerBaseAlive_ = true;
+    OnPlayerBaseChangeState.Invoke(true);
+}
+
+Drop* GameVaultManager::GetDropByInfo(const DropInfo* info) const {
+    for (const Ref<Drop>& drop : allDrops)
+        if (drop && drop->GetDropInfo() == info) return drop.Get();
+    return nullptr;
+}
+
+Drop* GameVaultManager::GetDropByName(std::string_view dropName) const {
+    for (const Ref<Drop>& drop : allDrops)
+        if (drop && drop->GetDropInfo() != nullptr && drop->GetDropInfo()->Name == dropName) return drop.Get();
+    return nullptr;
+}
+
+void GameVaultManager::SpawnLoot(std::span<const DropCount> loot, Vec3 position) const {
+    for (const DropCount& entry : loot) {
+        for (int i = 0; i < entry.Count; ++i) {
+            const Drop* pattern = GetDropByInfo(entry.Drop);
+            if (pattern == nullptr) break;
+            Instantiate(*pattern, position, Random::Rotation());
+        }
+    }
+}
+
+}  // namespace sf

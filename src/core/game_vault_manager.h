@@ -1,0 +1,62 @@
+#pragma once
+#include "core/drop_count.h"
+#include "platform/asset.h"
+#include "platform/event.h"
+#include "platform/fields.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace sf {
+
+class Drop;
+class DropInfo;
+class PlayerMoveController;
+
+/// The game-state hub every level shares: whether the headquarters stands, the current player, the drop
+/// catalogue, and the events through which the headquarters, the player and the win reach everyone else.
+/// A shared asset: it outlives every level scene, so scene listeners remove themselves in teardown.
+class GameVaultManager : public Asset {
+public:
+    static constexpr auto Fields() { return sf::Fields(Field{"allDrops", &GameVaultManager::allDrops}); }
+
+    bool IsPlayerBaseAlive() const { return isPlayerBaseAlive_; }
+
+    /// Kills every active walking enemy without loot.
+    void HideAllWalkableEnemies();
+    /// The headquarters fell: enemies vanish, the loss is reported, listeners hear false.
+    void LosePlayerBase();
+    void AttackPlayerBase(bool isAttack) { OnPlayerBaseAttack.Invoke(isAttack); }
+    void PlayerMove() { OnPlayerMove.Invoke(); }
+    /// The level is won: listeners hear it, enemies vanish, the finish is reported, the saved level moves on
+    /// and the level progress is reset.
+    void PlayerWin(int time, int deathCount);
+    /// Writes the level progress empty (carried items, deposits, towers, destroyed bases) and full health.
+    void ResetPlayerSave();
+    /// The headquarters stands again (also at every player start); listeners hear true.
+    void RecoveryPlayerBase();
+
+    /// The first catalogue template carrying exactly this kind, or null.
+    Drop* GetDropByInfo(const DropInfo* info) const;
+    /// The first catalogue template whose kind has this name (exact comparison), or null.
+    Drop* GetDropByName(std::string_view dropName) const;
+    /// Count copies per entry, all at `position`, each with its own random rotation, at the top level.
+    /// Kinds missing from the catalogue are skipped.
+    void SpawnLoot(std::span<const DropCount> loot, Vec3 position) const;
+
+    std::vector<Ref<Drop>> allDrops;
+    Ref<PlayerMoveController> Player;
+
+    Event<bool> OnPlayerBaseChangeState;
+    Event<bool> OnPlayerBaseAttack;
+    Event<> OnPlayerWin;
+    Event<> OnPlayerMove;
+
+private:
+    bool isPlayerBaseAlive_ = true;
+};
+
+}  // namespace sf

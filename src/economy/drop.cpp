@@ -1,0 +1,61 @@
+#include "economy/drop.h"
+
+#include "economy/storable.h"
+#include "platform/clock.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+
+namespace sf {
+
+void Drop::Start() {
+    startTime = Clock::Now();
+    isFlying = false;
+}
+
+void Drop::KillMotion() {
+    Tween::KillTweens(transform());
+    if (animationSequence) Tween::Kill(animationSequence);
+}
+
+void Drop::Tick(float deltaSeconds) {
+    if (!targetPlayer && !isFlying && Clock::Now() > startTime + static_cast<double>(delayBetweenFly)) {
+        isFlying = true;
+        if (rigidbody) rigidbody->isKinematic = true;
+        Tween::Rotate(transform(), Vec3{0.0f}, timeToUp);
+        Tween::MoveY(transform(), startFlyY, timeToUp).SetRelative().SetEase(Ease::OutBack).OnComplete([this] {
+            animationSequence = Tween::Sequence()
+                                    .Append(Tween::MoveY(transform(), deltaFlyY, 2.0f).SetRelative())
+                                    .Append(Tween::MoveY(transform(), -deltaFlyY, 2.0f).SetRelative())
+                                    .SetLoops(-1);
+            Tween::Rotate(transform(), Vec3{0.0f, 360.0f, 0.0f}, 4.0f).SetRelative().SetLoops(-1);
+        });
+    }
+
+    Storable* receiver = targetPlayer.Get();
+    if (receiver == nullptr) return;
+    KillMotion();
+    const Vec3 toReceiver = receiver->transform().Position() - transform().Position();
+    if (glm::length(toReceiver) <= removeDistance) {
+        receiver->AddToStore(dropInfo);
+        Destroy(gameObject());
+        return;
+    }
+    const Vec3 direction = glm::length(toReceiver) > 1e-5f ? glm::normalize(toReceiver) : Vec3{0.0f};
+    transform().SetPosition(transform().Position() + direction * deltaSeconds * moveSpeed);
+}
+
+void Drop::SetTarget(Storable& newTarget, bool isBuild) {
+    Ref<Storable> claimant = newTarget;
+    RemovePhysics();
+    KillMotion();
+    Tween::MoveY(transform(), isBuild ? deltaYOnBuildTarget : deltaYOnPlayerTarget, timeToUp)
+        .SetRelative()
+        .OnComplete([this, claimant] { targetPlayer = claimant; });
+}
+
+void Drop::RemovePhysics() {
+    if (rigidbody) rigidbody->isKinematic = true;
+    if (collider) collider->SetEnabled(false);
+}
+
+}  // namespace sf

@@ -1,0 +1,83 @@
+#pragma once
+#include "core/drop_count.h"
+#include "economy/drop_store.h"
+#include "economy/storable.h"
+#include "platform/fields.h"
+#include "platform/layers.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace sf {
+
+class Camera;
+class Collider;
+class GameVaultManager;
+class StoreUIElement;
+
+/// A deposit point: needs a number of items of a few kinds, shows what is still missing on a canvas that
+/// grows when the player is near, counts every unit that arrives, and runs its completion step (virtual:
+/// the kinds of point build a tower, unlock a location, open the portal or rebuild the headquarters) when
+/// every need is met. Completion and partial progress survive a restart within the level.
+class TakeDrop : public Storable {
+public:
+    static constexpr auto Fields() {
+        return sf::Fields(TutorialCallback::Fields(), Field{"id", &TakeDrop::id}, Field{"needDrops", &TakeDrop::needDrops},
+                          Field{"dropContainer", &TakeDrop::dropContainer},
+                          Field{"canvasTransform", &TakeDrop::canvasTransform},
+                          Field{"showOnNeedDrop", &TakeDrop::showOnNeedDrop}, Field{"dropPrefab", &TakeDrop::dropPrefab},
+                          Field{"isLockedOnLosePlayerBase", &TakeDrop::isLockedOnLosePlayerBase},
+                          Field{"vaultManager", &TakeDrop::vaultManager},
+                          Field{"showCanvasRadius", &TakeDrop::showCanvasRadius},
+                          Field{"playerMask", &TakeDrop::playerMask});
+    }
+
+    const std::string& Id() const { return id; }
+    /// False while the point is locked because the headquarters is lost.
+    bool CanAddDrop() const;
+    bool IsPreComplete() const override { return isFillDrop; }
+
+    /// Units of `drop` still needed; negative when more than the need arrived.
+    int NeedDropCount(const DropInfo* drop) const;
+    /// Writes the delivered drops of a point that still needs some (the hand-over calls it when it settles).
+    void SaveDropProgress();
+    void AddToStore(const DropInfo* drop) override;
+
+    void Start() override;
+    void Tick(float deltaSeconds) override;
+    void OnTeardown() override;
+
+protected:
+    /// The completion step. Overrides run this base step first.
+    virtual void AfterTakenDrops(bool isInit);
+
+    void RefreshDropCanvas();
+    void ClearDropContainer();
+    void ChangeDropContainerState();
+
+    std::string id;
+    std::vector<DropCount> needDrops;
+    Ref<GameObject> dropContainer;
+    std::vector<Ref<GameObject>> showOnNeedDrop;
+    DropStore currentDrop;
+
+private:
+    void CheckOpen(bool isInit);
+    void OnLosePlayerBase(bool state);
+
+    Ref<GameObject> canvasTransform;
+    Ref<StoreUIElement> dropPrefab;
+    bool isLockedOnLosePlayerBase = true;
+    GameVaultManager* vaultManager = nullptr;
+    float showCanvasRadius = 4.0f;
+    LayerMask playerMask;
+
+    Ref<Camera> camera;
+    bool isFillCanvas = false;
+    bool isCanvasShow = false;
+    std::array<Collider*, 1> checkPlayer{};
+    bool isFillDrop = false;
+};
+
+}  // namespace sf

@@ -1,0 +1,59 @@
+// Handing carried items to a deposit point: taken from the store at once, launched one by one in a random
+// order with shrinking pauses, and the point's progress saved once they have had time to land.
+#include "core/game_vault_manager.h"
+#include "economy/drop.h"
+#include "economy/take_drop.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "player/player_move_controller.h"
+
+#include <algorithm>
+
+namespace sf {
+
+void PlayerMoveController::StartHandOver(TakeDrop& point) {
+    DropStore handed;
+    for (const DropStore::Entry& held : store_.Entries()) {
+        const int need = point.NeedDropCount(held.kind);
+        if (need <= 0) continue;
+        const int n = need < held.count ? need : held.count;
+        RemoveFromStore(held.kind, n);
+        handed.Set(held.kind, n);
+    }
+    // The entry goes in before the routine runs, so a routine that ends at once can take it out again.
+    currentGiveDrop.emplace_back(Ref<TakeDrop>(point), RoutineHandle{});
+    const RoutineHandle handle = StartRoutine(GiveDropFromStore(std::move(handed), Ref<TakeDrop>(point)));
+    for (auto& entry : currentGiveDrop)
+        if (entry.first.Get() == &point) entry.second = handle;
+}
+
+Routine PlayerMoveController::GiveDropFromStore(DropStore drops, Ref<TakeDrop> takeDrop) {
+    struct Keyed {
+        float key;
+        const DropInfo* kind;
+    };
+    std::vector<Keyed> launches;
+    drops.ForEach([&](const DropInfo* kind, int count) {
+        for (int i = 0; i < count; ++i) launches.push_back({0.0f, kind});
+    });
+    float lastDelay = giveDropDelay;
+    for (Keyed& k : launches) k.key = Random::Value();
+    std::stable_sort(launches.begin(), launches.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+
+    for (const Keyed& launch : launches) {
+        const Drop* pattern = gameVaultManager ? gameVaultManager->GetDropByInfo(launch.kind) : nullptr;
+        if (pattern != nullptr && takeDrop) {
+            const Vec3 at = transform().Position() + Random::InsideUnitSphere() * deltaDropCreate;
+            Instantiate(*pattern, at, Random::Rotation()).SetTarget(*takeDrop, true);
+        }
+        if (lastDelay > giveDropDelayStep) {
+            co_await WaitForSeconds{lastDelay};
+            lastDelay -= giveDropDelayStep;
+        }
+    }
+    co_await WaitForSeconds{3.0f};
+    if (takeDrop) takeDrop->SaveDropProgress();
+    std::erase_if(currentGiveDrop, [&](const auto& entry) { return entry.first == takeDrop; });
+}
+
+}  // namespace sf

@@ -1,0 +1,109 @@
+#include "player/player_move_controller.h"
+
+#include "core/analytics_controller.h"
+#include "core/game_vault_manager.h"
+#include "core/save_data_manager.h"
+#include "economy/drop.h"
+#include "economy/portal.h"
+#include "economy/take_drop.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/joystick.h"
+#include "platform/physics.h"
+#include "platform/services.h"
+#include "ui/face_camera.h"
+
+#include <algorithm>
+
+namespace sf {
+
+void PlayerMoveController::Start() {
+    Services::Haptic().Initialize();
+    if (gameVaultManager) {
+        gameVaultManager->RecoveryPlayerBase();
+        gameVaultManager->Player = this;
+    }
+    store_.Clear();
+    currentGiveDrop.clear();
+
+    saveStore = SaveDataManager::PlayerStore();
+    // A saved kind the catalogue no longer has (or a name saved twice) cannot be carried: it is dropped from
+    // the saved form too, so the store and its save stay one record per carried kind.
+    std::erase_if(saveStore, [&](const StoreData& record) {
+        const Drop* pattern = gameVaultManager ? gameVaultManager->GetDropByName(record.DropName) : nullptr;
+        if (pattern == nullptr || store_.Contains(pattern->GetDropInfo())) return true;
+        store_.Set(pattern->GetDropInfo(), record.Count);
+        return false;
+    });
+
+    camera = Camera::Main();
+    currentHp = SaveDataManager::PlayerHp() * baseHp;
+    if (!(currentHp > 0.0f)) currentHp = baseHp;
+    if (stackContainer) startStackScale = stackContainer->transform().LocalScale();
+    RefreshStoreCanvas();
+    RefreshStack();
+    RefreshHpBar();
+    lastHpRecoveryTime = 0.0;
+    levelTime = 0.0f;
+    deathCount = 0;
+    startPosition = transform().Position();
+    AnalyticsController::LevelStart(SaveDataManager::LastLevel());
+}
+
+void PlayerMoveController::PhysicsTick(float stepSeconds) {
+    if (!isCanMove_ || !joystick) return;
+    const Vec3 direction{joystick->Horizontal(), 0.0f, joystick->Vertical()};
+    if (glm::length2(direction) < 1e-10f) {
+        if (animator) animator->SetBool("IsRun", false);
+        return;
+    }
+    const Vec3 unit = glm::normalize(direction);
+    const Vec3 from = rigidbody ? rigidbody->Position() : transform().Position();
+    const Vec3 to = from + unit * moveSpeed * stepSeconds;
+    const Quat facing = LookRotation(unit, kUp);
+    if (rigidbody) {
+        rigidbody->MovePosition(to);
+        rigidbody->MoveRotation(facing);
+    } else {
+        transform().SetPositionAndRotation(to, facing);
+    }
+    if (animator) animator->SetBool("IsRun", true);
+    if (gameVaultManager) gameVaultManager->PlayerMove();
+}
+
+void PlayerMoveController::Tick(float deltaSeconds) {
+    levelTime += deltaSeconds;
+    if (!isCanMove_) return;
+    SwingScan();
+    RegenerateHp();
+    if (canvasTransform) FaceCameraDirection(canvasTransform->transform(), camera.Get());
+    PickUpDrop();
+}
+
+bool PlayerMoveController::IsHandingOverTo(const TakeDrop& point) const {
+    return std::any_of(currentGiveDrop.begin(), currentGiveDrop.end(),
+                       [&](const auto& entry) { return entry.first.Get() == &point; });
+}
+
+void PlayerMoveController::OnTriggerEnter(Collider& other) {
+    GameObject& object = other.gameObject();
+    TakeDrop* point = object.GetComponent<TakeDrop>();
+    Portal* portal = object.GetComponent<Portal>();
+    if (point != nullptr && point->CanAddDrop() && !IsHandingOverTo(*point)) StartHandOver(*point);
+    if (portal != nullptr && portal->IsActive()) {
+        if (gameVaultManager) gameVaultManager->PlayerWin(static_cast<int>(levelTime), deathCount);
+        isCanMove_ = false;
+        currentHp = baseHp;
+        if (animator) animator->SetBool("IsRun", false);
+    }
+}
+
+void PlayerMoveController::SaveCloseData() { SaveDataManager::SetPlayerHp(currentHp / baseHp); }
+
+void PlayerMoveController::OnPauseChange(bool paused) {
+    if (paused) SaveCloseData();
+}
+
+void PlayerMoveController::OnTeardown() { SaveCloseData(); }
+
+}  // namespace sf

@@ -1,0 +1,165 @@
+#pragma once
+#include "core/save_records.h"
+#include "economy/drop_store.h"
+#include "economy/storable.h"
+#include "platform/event.h"
+#include "platform/fields.h"
+#include "platform/layers.h"
+#include "platform/routine.h"
+#include "player/player_weapon.h"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+namespace sf {
+
+class Animator;
+class Camera;
+class Collider;
+class GameVaultManager;
+class Joystick;
+class LootEffect;
+class ParticleSystem;
+class Resource;
+class Rigidbody;
+class Slider;
+class StoreUIElement;
+class TakeDrop;
+
+/// The player character: runs with the joystick, carries what it gathers (a store shown as panel rows and a
+/// stack on its back), hands items to deposit points, swings on its own at whatever it can harvest in front
+/// of it, picks up loose drops, takes damage, dies and respawns, and wins the level at an active portal.
+class PlayerMoveController : public Storable {
+public:
+    /// Before the headquarters, whose start may declare it lost again after the player revived it.
+    static constexpr int kExecutionOrder = -100;
+
+    static constexpr auto Fields() {
+        using P = PlayerMoveController;
+        return sf::Fields(
+            TutorialCallback::Fields(), Field{"moveSpeed", &P::moveSpeed}, Field{"baseHp", &P::baseHp},
+            Field{"damage", &P::damage}, Field{"collectDistance", &P::collectDistance},
+            Field{"collectDelay", &P::collectDelay}, Field{"delayBeforeAttack", &P::delayBeforeAttack},
+            Field{"hpRecoverySpeed", &P::hpRecoverySpeed}, Field{"hpRecoveryTime", &P::hpRecoveryTime},
+            Field{"collectDropRadius", &P::collectDropRadius}, Field{"attackAngle", &P::attackAngle},
+            Field{"isNeedStack", &P::isNeedStack}, Field{"gridSize", &P::gridSize}, Field{"yOffset", &P::yOffset},
+            Field{"xOffset", &P::xOffset}, Field{"zOffset", &P::zOffset}, Field{"dropLimit", &P::dropLimit},
+            Field{"stackPerDrop", &P::stackPerDrop}, Field{"joystick", &P::joystick},
+            Field{"rigidbody", &P::rigidbody}, Field{"animator", &P::animator},
+            Field{"collectableMask", &P::collectableMask}, Field{"storeCanvasContainer", &P::storeCanvasContainer},
+            Field{"storeElementPrefab", &P::storeElementPrefab}, Field{"gameVaultManager", &P::gameVaultManager},
+            Field{"lootEffectPrefab", &P::lootEffectPrefab}, Field{"hpBar", &P::hpBar},
+            Field{"canvasTransform", &P::canvasTransform}, Field{"dropMask", &P::dropMask},
+            Field{"stackContainer", &P::stackContainer}, Field{"playerRecoveryDelay", &P::playerRecoveryDelay},
+            Field{"giveDropDelay", &P::giveDropDelay}, Field{"giveDropDelayStep", &P::giveDropDelayStep},
+            Field{"deltaDropCreate", &P::deltaDropCreate},
+            Field{"collectDropParticlePrefab", &P::collectDropParticlePrefab},
+            Field{"enemyDamagePrefab", &P::enemyDamagePrefab}, Field{"weapons", &P::weapons});
+    }
+
+    bool IsCanMove() const { return isCanMove_; }
+    float Damage() const { return damage; }
+    const DropStore& Store() const { return store_; }
+    Event<> OnChangeStore;
+
+    // ---- carried items -------------------------------------------------------------------------------
+    /// One unit of `drop` arrived: counted, saved, shown as a label, a row and the stack.
+    void AddToStore(const DropInfo* drop) override;
+    /// Takes `count` units out, or the whole kind when `count` is at least what is carried.
+    void RemoveFromStore(const DropInfo* drop, int count);
+
+    // ---- combat ---------------------------------------------------------------------------------------
+    /// An enemy's hit; at 0 hit points or below the character dies and respawns after a delay.
+    void AddDamage(float newDamage);
+
+    // ---- what the game's summary and tests read --------------------------------------------------------
+    float LevelTime() const { return levelTime; }
+    int DeathCount() const { return deathCount; }
+    float CurrentHp() const { return currentHp; }
+    bool IsHandingOverTo(const TakeDrop& point) const;
+
+    void Start() override;
+    void PhysicsTick(float stepSeconds) override;
+    void Tick(float deltaSeconds) override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnPauseChange(bool paused) override;
+    void OnTeardown() override;
+
+private:
+    // store and stack
+    void RefreshStoreCanvas();
+    void RefreshStack();
+    void ShowLootLabel(const DropInfo* drop);
+    // hand-over
+    void StartHandOver(TakeDrop& point);
+    Routine GiveDropFromStore(DropStore drops, Ref<TakeDrop> takeDrop);
+    // combat and gathering
+    void SwingScan();
+    void ShowWeapons(PlayerWeaponType type);
+    void HideWeapons();
+    void RegenerateHp();
+    void PickUpDrop();
+    Routine ResourceDelay(Ref<Resource> resource);
+    Routine RecoveryPlayer();
+    void RefreshHpBar();
+    void SaveCloseData();
+
+    // designer-set
+    float moveSpeed = 6.0f;
+    float baseHp = 100.0f;
+    float damage = 10.0f;
+    float collectDistance = 2.0f;
+    float collectDelay = 0.5f;
+    float delayBeforeAttack = 0.25f;
+    float hpRecoverySpeed = 5.0f;
+    float hpRecoveryTime = 2.0f;
+    float collectDropRadius = 1.5f;
+    float attackAngle = 70.0f;
+    bool isNeedStack = true;
+    Int2 gridSize{2, 2};
+    float yOffset = 0.3f;
+    float xOffset = 0.4f;
+    float zOffset = 0.4f;
+    float dropLimit = 10.0f;
+    int stackPerDrop = 1;
+    Ref<Joystick> joystick;
+    Ref<Rigidbody> rigidbody;
+    Ref<Animator> animator;
+    LayerMask collectableMask;
+    Ref<GameObject> storeCanvasContainer;
+    Ref<StoreUIElement> storeElementPrefab;
+    GameVaultManager* gameVaultManager = nullptr;
+    Ref<LootEffect> lootEffectPrefab;
+    Ref<Slider> hpBar;
+    Ref<GameObject> canvasTransform;
+    LayerMask dropMask;
+    Ref<GameObject> stackContainer;
+    float playerRecoveryDelay = 3.0f;
+    float giveDropDelay = 0.3f;
+    float giveDropDelayStep = 0.05f;
+    float deltaDropCreate = 0.5f;
+    Ref<ParticleSystem> collectDropParticlePrefab;
+    Ref<ParticleSystem> enemyDamagePrefab;
+    std::vector<PlayerWeapon> weapons;
+
+    // run-time
+    double lastCollectTime = 0.0;
+    double lastHpRecoveryTime = 0.0;
+    Ref<Camera> camera;
+    std::array<Collider*, 1> dropCheck{};
+    std::array<Collider*, 10> attackCheck{};
+    float currentHp = 0.0f;
+    Vec3 startStackScale{0.0f};
+    bool isCanMove_ = true;
+    Vec3 startPosition{0.0f};
+    std::vector<std::pair<Ref<TakeDrop>, RoutineHandle>> currentGiveDrop;
+    RoutineHandle enemyDelayCoroutine;
+    RoutineHandle resourceDelayCoroutine;
+    float levelTime = 0.0f;
+    int deathCount = 0;
+    DropStore store_;
+    std::vector<StoreData> saveStore;
+};
+
+}  // namespace sf

@@ -1,0 +1,115 @@
+// The player's carried items: counting, saving and the two displays (panel rows and the stack on the back).
+#include "core/game_vault_manager.h"
+#include "core/save_data_manager.h"
+#include "economy/drop.h"
+#include "economy/drop_info.h"
+#include "economy/one_shot_effect.h"
+#include "platform/camera.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/tween.h"
+#include "player/carried_stack_layout.h"
+#include "player/player_move_controller.h"
+#include "ui/loot_effect.h"
+#include "ui/store_ui_element.h"
+
+#include <algorithm>
+
+namespace sf {
+namespace {
+StoreData* SavedRecordOf(std::vector<StoreData>& saved, const DropInfo* drop) {
+    auto it = std::find_if(saved.begin(), saved.end(), [&](const StoreData& r) { return r.DropName == drop->Name; });
+    return it == saved.end() ? nullptr : &*it;
+}
+
+void DestroyChildren(GameObject& parent) {
+    for (Transform* child : parent.transform().Children()) Destroy(child->gameObject());
+}
+}  // namespace
+
+void PlayerMoveController::AddToStore(const DropInfo* drop) {
+    if (drop == nullptr) return;
+    if (store_.Contains(drop)) {
+        store_.Add(drop, 1);
+        if (StoreData* record = SavedRecordOf(saveStore, drop)) record->Count = store_.Count(drop);
+    } else {
+        store_.Set(drop, 1);
+        saveStore.push_back({1, drop->Name});
+    }
+    ShowLootLabel(drop);
+    Services::Haptic().Vibrate(20);
+    SaveDataManager::SetPlayerStore(saveStore);
+    if (collectDropParticlePrefab) SpawnOneShot(*collectDropParticlePrefab, transform().Position(), Random::Rotation());
+    RefreshStoreCanvas();
+    RefreshStack();
+    OnChangeStore.Invoke();
+}
+
+void PlayerMoveController::ShowLootLabel(const DropInfo* drop) {
+    if (!lootEffectPrefab) return;
+    LootEffect& label = Instantiate(*lootEffectPrefab, transform().Position() + Vec3{0, 2, 0} + Random::InsideUnitSphere(),
+                                    kIdentity);
+    Transform& at = label.transform();
+    if (const Camera* view = camera.Get()) {
+        const Quat rotation = view->transform().Rotation();
+        at.LookAt(at.Position() + rotation * Vec3{0, 0, -1}, rotation * kUp);
+    }
+    label.Fill(drop, 1, false);
+    GameObject* object = &label.gameObject();
+    Tween::Sequence()
+        .Append(Tween::MoveY(at, 1.0f, 1.0f).SetRelative().SetEase(Ease::OutBounce))
+        .Join(Tween::Scale(at, 1.1f, 1.0f))
+        .OnComplete([object] { Destroy(*object); });
+}
+
+void PlayerMoveController::RemoveFromStore(const DropInfo* drop, int count) {
+    if (!store_.Contains(drop)) return;
+    OnChangeStore.Invoke();
+    if (store_.Count(drop) > count) {
+        store_.Set(drop, store_.Count(drop) - count);
+        if (StoreData* record = SavedRecordOf(saveStore, drop)) record->Count = store_.Count(drop);
+    } else {
+        store_.Remove(drop);
+        std::erase_if(saveStore, [&](const StoreData& r) { return r.DropName == drop->Name; });
+    }
+    Services::Haptic().Vibrate(10);
+    SaveDataManager::SetPlayerStore(saveStore);
+    RefreshStoreCanvas();
+    RefreshStack();
+}
+
+void PlayerMoveController::RefreshStoreCanvas() {
+    if (!storeCanvasContainer) return;
+    DestroyChildren(*storeCanvasContainer);
+    if (storeElementPrefab) {
+        store_.ForEach([&](const DropInfo* kind, int count) {
+            InstantiateUnder(*storeElementPrefab, storeCanvasContainer->transform()).Fill(kind, count);
+        });
+    }
+    storeCanvasContainer->SetActive(!store_.Empty());
+}
+
+void PlayerMoveController::RefreshStack() {
+    if (!isNeedStack || !stackContainer) return;
+    DestroyChildren(*stackContainer);
+    Transform& container = stackContainer->transform();
+    int r = 0;
+    store_.ForEach([&](const DropInfo* kind, int count) {
+        const Drop* pattern = gameVaultManager ? gameVaultManager->GetDropByInfo(kind) : nullptr;
+        const int shown = CarriedStack::ItemsShown(count, stackPerDrop, dropLimit);
+        for (int i = 0; i < shown; ++i) {
+            if (pattern == nullptr) break;
+            Drop& item = InstantiateUnder(*pattern, container);
+            item.RemovePhysics();
+            item.transform().SetLocalPosition(CarriedStack::SlotPosition(r, gridSize, {xOffset, yOffset, zOffset}));
+            ++r;
+        }
+    });
+    container.SetLocalScale(startStackScale);
+    Tween::PunchScale(container, {0, 30, 0}, 0.3f, 10, 1.0f).OnComplete([this] {
+        if (stackContainer) stackContainer->transform().SetLocalScale(startStackScale);
+    });
+}
+
+}  // namespace sf

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/object.h"
+#include "platform/ref.h"
+
+#include <vector>
+
+namespace sf {
+
+class GameVaultManager;
+class LoadLevelManager;
+class ParticleSystem;
+
+/// The level's screen overlay: the warning panel while the headquarters is under attack, the recovery panel
+/// while it is lost, the win panel with its celebration, and the way on to the next level.
+class LevelUIController : public Component {
+public:
+    void Start() override;
+    void OnTeardown() override;
+
+    void PlayerBaseAttackState(bool state);
+    /// `state` true: the headquarters stands.
+    void PlayerBaseLoseState(bool state);
+    void ShowWinContainer();
+    /// Clears the level progress and loads the level of the saved number (the next one after a win).
+    void StartNextLevel();
+
+    GameVaultManager* vaultManager = nullptr;
+    Ref<GameObject> savePlayerBaseObject;
+    Ref<GameObject> recoveryPlayerBaseObject;
+    Ref<GameObject> winContainer;
+    std::vector<Ref<ParticleSystem>> particlesOnWin;
+    LoadLevelManager* levelManager = nullptr;
+};
+
+}  // namespace sf

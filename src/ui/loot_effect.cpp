@@ -1,0 +1,15 @@
+#include "ui/loot_effect.h"
+
+#include "economy/drop_info.h"
+#include "platform/ui_widgets.h"
+
+#include <string>
+
+namespace sf {
+
+void LootEffect::Fill(const DropInfo* data, int count, bool isMinus) {
+    if (text) text->text = (isMinus ? "-" : "+") + std::to_string(count);
+    if (icon && data) icon->sprite = data->Icon;
+}
+
+}  // namespace sf
