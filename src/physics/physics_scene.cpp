@@ -217,9 +217,9 @@ void PhysicsScene::SyncFresh() {
 
 void PhysicsScene::WriteBack() {
     for (Record& r : records_) {
-        if (r.motion != Motion::Dynamic || !world_.IsEnabled(r.body)) continue;
+        if (r.motion != Motion::Dynamic || !world_.IsAwake(r.body)) continue;
         const Pose simulated = world_.GetPose(r.body);
-        if (SamePose(simulated, r.simulated)) continue;  // asleep, or at rest
+        if (SamePose(simulated, r.simulated)) continue;
         r.simulated = simulated;
         Transform& t = r.collider->transform();
         const Vec3 scale = t.LossyScale();

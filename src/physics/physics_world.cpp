@@ -411,6 +411,11 @@ Vec3 PhysicsWorld::LinearVelocity(BodyHandle handle) const {
     return s != nullptr ? FromBt(s->body->getLinearVelocity()) : Vec3{0.0f};
 }
 
+bool PhysicsWorld::IsAwake(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr && s->enabled && (s->motion != Motion::Dynamic || s->body->isActive());
+}
+
 void PhysicsWorld::Step(float stepSeconds) {
     if (!(stepSeconds > 0.0f) || !std::isfinite(stepSeconds)) return;
     Impl& w = *impl_;

@@ -95,6 +95,9 @@ public:
     /// was, pushing dynamic bodies in the way. Other bodies are placed as SetPose does.
     void MoveKinematic(BodyHandle body, const Pose& target);
     Vec3 LinearVelocity(BodyHandle body) const;
+    /// False for a dynamic body that came to rest and sleeps until something wakes it (a touch, a pose, a
+    /// change of settings); its pose does not change while it sleeps. True for every other enabled body.
+    bool IsAwake(BodyHandle body) const;
 
     // ---- simulation -----------------------------------------------------------------------------------
     /// Advances by `stepSeconds` (one fixed step; non-positive steps do nothing) and refills TriggerEntries.
