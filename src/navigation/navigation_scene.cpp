@@ -35,7 +35,10 @@ bool ValidBox(Vec3 center, Vec3 size) {
 }
 
 std::string VecText(Vec3 v) {
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(v.x), static_cast<double>(v.y),
+                  static_cast<double>(v.z));
+    return text;
 }
 
 }  // namespace
