@@ -25,7 +25,9 @@ std::string PathOf(const GameObject& object) {
 }
 
 std::string Describe(const Component& component) {
-    return std::string(component.type().name) + " on '" + PathOf(component.gameObject()) + "'";
+    std::string_view type = component.type().name;
+    if (const size_t scope = type.rfind("::"); scope != std::string_view::npos) type.remove_prefix(scope + 2);
+    return std::string(type) + " on '" + PathOf(component.gameObject()) + "'";
 }
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
