@@ -14,7 +14,7 @@
 namespace sf::bench {
 namespace {
 
-constexpr float kArena = 100.0f;  // a 100 m x 100 m level
+constexpr float kArena = 100.0f;      // a 100 m x 100 m level
 constexpr float kQueryRadius = 6.0f;  // a tower's reach
 constexpr int kQueries = 256;
 
@@ -29,9 +29,9 @@ std::vector<Placed> Scatter(int count) {
     std::uniform_real_distribution<float> angle(0.0f, 6.2831853f);
     std::vector<Placed> placed;
     for (int i = 0; i < count; ++i) {
-        Shape shape = i % 3 == 0 ? Shape::Box({0.5f, 0.5f, 0.5f})
-                    : i % 3 == 1 ? Shape::Sphere(0.4f)
-                                 : Shape::Capsule(0.35f, 1.8f);
+        Shape shape = i % 3 == 0   ? Shape::Box({0.5f, 0.5f, 0.5f})
+                      : i % 3 == 1 ? Shape::Sphere(0.4f)
+                                   : Shape::Capsule(0.35f, 1.8f);
         placed.push_back({shape, {{across(rng), 0.5f, across(rng)}, glm::angleAxis(angle(rng), kUp)}});
     }
     return placed;
@@ -66,7 +66,8 @@ struct RawBullet {
         for (const Placed& p : placed) {
             const Shape& s = p.shape;
             if (s.kind == ShapeKind::Box)
-                shapes.push_back(std::make_unique<btBoxShape>(btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z)));
+                shapes.push_back(std::make_unique<btBoxShape>(
+                    btVector3(s.halfExtents.x, s.halfExtents.y, s.halfExtents.z)));
             else if (s.kind == ShapeKind::Sphere)
                 shapes.push_back(std::make_unique<btSphereShape>(s.radius));
             else
@@ -90,8 +91,8 @@ struct RawBullet {
         btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                                  const btCollisionObjectWrapper* b, int, int) override {
             if (point.getDistance() > 0) return 0;
-            const btCollisionObject* other = a->getCollisionObject() == probeObject ? b->getCollisionObject()
-                                                                                     : a->getCollisionObject();
+            const btCollisionObject* other =
+                a->getCollisionObject() == probeObject ? b->getCollisionObject() : a->getCollisionObject();
             // Bullet reports each contact point; keep each object once.
             for (int i = 0; i < count; ++i)
                 if (found[static_cast<std::size_t>(i)] == other) return 0;
@@ -102,7 +103,8 @@ struct RawBullet {
     };
 
     int Query(Vec3 centre) {
-        probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
+        probe.setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), btVector3(centre.x, centre.y, centre.z)));
         Collect collect;
         collect.probeObject = &probe;
         world.contactTest(&probe, collect);
@@ -225,7 +227,8 @@ void BM_Step_HeavyLevel(benchmark::State& state) {
         benchmark::DoNotOptimize(world.TriggerEntries().size());
         ++steps;
     }
-    state.counters["allocs_per_step"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
     state.counters["counter_live"] = AllocationCounterIsLive() ? 1 : 0;
 }
 BENCHMARK(BM_Step_HeavyLevel)->ArgName("walkers_move")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -115,18 +115,20 @@ void BM_SceneStep_HeavyLevel(benchmark::State& state) {
     for (auto _ : state) {
         if (walkersMove) {
             direction = steps % 200 < 100 ? 1.0f : -1.0f;
-            for (Transform* walker : level.walkers) walker->SetPosition(walker->Position() + Vec3(0.02f * direction, 0, 0));
+            for (Transform* walker : level.walkers)
+                walker->SetPosition(walker->Position() + Vec3(0.02f * direction, 0, 0));
         }
         scene.PhysicsStep(kStep);
         ++steps;
     }
-    state.counters["allocs_per_step"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
+    state.counters["allocs_per_step"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(steps);
     state.counters["counter_live"] = AllocationCounterIsLive() ? 1 : 0;
     state.counters["colliders"] = static_cast<double>(scene.ColliderCount());
 }
 BENCHMARK(BM_SceneStep_HeavyLevel)->ArgName("walkers_move")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-/// Whole frames (physics-tick hooks, the step, trigger hooks, deferred work) with nothing created or destroyed.
+/// Whole frames (physics-tick hooks, the step, trigger hooks, deferred work), nothing created or destroyed.
 void BM_Frame_HeavyLevel(benchmark::State& state) {
     HeavyLevel level(true);
     int64_t frames = 0;
@@ -135,7 +137,8 @@ void BM_Frame_HeavyLevel(benchmark::State& state) {
         World::Get().RunFrame(kStep);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(frames);
     state.counters["counter_live"] = AllocationCounterIsLive() ? 1 : 0;
 }
 BENCHMARK(BM_Frame_HeavyLevel)->Unit(benchmark::kMicrosecond);
@@ -158,7 +161,8 @@ void BM_TowerSearches(benchmark::State& state) {
         }
         searches += static_cast<int64_t>(level.towers.size());
     }
-    state.counters["allocs_per_search"] = static_cast<double>(AllocationCount() - before) / static_cast<double>(searches);
+    state.counters["allocs_per_search"] =
+        static_cast<double>(AllocationCount() - before) / static_cast<double>(searches);
     state.counters["found_per_search"] = static_cast<double>(found) / static_cast<double>(searches);
     state.SetItemsProcessed(searches);
 }

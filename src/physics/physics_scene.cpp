@@ -20,7 +20,7 @@ PhysicsScene::PhysicsScene() { World::Get().AddSubsystem(*this); }
 
 PhysicsScene::~PhysicsScene() { World::Get().RemoveSubsystem(*this); }
 
-// ---- registration -------------------------------------------------------------------------------------------
+// ---- registration -----------------------------------------------------------------------------------------
 
 uint32_t PhysicsScene::Resolve(Record& r) const {
     GameObject& object = r.collider->gameObject();
@@ -38,9 +38,11 @@ uint32_t PhysicsScene::Resolve(Record& r) const {
 Shape PhysicsScene::ShapeOf(const Record& r, Vec3 scale) const {
     const Vec3 s = glm::abs(scale);
     switch (r.kind) {
-        case Kind::Box: return Shape::Box(glm::abs(static_cast<const BoxCollider&>(*r.collider).size * s) * 0.5f);
+        case Kind::Box:
+            return Shape::Box(glm::abs(static_cast<const BoxCollider&>(*r.collider).size * s) * 0.5f);
         case Kind::Sphere:
-            return Shape::Sphere(static_cast<const SphereCollider&>(*r.collider).radius * std::max({s.x, s.y, s.z}));
+            return Shape::Sphere(static_cast<const SphereCollider&>(*r.collider).radius *
+                                 std::max({s.x, s.y, s.z}));
         case Kind::Capsule: {
             const auto& capsule = static_cast<const CapsuleCollider&>(*r.collider);
             return Shape::Capsule(capsule.radius * std::max(s.x, s.z), capsule.height * s.y);
@@ -65,9 +67,10 @@ void PhysicsScene::Register(Collider& collider) {
     if (collider.record_ != Collider::kNotInWorld) return;
     Record r;
     r.collider = &collider;
-    if (dynamic_cast<const BoxCollider*>(&collider)) r.kind = Kind::Box;
-    else if (dynamic_cast<const SphereCollider*>(&collider)) r.kind = Kind::Sphere;
-    else if (dynamic_cast<const CapsuleCollider*>(&collider)) r.kind = Kind::Capsule;
+    // The kind is looked up once; the step then reads the fields through a plain cast.
+    if (dynamic_cast<const BoxCollider*>(&collider) != nullptr) r.kind = Kind::Box;
+    else if (dynamic_cast<const SphereCollider*>(&collider) != nullptr) r.kind = Kind::Sphere;
+    else if (dynamic_cast<const CapsuleCollider*>(&collider) != nullptr) r.kind = Kind::Capsule;
     else return;
 
     BodyDesc desc;
@@ -130,7 +133,7 @@ void PhysicsScene::Forget(Rigidbody& rigidbody) {
     std::erase(sweeping_, &rigidbody);
 }
 
-// ---- the step -----------------------------------------------------------------------------------------------
+// ---- the step ---------------------------------------------------------------------------------------------
 
 void PhysicsScene::PhysicsStep(float stepSeconds) {
     ApplyMoves();
@@ -244,7 +247,7 @@ void PhysicsScene::DeliverTriggerEntries() {
     }
 }
 
-// ---- queries ------------------------------------------------------------------------------------------------
+// ---- queries ----------------------------------------------------------------------------------------------
 
 int PhysicsScene::OverlapSphere(Vec3 position, float radius, std::span<Collider*> results, LayerMask mask) {
     SyncFresh();

@@ -1,5 +1,6 @@
 #pragma once
-// The engine subsystem that runs the scene's colliders and rigid bodies (platform/physics.h) on a PhysicsWorld.
+// The engine subsystem that runs the scene's colliders and rigid bodies (platform/physics.h) on a
+// PhysicsWorld.
 #include "engine/subsystem.h"
 #include "physics/physics_world.h"
 #include "platform/physics.h"

@@ -149,16 +149,16 @@ struct PhysicsWorld::Impl {
         return {index, slots[index].generation};
     }
 
-    // Flags, mass and gravity for the slot's motion, trigger flag and settings. Bullet wants a body out of the
-    // world while these change.
+    // Flags, mass and gravity for the slot's motion, trigger flag and settings. Bullet wants a body out of
+    // the world while these change.
     void ApplySettings(Slot& s) {
         btRigidBody& body = *s.body;
         const bool dynamic = s.motion == Motion::Dynamic;
         btVector3 inertia(0, 0, 0);
         if (dynamic) s.collisionShape->calculateLocalInertia(s.mass, inertia);
         body.setMassProps(dynamic ? s.mass : 0.0f, inertia);  // sets or clears the static flag
-        int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                                 btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        int flags = body.getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         if (s.motion == Motion::Kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         if (s.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         body.setCollisionFlags(flags);
@@ -210,7 +210,8 @@ struct PhysicsWorld::Impl {
             if (!IsTriggerObject(a) && !IsTriggerObject(b)) continue;
             bool touching = false;
             // A manifold keeps points a little apart too (up to Bullet's breaking threshold).
-            for (int p = 0; p < m.getNumContacts() && !touching; ++p) touching = m.getContactPoint(p).getDistance() <= 0;
+            for (int p = 0; p < m.getNumContacts() && !touching; ++p)
+                touching = m.getContactPoint(p).getDistance() <= 0;
             if (!touching) continue;
             BodyHandle first = HandleOf(a);
             BodyHandle second = HandleOf(b);
@@ -427,7 +428,8 @@ void PhysicsWorld::Step(float stepSeconds) {
 
 std::span<const TriggerEntry> PhysicsWorld::TriggerEntries() const { return impl_->entries; }
 
-int PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask, std::span<BodyHandle> results) const {
+int PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
+                                std::span<BodyHandle> results) const {
     if (results.empty() || !(radius >= 0.0f) || !std::isfinite(radius) || !IsFinite(centre)) return 0;
     Impl::SphereCollector collector;
     collector.slots = &impl_->slots;

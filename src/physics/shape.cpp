@@ -18,7 +18,8 @@ Vec3 ClosestOnBall(Vec3 centre, float radius, Vec3 point) {
 
 Shape Sanitized(const Shape& shape) {
     Shape s = shape;
-    s.halfExtents = {SafeSize(shape.halfExtents.x), SafeSize(shape.halfExtents.y), SafeSize(shape.halfExtents.z)};
+    s.halfExtents = {SafeSize(shape.halfExtents.x), SafeSize(shape.halfExtents.y),
+                     SafeSize(shape.halfExtents.z)};
     s.radius = SafeSize(shape.radius);
     s.height = std::isfinite(shape.height) ? std::max(shape.height, 0.0f) : 0.0f;
     return s;
@@ -26,10 +27,8 @@ Shape Sanitized(const Shape& shape) {
 
 Vec3 ClosestPointLocal(const Shape& shape, Vec3 p) {
     switch (shape.kind) {
-        case ShapeKind::Box:
-            return glm::clamp(p, -shape.halfExtents, shape.halfExtents);
-        case ShapeKind::Sphere:
-            return ClosestOnBall(Vec3{0.0f}, shape.radius, p);
+        case ShapeKind::Box: return glm::clamp(p, -shape.halfExtents, shape.halfExtents);
+        case ShapeKind::Sphere: return ClosestOnBall(Vec3{0.0f}, shape.radius, p);
         case ShapeKind::Capsule: {
             // A capsule is every point within `radius` of its core segment on the y axis.
             const float halfCore = std::max(shape.height * 0.5f - shape.radius, 0.0f);

@@ -14,11 +14,13 @@ struct Shape {
     ShapeKind kind = ShapeKind::Sphere;
     Vec3 halfExtents{0.5f};  // box
     float radius = 0.5f;     // sphere and capsule
-    float height = 2.0f;     // capsule: end to end along local y, caps included; below 2 * radius it is a sphere
+    float height = 2.0f;  // capsule: end to end along local y, caps included; below 2 * radius it is a sphere
 
     static Shape Box(Vec3 halfExtents) { return {ShapeKind::Box, halfExtents, 0.0f, 0.0f}; }
     static Shape Sphere(float radius) { return {ShapeKind::Sphere, Vec3{0.0f}, radius, 0.0f}; }
-    static Shape Capsule(float radius, float height) { return {ShapeKind::Capsule, Vec3{0.0f}, radius, height}; }
+    static Shape Capsule(float radius, float height) {
+        return {ShapeKind::Capsule, Vec3{0.0f}, radius, height};
+    }
 
     friend bool operator==(const Shape&, const Shape&) = default;
 };

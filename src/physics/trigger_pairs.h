@@ -22,8 +22,8 @@ public:
     void Begin() { current_.clear(); }
     /// Duplicates are allowed (a pair may show up in more than one contact manifold).
     void Add(TriggerPair pair) { current_.push_back(pair); }
-    /// Appends two entries (first's, then second's) for every pair that was not there after the previous step,
-    /// in pair order; the collected pairs become the previous step's.
+    /// Appends two entries (first's, then second's) for every pair that was not there after the previous
+    /// step, in pair order; the collected pairs become the previous step's.
     void Finish(std::vector<TriggerEntry>& entries);
     /// Ends every pair of `body` (disabled or destroyed), so that meeting again is a new entry.
     void Forget(BodyHandle body);

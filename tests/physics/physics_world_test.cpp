@@ -26,6 +26,8 @@ struct ShapeCase {
 };
 
 TEST_F(PhysicsWorldTest, ClosestPointLiesOnTheExactShapeAndAPointInsideIsItsOwn) {
+    const Pose origin{{0, 0, 0}, kIdentity};
+    const Pose tipped{{0, 0, 0}, glm::angleAxis(glm::radians(90.0f), kForward)};  // capsule axis along x
     const ShapeCase cases[] = {
         // Turned a quarter about y, the box's local z (half extent 3) lies along world x.
         {"turned box, outside", Shape::Box({1, 2, 3}), {{0, 0, 0}, YawDegrees(90)}, {10, 0, 0}, {3, 0, 0}},
@@ -33,14 +35,11 @@ TEST_F(PhysicsWorldTest, ClosestPointLiesOnTheExactShapeAndAPointInsideIsItsOwn)
         {"box, inside", Shape::Box({1, 2, 3}), {{5, 0, 0}, kIdentity}, {5.5f, -1, 2}, {5.5f, -1, 2}},
         {"sphere, outside", Shape::Sphere(2), {{1, 0, 0}, kIdentity}, {1, 5, 0}, {1, 2, 0}},
         {"sphere, inside", Shape::Sphere(2), {{1, 0, 0}, kIdentity}, {1.5f, 0.5f, 0}, {1.5f, 0.5f, 0}},
-        {"capsule, above its cap", Shape::Capsule(0.5f, 3), {{0, 0, 0}, kIdentity}, {0, 10, 0}, {0, 1.5f, 0}},
-        {"capsule, beside its core", Shape::Capsule(0.5f, 3), {{0, 0, 0}, kIdentity}, {2, 0.5f, 0}, {0.5f, 0.5f, 0}},
-        {"capsule, inside its cap", Shape::Capsule(0.5f, 3), {{0, 0, 0}, kIdentity}, {0, 1.2f, 0.1f}, {0, 1.2f, 0.1f}},
-        // Lying on its side, the capsule's axis is world x.
-        {"tipped capsule", Shape::Capsule(0.5f, 3), {{0, 0, 0}, glm::angleAxis(glm::radians(90.0f), kForward)},
-         {-10, 0, 0}, {-1.5f, 0, 0}},
-        {"capsule shorter than its width is a ball", Shape::Capsule(1, 0.5f), {{0, 0, 0}, kIdentity}, {0, 5, 0},
-         {0, 1, 0}},
+        {"capsule, above its cap", Shape::Capsule(0.5f, 3), origin, {0, 10, 0}, {0, 1.5f, 0}},
+        {"capsule, beside its core", Shape::Capsule(0.5f, 3), origin, {2, 0.5f, 0}, {0.5f, 0.5f, 0}},
+        {"capsule, inside its cap", Shape::Capsule(0.5f, 3), origin, {0, 1.2f, 0.1f}, {0, 1.2f, 0.1f}},
+        {"tipped capsule", Shape::Capsule(0.5f, 3), tipped, {-10, 0, 0}, {-1.5f, 0, 0}},
+        {"capsule shorter than its width is a ball", Shape::Capsule(1, 0.5f), origin, {0, 5, 0}, {0, 1, 0}},
     };
     for (const ShapeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +89,8 @@ TEST_F(PhysicsWorldTest, OverlapSphereKeepsOnlyTheMaskedLayersAndFindsTriggersAn
     const BodyHandle unlayered = Add(Shape::Sphere(1), {0, 0, 0}, Motion::Static, false, 40);
 
     EXPECT_THAT(Overlap({0, 0, 0}, 0.5f, LayerMask{1u << 3}), UnorderedElementsAre(enemy, trigger));
-    EXPECT_THAT(Overlap({0, 0, 0}, 0.5f, LayerMask{1u << 3 | 1u << 5}), UnorderedElementsAre(enemy, drop, trigger));
+    EXPECT_THAT(Overlap({0, 0, 0}, 0.5f, LayerMask{1u << 3 | 1u << 5}),
+                UnorderedElementsAre(enemy, drop, trigger));
     EXPECT_THAT(Overlap({0, 0, 0}, 0.5f), UnorderedElementsAre(ground, enemy, drop, trigger));
     EXPECT_THAT(Overlap({0, 0, 0}, 0.5f, LayerMask{}), IsEmpty());
     world.SetLayer(unlayered, 6);

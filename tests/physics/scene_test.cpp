@@ -82,7 +82,8 @@ protected:
         std::array<Collider*, 16> results{};
         const int n = Physics::OverlapSphere(position, radius, results, mask);
         std::vector<std::string> names;
-        for (int i = 0; i < n; ++i) names.push_back(results[static_cast<std::size_t>(i)]->gameObject().Name());
+        for (int i = 0; i < n; ++i)
+            names.push_back(results[static_cast<std::size_t>(i)]->gameObject().Name());
         return names;
     }
 };
@@ -127,7 +128,7 @@ TEST_F(PhysicsSceneTest, AMoveTakesEffectInTheNextStepAndAKinematicSweepPushes) 
     }
     const float pushedTo = ball.transform().Position().x;
     EXPECT_GT(pushedTo, 0.9f) << "the ball was pushed and its object followed";
-    // The pusher stops. Its sweep gave the ball its 5 m/s; a teleport would only have shoved it out of the way.
+    // The pusher stops. Its sweep gave the ball its 5 m/s; a teleport would only have shoved it aside.
     Frames(10);
     EXPECT_NEAR(ball.transform().Position().x, pushedTo + 1.0f, 0.1f);
 }
@@ -170,7 +171,8 @@ TEST_F(PhysicsSceneTest, OverlapSphereFindsEnabledCollidersByTheirObjectsNamedLa
     Make<SphereCollider>("far", {10, 0, 0}).gameObject().SetLayer(8);
 
     EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Enemy"})), ElementsAre("enemy"));
-    EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Enemy", "Drop"})), UnorderedElementsAre("enemy", "drop"));
+    EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Enemy", "Drop"})),
+                UnorderedElementsAre("enemy", "drop"));
     EXPECT_THAT(Found({0, 0, 0}, 1.0f), UnorderedElementsAre("enemy", "drop", "point"));
 
     std::array<Collider*, 2> two{};
@@ -186,11 +188,13 @@ TEST_F(PhysicsSceneTest, OverlapSphereFindsEnabledCollidersByTheirObjectsNamedLa
     enemy.gameObject().SetLayer(9);
     EXPECT_THAT(Found({0, 0, 0}, 1.0f), ElementsAre("point"));
     Frame();
-    EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Drop"})), UnorderedElementsAre("enemy", "drop"));
+    EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Drop"})),
+                UnorderedElementsAre("enemy", "drop"));
 
     // A destroyed object is found until its destruction takes effect at the end of the frame.
     Destroy(enemy.gameObject());
-    EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Drop"})), UnorderedElementsAre("enemy", "drop"));
+    EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Drop"})),
+                UnorderedElementsAre("enemy", "drop"));
     Frame();
     EXPECT_THAT(Found({0, 0, 0}, 1.0f, LayerMask::FromNames({"Drop"})), ElementsAre("drop"));
 }
