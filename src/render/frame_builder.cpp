@@ -1,7 +1,10 @@
 #include "render/frame_builder.h"
 
+#include "platform/particles.h"
+
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
+#include "platform/particles.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
@@ -83,7 +86,8 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
     detail::ForEachSceneComponent(
         [](Component& c, void* context) {
             auto& out = *static_cast<Collect*>(context);
-            if (!c.IsActiveAndEnabled()) return true;
+            // An object on its way out (destroyed this frame) is already replaced by what came instead.
+            if (!c.IsActiveAndEnabled() || c.gameObject().IsDestroyRequested()) return true;
             if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&c)) {
                 out.draws->Submit(mesh->mesh, c.transform().LocalToWorld(), mesh->DrawColor());
             } else if (dynamic_cast<const Widget*>(&c) || dynamic_cast<const SpriteRenderer*>(&c)) {
@@ -92,6 +96,7 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
             return true;
         },
         &collect);
+    CollectParticleDraws(draws_);
     frame_.draws = draws_.Items();
 
     const Vec3 forward = view_.rotation * kForward;
