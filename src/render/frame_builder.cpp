@@ -1,7 +1,5 @@
 #include "render/frame_builder.h"
 
-#include "platform/particles.h"
-
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/particles.h"
