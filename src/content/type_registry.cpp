@@ -14,6 +14,13 @@ const ContentType* TypeRegistry::Find(std::string_view name) const {
     return it == types_.end() ? nullptr : &*it;
 }
 
+std::vector<std::string_view> TypeRegistry::Names(ContentType::Category category) const {
+    std::vector<std::string_view> names;
+    for (const ContentType& t : types_)
+        if (t.category == category) names.push_back(t.name);
+    return names;
+}
+
 void TypeRegistry::Add(ContentType type) {
     if (Find(type.name) != nullptr) {
         conflicts_.push_back(type.name);

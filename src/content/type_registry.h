@@ -70,6 +70,7 @@ public:
     }
 
     const ContentType* Find(std::string_view name) const;
+    std::vector<std::string_view> Names(ContentType::Category category) const;
     /// Names registered more than once (the first registration stays); content loading reports them.
     const std::vector<std::string>& Conflicts() const { return conflicts_; }
 

@@ -1,0 +1,350 @@
+#include "content/content_loader.h"
+
+#include "content/json_file.h"
+#include "content/object_builder.h"
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+namespace sf {
+
+namespace {
+
+constexpr std::size_t kMissingLevelsListed = 10;
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string LevelSceneName(long long number) { return "Level " + std::to_string(number); }
+
+struct LevelCountDeclaration {
+    std::string file;
+    std::string path;
+    std::string field;
+    int count;
+};
+
+struct CompiledScene {
+    std::string name;
+    std::string file;
+    GameObject* holder;
+};
+
+class Loader {
+public:
+    explicit Loader(const TypeRegistry& types)
+        : types_(types), world_(World::Get()), builder_(types, errors_, world_, index_) {}
+
+    LoadedContent Run(std::span<const ContentSource> sources);
+
+private:
+    void ReadProject(const JsonFile& file);
+    void ReadAssets(const JsonFile& file);
+    void CollectTemplates(const JsonFile& file);
+    void CompileScene(const JsonFile& file);
+    void ReadAssetLevelCounts();
+    void CheckLevels(const std::set<std::string>& sceneNames);
+    void RegisterScenes();
+    /// The array under the file's one allowed key, or null (reported).
+    const Json* TopLevelArray(const JsonFile& file, const char* key);
+
+    const TypeRegistry& types_;
+    World& world_;
+    ContentErrors errors_;
+    ContentIndex index_;
+    ObjectBuilder builder_;
+    LoadedContent result_;
+
+    std::vector<std::string> templateOrder_;
+    std::unordered_map<const Asset*, std::pair<const ContentType*, std::string>> assetOrigins_;
+    std::vector<Asset*> assetOrder_;
+    std::vector<LevelCountDeclaration> levelCounts_;
+    std::vector<CompiledScene> scenes_;
+};
+
+const Json* Loader::TopLevelArray(const JsonFile& file, const char* key) {
+    const Json& root = file.root;
+    const auto it = root.is_object() ? root.find(key) : root.end();
+    if (it == root.end() || !it->is_array()) {
+        errors_.Add({file.name, "", "", std::string("expected {\"") + key + "\": [...]} at the top"});
+        return nullptr;
+    }
+    for (const auto& [k, v] : root.items())
+        if (k != key) errors_.Add({file.name, "", k, std::string("unknown key; the file holds only \"") + key + "\""});
+    return &*it;
+}
+
+void Loader::ReadProject(const JsonFile& file) {
+    const Json& root = file.root;
+    if (!root.is_object()) {
+        errors_.Add({file.name, "", "", "expected an object with \"layers\", \"totalLevels\", \"startScene\""});
+        return;
+    }
+    Layers::Reset();
+    for (const auto& [key, value] : root.items()) {
+        if (key == "layers") {
+            if (!value.is_object()) {
+                errors_.Add({file.name, "", key, "expected {\"LayerName\": index, ...}, got " + Describe(value)});
+                continue;
+            }
+            std::set<long long> taken{0};
+            for (const auto& [name, index] : value.items()) {
+                const std::string field = "layers." + name;
+                if (!index.is_number_integer() || index.get<long long>() < 0 || index.get<long long>() >= Layers::kCount) {
+                    errors_.Add({file.name, "", field, "expected a layer index from 0 to 31, got " + Describe(index)});
+                } else if (name == "Default" ? index.get<long long>() != 0 : !taken.insert(index.get<long long>()).second) {
+                    errors_.Add({file.name, "", field,
+                                 name == "Default" ? "\"Default\" is layer 0"
+                                                   : "layer " + index.dump() + " already has a name"});
+                } else if (name.empty() || !Layers::Define(static_cast<int>(index.get<long long>()), name)) {
+                    errors_.Add({file.name, "", field, "cannot name layer " + index.dump() + " " + Quoted(name)});
+                }
+            }
+        } else if (key == "totalLevels") {
+            if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > INT32_MAX)
+                errors_.Add({file.name, "", key, "expected a level count of 0 or more, got " + Describe(value)});
+            else levelCounts_.push_back({file.name, "", key, value.get<int>()});
+        } else if (key == "startScene") {
+            if (!value.is_string()) errors_.Add({file.name, "", key, "expected a scene name, got " + Describe(value)});
+            else result_.startScene = value.get<std::string>();
+        } else {
+            errors_.Add({file.name, "", key, "unknown key; project.json holds \"layers\", \"totalLevels\", \"startScene\""});
+        }
+    }
+}
+
+void Loader::ReadAssets(const JsonFile& file) {
+    const Json* list = TopLevelArray(file, "assets");
+    if (list == nullptr) return;
+    Scope& scope = builder_.NewScope(file.name, Scope::Kind::Assets);
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const std::string where = "assets[" + std::to_string(i) + "]";
+        const auto name = entry.is_object() ? entry.find("name") : entry.end();
+        const auto type = entry.is_object() ? entry.find("type") : entry.end();
+        if (name == entry.end() || !name->is_string() || name->get<std::string>().empty() || type == entry.end() ||
+            !type->is_string()) {
+            errors_.Add({file.name, where, "", "expected an asset {\"type\": type, \"name\": name, fields...}, got " +
+                                                   Describe(entry)});
+            continue;
+        }
+        const std::string assetName = name->get<std::string>();
+        const ContentType* info = types_.Find(type->get<std::string>());
+        if (info == nullptr || info->category != ContentType::Category::Asset) {
+            const auto known = types_.Names(ContentType::Category::Asset);
+            const std::string_view close = ClosestName(type->get<std::string>(), known);
+            errors_.Add({file.name, assetName, "type",
+                         (info == nullptr ? "unknown asset type " : "a component type is not a shared asset: ") +
+                             Quoted(type->get<std::string>()) +
+                             (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)")});
+            continue;
+        }
+        if (const auto existing = index_.assets.find(assetName); existing != index_.assets.end()) {
+            errors_.Add({file.name, assetName, "name",
+                         "another asset has this name, in " + assetOrigins_[existing->second].second});
+            continue;
+        }
+        Asset& asset = info->addAsset(world_, assetName);
+        index_.assets.emplace(assetName, &asset);
+        assetOrigins_[&asset] = {info, file.name};
+        assetOrder_.push_back(&asset);
+        builder_.QueueAssetFields(asset, *info, entry, scope);
+    }
+}
+
+void Loader::CollectTemplates(const JsonFile& file) {
+    const Json* list = TopLevelArray(file, "templates");
+    if (list == nullptr) return;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const Json& entry = (*list)[i];
+        const auto name = entry.is_object() ? entry.find("name") : entry.end();
+        if (name == entry.end() || !name->is_string() || name->get<std::string>().empty()) {
+            errors_.Add({file.name, "templates[" + std::to_string(i) + "]", "name",
+                         "every template needs a \"name\", got " + Describe(entry)});
+            continue;
+        }
+        const std::string templateName = name->get<std::string>();
+        const auto [it, added] = index_.templates.emplace(templateName, TemplateSource{file.name, &entry, nullptr});
+        if (!added) {
+            errors_.Add({file.name, templateName, "name", "another template has this name, in " + it->second.file});
+            continue;
+        }
+        templateOrder_.push_back(templateName);
+    }
+}
+
+void Loader::CompileScene(const JsonFile& file) {
+    const Json& root = file.root;
+    const auto name = root.is_object() ? root.find("scene") : root.end();
+    const auto objects = root.is_object() ? root.find("objects") : root.end();
+    if (name == root.end() || !name->is_string() || name->get<std::string>().empty() || objects == root.end() ||
+        !objects->is_array()) {
+        errors_.Add({file.name, "", "", "expected {\"scene\": name, \"objects\": [...]} at the top"});
+        return;
+    }
+    for (const auto& [key, value] : root.items())
+        if (key != "scene" && key != "objects")
+            errors_.Add({file.name, "", key, "unknown key; a scene file holds \"scene\" and \"objects\""});
+    const std::string sceneName = name->get<std::string>();
+    for (const CompiledScene& s : scenes_)
+        if (s.name == sceneName) {
+            errors_.Add({file.name, "", "scene", "the scene " + Quoted(sceneName) + " is also defined in " + s.file});
+            return;
+        }
+    GameObject& holder = world_.CreateTemplate(sceneName);
+    Scope& scope = builder_.NewScope(file.name, Scope::Kind::Scene);
+    for (const Json& entry : *objects) builder_.Build(entry, scope, &holder.transform());
+    scenes_.push_back({sceneName, file.name, &holder});
+}
+
+void Loader::ReadAssetLevelCounts() {
+    // The level loader is a game type this layer does not know; any asset with an integer "totalLevels"
+    // field declares how many level scenes there must be.
+    for (Asset* asset : assetOrder_) {
+        const auto& [type, file] = assetOrigins_[asset];
+        const RecordInfo& fields = type->fields();
+        const FieldInfo* field = fields.Find("totalLevels");
+        if (field == nullptr || field->value().kind != ValueKind::Int) continue;
+        const int count = *static_cast<const int*>(field->address(type->assetObject(*asset)));
+        const std::string fieldName = type->name + ".totalLevels";
+        if (count < 0) errors_.Add({file, asset->Name(), fieldName, "expected a level count of 0 or more, got " + std::to_string(count)});
+        else levelCounts_.push_back({file, asset->Name(), fieldName, count});
+    }
+}
+
+void Loader::CheckLevels(const std::set<std::string>& sceneNames) {
+    for (const LevelCountDeclaration& d : levelCounts_) {
+        std::size_t missing = 0;
+        for (long long level = 1; level <= d.count; ++level) {
+            if (sceneNames.contains(LevelSceneName(level))) continue;
+            if (++missing > kMissingLevelsListed) {
+                errors_.Add({d.file, d.path, d.field,
+                             "more scenes up to " + Quoted(LevelSceneName(d.count)) + " are missing"});
+                break;
+            }
+            errors_.Add({d.file, d.path, d.field,
+                         "there is no scene " + Quoted(LevelSceneName(level)) + " (totalLevels is " +
+                             std::to_string(d.count) + ")"});
+        }
+    }
+    if (!result_.startScene.empty() && !sceneNames.contains(result_.startScene))
+        errors_.Add({"project.json", "", "startScene", "there is no scene " + Quoted(result_.startScene)});
+}
+
+void Loader::RegisterScenes() {
+    for (const CompiledScene& scene : scenes_) {
+        GameObject* holder = scene.holder;
+        // One copy of the whole scene, so references between its root objects are re-pointed into the copy
+        // and every awake hook sees the scene complete; the roots then leave the holder.
+        world_.RegisterScene(scene.name, [holder] {
+            World& world = World::Get();
+            GameObject& copy = world.Instantiate(*holder, Vec3{0.0f}, kIdentity, nullptr);
+            const std::vector<Transform*> roots(copy.transform().Children().begin(), copy.transform().Children().end());
+            for (Transform* root : roots) root->SetParent(nullptr, false);
+            world.Destroy(copy, 0.0f);
+        });
+    }
+}
+
+LoadedContent Loader::Run(std::span<const ContentSource> sources) {
+    for (const std::string& name : types_.Conflicts())
+        errors_.Add({"", "", "", "the type name " + Quoted(name) + " is registered twice; the first one is used"});
+
+    // Parsed files stay alive for the whole load: template entries point into them.
+    std::optional<JsonFile> project;
+    std::vector<JsonFile> assetFiles, templateFiles, sceneFiles;
+    for (const ContentSource& source : sources) {
+        std::optional<JsonFile> file = ParseJsonText(source.text, source.name, errors_);
+        if (!file) continue;
+        if (source.name == "project.json") project = std::move(file);
+        else if (source.name.starts_with("assets/")) assetFiles.push_back(std::move(*file));
+        else if (source.name.starts_with("templates/")) templateFiles.push_back(std::move(*file));
+        else if (source.name.starts_with("scenes/")) sceneFiles.push_back(std::move(*file));
+        else errors_.Add({source.name, "", "", "not a content file (project.json, assets/, templates/ or scenes/)"});
+    }
+    const bool projectGiven = std::any_of(sources.begin(), sources.end(),
+                                          [](const ContentSource& s) { return s.name == "project.json"; });
+    if (project) ReadProject(*project);
+    else if (!projectGiven) errors_.Add({"project.json", "", "", "missing; it names the layers"});
+
+    for (const JsonFile& file : assetFiles) ReadAssets(file);
+    for (const JsonFile& file : templateFiles) CollectTemplates(file);
+    for (const std::string& name : templateOrder_) {
+        TemplateSource& source = index_.templates.at(name);
+        Scope& scope = builder_.NewScope(source.file, Scope::Kind::Template);
+        source.compiled = builder_.BuildTemplate(name, source, scope);
+    }
+    for (const JsonFile& file : sceneFiles) CompileScene(file);
+    builder_.BindAll();
+
+    ReadAssetLevelCounts();
+    std::set<std::string> sceneNames;
+    for (const CompiledScene& s : scenes_) sceneNames.insert(s.name);
+    CheckLevels(sceneNames);
+
+    if (errors_.Empty()) RegisterScenes();
+    result_.errors = errors_.All();
+    result_.scenes.assign(sceneNames.begin(), sceneNames.end());
+    for (const auto& [name, source] : index_.templates)
+        if (source.compiled != nullptr) result_.templates.emplace(name, source.compiled);
+    result_.assetCount = index_.assets.size();
+    return std::move(result_);
+}
+
+}  // namespace
+
+const GameObject* LoadedContent::Template(const std::string& name) const {
+    const auto it = templates.find(name);
+    return it == templates.end() ? nullptr : it->second;
+}
+
+std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder, ContentErrors& errors) {
+    namespace fs = std::filesystem;
+    std::vector<ContentSource> sources;
+    auto read = [&](const fs::path& path, std::string name) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            errors.Add({name, "", "", "cannot be read"});
+            return;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        sources.push_back({std::move(name), text.str()});
+    };
+    std::error_code ec;
+    if (!fs::is_regular_file(folder / "project.json", ec)) {
+        errors.Add({"project.json", "", "", "missing: " + folder.string() + " is not a content folder"});
+        return sources;
+    }
+    read(folder / "project.json", "project.json");
+    for (const char* sub : {"assets", "templates", "scenes"}) {
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(folder / sub, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".json") files.push_back(it->path());
+        std::sort(files.begin(), files.end());
+        for (const fs::path& path : files) read(path, std::string(sub) + "/" + path.filename().string());
+    }
+    return sources;
+}
+
+LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types) {
+    return Loader(types).Run(sources);
+}
+
+LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types) {
+    ContentErrors readErrors;
+    const std::vector<ContentSource> sources = ReadContentFolder(folder, readErrors);
+    if (sources.empty()) {
+        LoadedContent nothing;
+        nothing.errors = readErrors.All();
+        return nothing;
+    }
+    LoadedContent content = LoadContent(sources, types);
+    if (!readErrors.Empty())
+        content.errors.insert(content.errors.begin(), readErrors.All().begin(), readErrors.All().end());
+    return content;
+}
+
+}  // namespace sf

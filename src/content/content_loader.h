@@ -1,0 +1,49 @@
+#pragma once
+// Loads the content folder into the world once, at start-up (docs/content.md describes the format):
+//   project.json        layer names, the level count, the start-up scene
+//   assets/*.json       shared assets, built once; they outlive scenes
+//   templates/*.json    templates, each built once into a world template (copies come from Instantiate)
+//   scenes/*.json       level scenes, each compiled once into a hidden template and registered as a scene
+//                       whose load instantiates it
+#include "content/content_error.h"
+#include "content/type_registry.h"
+
+#include <filesystem>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sf {
+
+/// One content file held in memory; `name` is its path relative to the content folder ("scenes/x.json").
+struct ContentSource {
+    std::string name;
+    std::string text;
+};
+
+struct LoadedContent {
+    /// Every fault found. When there is any, no scene was registered: the caller reports them and stops.
+    std::vector<ContentError> errors;
+    std::vector<std::string> scenes;
+    /// The built world templates by name; valid until World::Reset.
+    std::unordered_map<std::string, GameObject*> templates;
+    std::size_t assetCount = 0;
+    /// project.json's "startScene", or "".
+    std::string startScene;
+
+    bool Ok() const { return errors.empty(); }
+    const GameObject* Template(const std::string& name) const;
+};
+
+/// project.json and every *.json of assets/, templates/ and scenes/ (in name order) of `folder`. A folder
+/// without project.json, or a file that cannot be read, is reported in `errors`.
+std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder, ContentErrors& errors);
+
+/// Builds the content into World::Get() with the registered types: defines the layers (forgetting earlier
+/// names), adds the assets and templates, compiles the scenes and, only when nothing is wrong, registers
+/// the scenes. Every fault is collected; none stops the load early, none crashes it.
+LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types);
+LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types);
+
+}  // namespace sf

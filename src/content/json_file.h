@@ -1,0 +1,31 @@
+#pragma once
+#include "content/content_error.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sf {
+
+using Json = nlohmann::ordered_json;
+
+/// One parsed content file. `name` is how messages name it (relative to the content folder).
+struct JsonFile {
+    std::string name;
+    Json root;
+};
+
+/// Reads and parses a content file; comments (// and /* */) are allowed. A file that cannot be read, is not
+/// valid JSON or repeats a key inside one object is reported (with line and column for syntax errors) and
+/// yields none.
+std::optional<JsonFile> ReadJsonFile(const std::filesystem::path& path, std::string name, ContentErrors& errors);
+
+/// Parses text as ReadJsonFile does (for content held in memory).
+std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name, ContentErrors& errors);
+
+/// A short form of a JSON value for messages: `"fast"`, `12`, `an object`, `an array of 3`.
+std::string Describe(const Json& value);
+
+}  // namespace sf
