@@ -1,6 +1,6 @@
 #include "navigation/navigation_scene.h"
 #include "platform/navigation.h"
-#include "platform/transform.h"
+#include "platform/object.h"
 
 namespace sf {
 
