@@ -27,33 +27,31 @@ WalCheckpointer::~WalCheckpointer() {
     sqlite3_close(db_);
 }
 
-void WalCheckpointer::RequestSoon() {
+void WalCheckpointer::Wake(std::atomic<bool>& flag) {
+    if (flag.load(std::memory_order_acquire)) return;
     {
         std::lock_guard lock(mutex_);
-        pending_ = true;
+        flag.store(true, std::memory_order_release);
     }
     wake_.notify_one();
 }
+
+void WalCheckpointer::RequestSoon() { Wake(pending_); }
 
 void WalCheckpointer::RequestNow() {
-    {
-        std::lock_guard lock(mutex_);
-        pending_ = true;
-        urgent_ = true;
-    }
-    wake_.notify_one();
+    Wake(urgent_);
+    Wake(pending_);
 }
 
-int WalCheckpointer::CompletedCount() const {
-    std::lock_guard lock(mutex_);
-    return completed_;
-}
+int WalCheckpointer::CompletedCount() const { return completed_.load(); }
 
 void WalCheckpointer::Run() {
     auto last = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stop_ || pending_; });
+        if (stop_) return;
+        wake_.wait_until(lock, last + kMinimumGap, [this] { return stop_; });
         if (stop_) return;
         wake_.wait_until(lock, last + syncDelay_, [this] { return stop_ || urgent_; });
         if (stop_) return;
@@ -64,8 +62,8 @@ void WalCheckpointer::Run() {
         // committed data is safe in the log either way.
         const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         last = std::chrono::steady_clock::now();
-        lock.lock();
         if (rc == SQLITE_OK) ++completed_;
+        lock.lock();
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -25,22 +26,29 @@ public:
 
     /// Checkpoint once `syncDelay` has passed since the last one, so a burst of writes costs one sync.
     void RequestSoon();
-    /// Checkpoint as soon as the thread is free (the log has grown long).
+    /// Checkpoint as soon as the thread is free (the log has grown long), but not within kMinimumGap of
+    /// the last one: under a continuous storm of writes a passive checkpoint never quite catches up, and
+    /// the thread should not spin on it.
     void RequestNow();
+
+    static constexpr std::chrono::milliseconds kMinimumGap{50};
     /// Checkpoints completed so far.
     int CompletedCount() const;
 
 private:
     void Run();
+    void Wake(std::atomic<bool>& flag);
 
     sqlite3* db_ = nullptr;
     std::chrono::milliseconds syncDelay_;
-    mutable std::mutex mutex_;
+    // Set by the committing thread, cleared by the checkpoint thread just before it checkpoints; a request
+    // that finds its flag already set needs no lock and no wake-up, as the coming checkpoint covers it.
+    std::atomic<bool> pending_{false};
+    std::atomic<bool> urgent_{false};
+    std::atomic<int> completed_{0};
+    std::mutex mutex_;
     std::condition_variable wake_;
-    bool pending_ = false;
-    bool urgent_ = false;
     bool stop_ = false;
-    int completed_ = 0;
     std::thread thread_;
 };
 
