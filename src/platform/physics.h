@@ -1,6 +1,7 @@
 #pragma once
 // Colliders, rigid bodies and the physics queries game code uses. Run on Bullet by src/physics.
 #include "platform/component.h"
+#include "platform/fields.h"
 #include "platform/layers.h"
 #include "platform/math.h"
 
@@ -36,6 +37,10 @@ public:
     Vec3 center{0.0f};
     bool isTrigger = false;
 
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"center", &Collider::center}, Field{"isTrigger", &Collider::isTrigger});
+    }
+
     /// The point of this collider nearest to `position` in world space; `position` itself when it is inside.
     /// Uses the collider's pose as of the last physics step (or of its creation); a collider that is not in
     /// the physics world (a template's) returns `position`.
@@ -63,12 +68,20 @@ private:
 class BoxCollider : public Collider {
 public:
     Vec3 size{1.0f};
+
+    static constexpr auto Fields() {
+        return sf::Fields(Collider::Fields(), Field{"size", &BoxCollider::size});
+    }
 };
 
 /// A ball; the largest of the object's three scale factors scales `radius`.
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
+
+    static constexpr auto Fields() {
+        return sf::Fields(Collider::Fields(), Field{"radius", &SphereCollider::radius});
+    }
 };
 
 /// A capsule along the object's local y: `height` from end to end, caps included (below 2 * radius it is a
@@ -77,6 +90,11 @@ class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
     float height = 2.0f;
+
+    static constexpr auto Fields() {
+        return sf::Fields(Collider::Fields(), Field{"radius", &CapsuleCollider::radius},
+                          Field{"height", &CapsuleCollider::height});
+    }
 };
 
 /// Makes the colliders on its object and its descendants move as one body: dynamic (falls under gravity and
@@ -93,6 +111,11 @@ public:
     bool isKinematic = false;
     bool useGravity = true;
     float mass = 1.0f;  // kilograms
+
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"isKinematic", &Rigidbody::isKinematic},
+                          Field{"useGravity", &Rigidbody::useGravity}, Field{"mass", &Rigidbody::mass});
+    }
 
     /// Moves the body to `position` during the next physics step: a kinematic body sweeps there, pushing
     /// dynamic bodies in its way; a dynamic one is placed there. The object's transform shows the new pose
