@@ -273,8 +273,7 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
     for (const JsonFile& file : templateFiles) CollectTemplates(file);
     for (const std::string& name : templateOrder_) {
         TemplateSource& source = index_.templates.at(name);
-        Scope& scope = builder_.NewScope(source.file, Scope::Kind::Template);
-        source.compiled = builder_.BuildTemplate(name, source, scope);
+        source.compiled = builder_.BuildTemplate(name, source);
     }
     for (const JsonFile& file : sceneFiles) CompileScene(file);
     builder_.BindAll();

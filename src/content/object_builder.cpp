@@ -66,6 +66,7 @@ private:
             why = "a template reference is {\"template\": name}, got " + value.dump();
             return nullptr;
         }
+        if (GameObject* copy = scope_.EnclosingCopyOf(name->get<std::string>())) return copy;
         const auto it = index_.templates.find(name->get<std::string>());
         if (it == index_.templates.end() || it->second.compiled == nullptr) {
             why = "there is no template named " + Quoted(name->get<std::string>());
@@ -101,6 +102,12 @@ const std::vector<GameObject*>* Scope::AtPath(const std::string& path) const {
     return it == byPath_.end() ? nullptr : &it->second;
 }
 
+GameObject* Scope::EnclosingCopyOf(const std::string& templateName) const {
+    for (const Scope* s = this; s != nullptr; s = s->outer_)
+        if (s->root_ != nullptr && s->templateName_ == templateName) return s->root_;
+    return nullptr;
+}
+
 GameObject* Scope::WithId(const std::string& id) const {
     const auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;
@@ -108,16 +115,20 @@ GameObject* Scope::WithId(const std::string& id) const {
 
 // ---- building ---------------------------------------------------------------------------------------------
 
-Scope& ObjectBuilder::NewScope(std::string file, Scope::Kind kind) { return scopes_.emplace_back(std::move(file), kind); }
+Scope& ObjectBuilder::NewScope(std::string file, Scope::Kind kind, const Scope* outer, std::string templateName) {
+    return scopes_.emplace_back(std::move(file), kind, outer, std::move(templateName));
+}
 
 GameObject* ObjectBuilder::Build(const Json& entry, Scope& scope, Transform* parent) {
     return BuildObject(entry, scope, parent, "", 0);
 }
 
-GameObject* ObjectBuilder::BuildTemplate(const std::string& name, const TemplateSource& source, Scope& scope) {
+GameObject* ObjectBuilder::BuildTemplate(const std::string& name, const TemplateSource& source) {
+    Scope& scope = NewScope(source.file, Scope::Kind::Template, nullptr, name);
     placing_.assign(1, name);
     GameObject* root = BuildObject(*source.entry, scope, nullptr, "", 0);
     placing_.clear();
+    scope.SetRoot(root);
     return root;
 }
 
@@ -275,10 +286,11 @@ GameObject* ObjectBuilder::BuildPlacement(const Json& entry, Scope& scope, Trans
     }
 
     placing_.push_back(name);
-    Scope& inner = NewScope(source->second.file, Scope::Kind::Template);
+    Scope& inner = NewScope(source->second.file, Scope::Kind::Template, &scope, name);
     GameObject* root = BuildObject(*source->second.entry, inner, parent, "", depth + 1);
     placing_.pop_back();
     if (root == nullptr) return nullptr;
+    inner.SetRoot(root);
 
     if (const auto placedName = entry.find("name"); placedName != entry.end()) {
         const std::string n = ReadName(entry, scope.File(), parentPath);

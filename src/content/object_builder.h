@@ -34,10 +34,16 @@ class Scope {
 public:
     enum class Kind { Scene, Template, Assets };
 
-    Scope(std::string file, Kind kind) : file_(std::move(file)), kind_(kind) {}
+    /// A template scope knows the template it builds and the scope it was placed from, so a reference to
+    /// that template (or to one around it) can lead to the copy being built, as Instantiate would re-point it.
+    Scope(std::string file, Kind kind, const Scope* outer = nullptr, std::string templateName = {})
+        : file_(std::move(file)), kind_(kind), outer_(outer), templateName_(std::move(templateName)) {}
 
     const std::string& File() const { return file_; }
     Kind kind() const { return kind_; }
+    void SetRoot(GameObject* root) { root_ = root; }
+    /// The root built for `templateName` by this scope or one it was placed from, or null.
+    GameObject* EnclosingCopyOf(const std::string& templateName) const;
     void Add(GameObject& object, std::string path);
     /// False when another object of the scope already has the id.
     bool AddId(const std::string& id, GameObject& object);
@@ -49,6 +55,9 @@ public:
 private:
     std::string file_;
     Kind kind_;
+    const Scope* outer_;
+    std::string templateName_;
+    GameObject* root_ = nullptr;
     std::unordered_map<std::string, std::vector<GameObject*>> byPath_;
     std::unordered_map<std::string, GameObject*> byId_;
     std::unordered_map<const GameObject*, std::string> pathOf_;
@@ -59,14 +68,14 @@ public:
     ObjectBuilder(const TypeRegistry& types, ContentErrors& errors, World& world, ContentIndex& index)
         : types_(types), errors_(errors), world_(world), index_(index) {}
 
-    Scope& NewScope(std::string file, Scope::Kind kind);
+    Scope& NewScope(std::string file, Scope::Kind kind, const Scope* outer = nullptr, std::string templateName = {});
 
     /// Builds an object entry (or a template placement) with its children and default components under
     /// `parent` (a template object, or null for a template root). Field values are queued for BindAll.
     /// Returns null when the entry is too broken to make an object.
     GameObject* Build(const Json& entry, Scope& scope, Transform* parent);
-    /// Builds a template's own world template; `name` guards against a template placing itself.
-    GameObject* BuildTemplate(const std::string& name, const TemplateSource& source, Scope& scope);
+    /// Builds a template's own world template.
+    GameObject* BuildTemplate(const std::string& name, const TemplateSource& source);
 
     /// Queues the fields of an asset entry (all but "type" and "name").
     void QueueAssetFields(Asset& asset, const ContentType& type, const Json& entry, const Scope& scope);
