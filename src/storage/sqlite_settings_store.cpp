@@ -125,9 +125,13 @@ struct SqliteSettingsStore::Impl {
 
     // `key` empty: the action concerned every key.
     void RecordFailure(std::string_view action, std::string_view key) const {
-        const std::string subject = key.empty() ? std::string("every key") : "'" + std::string(key) + "'";
-        lastError = std::string(action) + " " + subject + " in settings store " + file.string() +
-                    " failed: " + sqlite3_errmsg(db.get());
+        std::string message(action);
+        if (key.empty())
+            message.append(" every key");
+        else
+            message.append(" '").append(key).append("'");
+        lastError = message.append(" in settings store ").append(file.string()).append(" failed: ")
+                        .append(sqlite3_errmsg(db.get()));
     }
 
     // Calls read(statement) with the key's row when there is one; returns whether there was.

@@ -227,7 +227,7 @@ TEST_F(SqliteStoreTest, AFlushSyncsTheLogInTheBackgroundWithoutWaiting) {
 
 TEST_F(SqliteStoreTest, ALongLogIsCheckpointedWithoutAFlush) {
     SqliteSettingsStore store(folder.Path(), {.checkpointPages = 4, .syncDelay = 1h});
-    for (int i = 0; i < 20; ++i) store.SetString("k" + std::to_string(i), std::string(2000, 'x'));
+    for (int i = 0; i < 20; ++i) store.SetString(std::to_string(i), std::string(2000, 'x'));
     for (int i = 0; i < 200 && store.CheckpointCount() == 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_GT(store.CheckpointCount(), 0);
 }
