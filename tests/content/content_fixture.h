@@ -147,11 +147,12 @@ inline const char* const kKinds = R"({"assets": [
 class ContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Reset();
-        Layers::Reset();
+        ResetWorld();
         RegisterTestTypes(types);
     }
-    void TearDown() override {
+    void TearDown() override { ResetWorld(); }
+
+    static void ResetWorld() {
         World::Get().Reset();
         Layers::Reset();
     }
