@@ -128,6 +128,24 @@ void BM_SceneStep_HeavyLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneStep_HeavyLevel)->ArgName("walkers_move")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+/// The scene's own share of a step: 1000 still colliders far apart, so Bullet has next to nothing to do and
+/// the time is the per-collider sync (switch state, fields, scale, pose) and the write-back walk.
+void BM_SceneStep_SyncOnly(benchmark::State& state) {
+    World::Get().Reset();
+    for (int i = 0; i < 1000; ++i) {
+        GameObject& object = CreateObject("still");
+        object.transform().SetPosition({static_cast<float>(i % 32) * 4.0f, 0, static_cast<float>(i / 32) * 4.0f});
+        object.AddComponent<SphereCollider>();
+    }
+    PhysicsScene& scene = PhysicsScene::Get();
+    scene.PhysicsStep(kStep);
+    for (auto _ : state) scene.PhysicsStep(kStep);
+    state.counters["ns_per_collider"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    World::Get().Reset();
+}
+BENCHMARK(BM_SceneStep_SyncOnly)->Unit(benchmark::kMicrosecond);
+
 /// Whole frames (physics-tick hooks, the step, trigger hooks, deferred work), nothing created or destroyed.
 void BM_Frame_HeavyLevel(benchmark::State& state) {
     HeavyLevel level(true);
