@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sf {
@@ -138,25 +139,53 @@ void BM_RawSqliteSetter(benchmark::State& state) {
 BENCHMARK(BM_RawSqliteSetter)->ArgName("autocheckpoint")->Arg(1)->Arg(0)->Iterations(100000)->UseRealTime();
 
 // Both in turn in one loop, so drift in the machine's load hits both alike; the ratio is ours / raw.
+// Arguments: SQLite's own checkpointing on the raw connection (1) or not (0), and a pause between calls
+// in microseconds. Without a pause the writes never let up, our passive checkpoints never catch up and the
+// log keeps growing; with one (as in play, where a pickup is at most a few per second) each checkpoint
+// completes and the log starts over.
 void BM_StoreVersusRaw(benchmark::State& state) {
     SqliteSettingsStore store(FreshFolder("versus-store"));
     RawSqlite raw(FreshFolder("versus-raw"), state.range(0) != 0);
+    const auto pause = std::chrono::microseconds(state.range(1));
     PickupValues values;
     Samples ours("store_"), bare("raw_");
+    bool oursFirst = true;  // the first call after a pause meets cold caches: take turns being it
     for (auto _ : state) {
         const std::string& value = values.Next();
-        ours.Time([&] {
-            store.SetString(kKey, value);
-            store.Flush();
-        });
-        bare.Time([&] { raw.Set(kKey, value); });
+        const auto timeOurs = [&] {
+            ours.Time([&] {
+                store.SetString(kKey, value);
+                store.Flush();
+            });
+        };
+        const auto timeRaw = [&] { bare.Time([&] { raw.Set(kKey, value); }); };
+        if (oursFirst) {
+            timeOurs();
+            timeRaw();
+        } else {
+            timeRaw();
+            timeOurs();
+        }
+        oursFirst = !oursFirst;
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
     }
     ours.Report(state);
     bare.Report(state);
     state.counters["ratio_median"] = ours.Percentile(0.5) / bare.Percentile(0.5);
     state.counters["ratio_p99"] = ours.Percentile(0.99) / bare.Percentile(0.99);
 }
-BENCHMARK(BM_StoreVersusRaw)->ArgName("autocheckpoint")->Arg(1)->Arg(0)->Iterations(100000)->UseRealTime();
+BENCHMARK(BM_StoreVersusRaw)
+    ->ArgNames({"autocheckpoint", "pause_us"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Iterations(100000)
+    ->UseRealTime();
+BENCHMARK(BM_StoreVersusRaw)
+    ->ArgNames({"autocheckpoint", "pause_us"})
+    ->Args({1, 1000})
+    ->Args({0, 1000})
+    ->Iterations(3000)
+    ->UseRealTime();
 
 // The whole game setter: serialise a carried store of six kinds, write, flush.
 void BM_SaveDataManagerSetPlayerStore(benchmark::State& state) {
