@@ -134,14 +134,17 @@ void BM_SceneStep_SyncOnly(benchmark::State& state) {
     World::Get().Reset();
     for (int i = 0; i < 1000; ++i) {
         GameObject& object = CreateObject("still");
-        object.transform().SetPosition({static_cast<float>(i % 32) * 4.0f, 0, static_cast<float>(i / 32) * 4.0f});
+        const auto column = static_cast<float>(i % 32);
+        const auto row = static_cast<float>(i / 32);
+        object.transform().SetPosition({column * 4.0f, 0, row * 4.0f});
         object.AddComponent<SphereCollider>();
     }
     PhysicsScene& scene = PhysicsScene::Get();
     scene.PhysicsStep(kStep);
     for (auto _ : state) scene.PhysicsStep(kStep);
-    state.counters["ns_per_collider"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_collider"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     World::Get().Reset();
 }
 BENCHMARK(BM_SceneStep_SyncOnly)->Unit(benchmark::kMicrosecond);
