@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace sf {
@@ -11,6 +12,25 @@ bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
+}
+
+std::optional<StopCondition> ParseStopCondition(std::string_view text) {
+    if (text == "win") return StopCondition{StopCondition::Kind::Win, 0.0};
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    const std::string_view kind = text.substr(0, colon);
+    const std::string_view number = text.substr(colon + 1);
+    if (kind == "frames") {
+        long frames = 0;
+        if (!ParseNumber(number, frames) || frames < 0) return std::nullopt;
+        return StopCondition{StopCondition::Kind::Frames, static_cast<double>(frames)};
+    }
+    if (kind == "seconds") {
+        double seconds = 0.0;
+        if (!ParseNumber(number, seconds) || !(seconds >= 0.0) || seconds > 1e9) return std::nullopt;
+        return StopCondition{StopCondition::Kind::Seconds, seconds};
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -26,7 +46,10 @@ const char* UsageText() {
            "  --content DIR        level content to load (default: the bundled content)\n"
            "  --screenshot FILE    write a PNG of the last frame\n"
            "  --size WxH           window size in pixels (default 540x960, portrait)\n"
-           "  --seed N             seed of the game's random numbers (default 1)\n";
+           "  --seed N             seed of the game's random numbers (default 1)\n"
+           "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next level\n"
+           "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
+           "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -88,6 +111,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             auto v = value(a);
             if (!v) return missing();
             if (!ParseNumber(*v, command.options.seed)) return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
+        } else if (a == "--autoplay") {
+            command.options.autoplay = true;
+        } else if (a == "--script") {
+            auto v = value(a);
+            if (!v) return missing();
+            command.options.script = *v;
+        } else if (a == "--until") {
+            auto v = value(a);
+            if (!v) return missing();
+            auto until = ParseStopCondition(*v);
+            if (!until) return {std::nullopt, "--until wants win, seconds:N or frames:N, not '" + *v + "'"};
+            command.options.until = *until;
         } else {
             return {std::nullopt, "unknown argument '" + a + "'"};
         }

@@ -6,6 +6,12 @@
 
 namespace sf {
 
+/// When a run stops by itself.
+struct StopCondition {
+    enum class Kind { Never, Win, Seconds, Frames } kind = Kind::Never;
+    double value = 0.0;  // game seconds or frames
+};
+
 struct GameOptions {
     bool headless = false;
     std::optional<long> frames;  // stop after this many frames
@@ -15,6 +21,9 @@ struct GameOptions {
     int width = 540;
     int height = 960;
     unsigned long long seed = 1;
+    bool autoplay = false;   // a bot steers the joystick
+    std::string script;      // a joystick script steers it
+    StopCondition until;
 };
 
 struct Command {

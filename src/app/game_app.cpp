@@ -1,10 +1,37 @@
 #include "app/game_app.h"
 
+#include "analytics/file_event_analytics.h"
+#include "analytics/file_progression_analytics.h"
+#include "app/autoplay.h"
+#include "app/game_types.h"
+#include "app/joystick_script.h"
+#include "app/run_summary.h"
+#include "app/save_tool.h"
+#include "content/content_check.h"
+#include "content/content_loader.h"
+#include "core/game_vault_manager.h"
 #include "engine/world.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/joystick.h"
 #include "platform/random.h"
+#include "platform/services.h"
+#include "render/camera_system.h"
+#include "render/render_error.h"
+#include "render/render_system.h"
+#include "render/renderer.h"
+#include "render/sdl_haptics.h"
+#include "render/user_data_folder.h"
+#include "render/window.h"
+#include "storage/settings_store_error.h"
+#include "storage/sqlite_settings_store.h"
 
-#include <filesystem>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <thread>
 
 #ifndef STACKFORT_CONTENT_DIR
 #define STACKFORT_CONTENT_DIR "content"
@@ -14,19 +41,201 @@ namespace sf {
 namespace {
 
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+constexpr float kLongestFrameSeconds = 0.1f;  // a hitch (a breakpoint, a dragged window) is not game time
 
-int Play(const GameOptions& options, std::ostream& out, std::ostream& err) {
-    const std::filesystem::path content = options.contentDir.empty() ? STACKFORT_CONTENT_DIR : options.contentDir;
-    World& world = World::Get();
-    Random::Seed(options.seed);
-    if (!world.HasScene("Level 1")) {
-        out << "stackfort: no level content yet in " << content.string() << "; nothing to play\n";
-        (void)err;
-        return 0;
+/// The per-user data folder, or the one the command line names (made if missing).
+std::optional<std::filesystem::path> DataFolder(const GameOptions& options, std::ostream& err) {
+    std::filesystem::path folder;
+    if (!options.dataDir.empty()) {
+        folder = options.dataDir;
+    } else {
+        std::string problem;
+        auto pref = UserDataFolder(problem);
+        if (!pref) {
+            err << "stackfort: no per-user data folder (" << problem << "); name one with --data-dir\n";
+            return std::nullopt;
+        }
+        folder = *pref;
     }
-    const long frames = options.frames.value_or(-1);
-    for (long f = 0; frames < 0 || f < frames; ++f) world.RunFrame(kHeadlessFrameSeconds);
-    world.Reset();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        err << "stackfort: cannot make the data folder " << folder.string() << ": " << ec.message() << "\n";
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::filesystem::path ContentFolder(const GameOptions& options) {
+    return std::filesystem::path(options.contentDir.empty() ? STACKFORT_CONTENT_DIR : options.contentDir);
+}
+
+/// Remembers the frame in which the level was won, for `--until win`.
+struct WinWatch {
+    bool won = false;
+    void OnWin() { won = true; }
+};
+
+class Session {
+public:
+    Session(const GameOptions& options, std::ostream& out, std::ostream& err) : options_(options), out_(out), err_(err) {}
+
+    int Run();
+
+private:
+    bool SetUpServices(const std::filesystem::path& dataFolder);
+    bool LoadContent(const std::filesystem::path& contentFolder);
+    bool ShouldStop(long frame) const;
+    InputFrame NextInput(const InputFrame& fromWindow);
+
+    const GameOptions& options_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::unique_ptr<SqliteSettingsStore> settings_;
+    std::unique_ptr<FileEventAnalytics> events_;
+    std::unique_ptr<FileProgressionAnalytics> progression_;
+    std::unique_ptr<Haptics> haptics_;
+    std::optional<JoystickScript> script_;
+    std::optional<Autoplay> bot_;
+    std::string startScene_;
+    WinWatch winWatch_;
+};
+
+bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
+    try {
+        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder);
+    } catch (const SettingsStoreError& e) {
+        err_ << "stackfort: " << e.what() << "\n";
+        return false;
+    }
+    events_ = std::make_unique<FileEventAnalytics>(dataFolder);
+    progression_ = std::make_unique<FileProgressionAnalytics>(dataFolder);
+    Services::SetSettings(settings_.get());
+    Services::SetEvents(events_.get());
+    Services::SetProgression(progression_.get());
+    return true;
+}
+
+bool Session::LoadContent(const std::filesystem::path& contentFolder) {
+    RegisterGameTypes(TypeRegistry::Game());
+    LoadedContent content = LoadContentFolder(contentFolder, TypeRegistry::Game());
+    if (!content.Ok()) {
+        for (const ContentError& e : content.errors) err_ << e.ToString() << "\n";
+        err_ << "stackfort: the content in " << contentFolder.string() << " has " << content.errors.size()
+             << " error(s); nothing was started\n";
+        return false;
+    }
+    startScene_ = content.startScene;
+    if (startScene_.empty() || !World::Get().HasScene(startScene_)) {
+        err_ << "stackfort: " << (contentFolder / "project.json").string()
+             << ": \"startScene\" must name a scene of the content\n";
+        return false;
+    }
+    return true;
+}
+
+bool Session::ShouldStop(long frame) const {
+    if (options_.frames && frame >= *options_.frames) return true;
+    switch (options_.until.kind) {
+    case StopCondition::Kind::Never: return false;
+    case StopCondition::Kind::Win: return winWatch_.won;
+    case StopCondition::Kind::Seconds: return Clock::Now() >= options_.until.value;
+    case StopCondition::Kind::Frames: return static_cast<double>(frame) >= options_.until.value;
+    }
+    return false;
+}
+
+InputFrame Session::NextInput(const InputFrame& fromWindow) {
+    InputFrame input = fromWindow;
+    if (script_) input.move = script_->StickAt(Clock::Now());
+    if (bot_) input.move = bot_->Steer(Clock::Now());
+    return input;
+}
+
+int Session::Run() {
+    if (!options_.script.empty()) {
+        std::string error;
+        script_ = JoystickScript::Load(options_.script, error);
+        if (!script_) {
+            err_ << "stackfort: " << error << "\n";
+            return 2;
+        }
+    }
+    if (options_.autoplay) bot_.emplace();
+    if (options_.headless && !options_.screenshot.empty()) {
+        err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
+        return 2;
+    }
+    const auto dataFolder = DataFolder(options_, err_);
+    if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
+    const std::filesystem::path contentFolder = ContentFolder(options_);
+    if (!LoadContent(contentFolder)) return 1;
+
+    World& world = World::Get();
+    Random::Seed(options_.seed);
+    CameraSystem cameras;
+    world.AddSubsystem(cameras);
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<RenderSystem> renderSystem;
+    if (!options_.headless) {
+        try {
+            window = std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
+            renderer = std::make_unique<Renderer>(*window);
+            renderSystem = std::make_unique<RenderSystem>(*window, *renderer, contentFolder);
+        } catch (const RenderError& e) {
+            err_ << "stackfort: " << e.what() << " (run with --headless to play without a window)\n";
+            return 1;
+        }
+        world.AddSubsystem(*renderSystem);
+        haptics_ = std::make_unique<SdlHaptics>();
+    } else {
+        haptics_ = std::make_unique<NullHaptics>();
+    }
+    Services::SetHaptics(haptics_.get());
+
+    world.LoadSceneNow(startScene_);
+    if (auto* vault = world.FindAssetOfType<GameVaultManager>()) vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
+
+    using SteadyClock = std::chrono::steady_clock;
+    auto last = SteadyClock::now();
+    long frame = 0;
+    for (; !ShouldStop(frame); ++frame) {
+        InputFrame fromWindow;
+        if (renderSystem) {
+            fromWindow = renderSystem->PollInput();
+            if (fromWindow.quitRequested) break;
+            if (fromWindow.pauseChanged) world.SetPaused(*fromWindow.pauseChanged);
+        }
+        Input::SetCurrent(NextInput(fromWindow));
+
+        float delta = kHeadlessFrameSeconds;
+        if (renderSystem) {
+            const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
+            if (lastFrame && !options_.screenshot.empty()) renderSystem->RequestScreenshot(options_.screenshot);
+            const auto now = SteadyClock::now();
+            delta = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
+            last = now;
+            if (frame == 0) delta = kHeadlessFrameSeconds;
+        }
+        world.RunFrame(delta);
+
+        if (renderSystem && Display::VSyncCount() == 0) {
+            // Without vertical sync the target frame rate holds the pace.
+            const auto budget = std::chrono::duration<double>(1.0 / std::max(Display::TargetFrameRate(), 1));
+            const auto spent = SteadyClock::now() - last;
+            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+        }
+    }
+
+    out_ << RunSummary() << "\n";
+    if (auto* vault = world.FindAssetOfType<GameVaultManager>())
+        vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
+    world.Reset();  // teardown hooks save what the level held
+    if (renderSystem) world.RemoveSubsystem(*renderSystem);
+    world.RemoveSubsystem(cameras);
+    Services::Reset();
     return 0;
 }
 
@@ -37,12 +246,22 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err)
     case Command::Kind::Help:
         out << UsageText();
         return 0;
-    case Command::Kind::Save:
-    case Command::Kind::ContentCheck:
-        err << "stackfort: this command is not part of this build yet\n";
-        return 2;
+    case Command::Kind::Save: {
+        const auto folder = DataFolder(command.options, err);
+        if (!folder) return 1;
+        return RunSaveTool(command.rest, *folder, out, err);
+    }
+    case Command::Kind::ContentCheck: {
+        if (command.rest.size() > 1) {
+            err << "stackfort: content check takes at most one folder\n";
+            return 2;
+        }
+        RegisterGameTypes(TypeRegistry::Game());
+        const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options) : std::filesystem::path(command.rest[0]);
+        return RunContentCheck(dir, out, err);
+    }
     case Command::Kind::Play:
-        return Play(command.options, out, err);
+        return Session(command.options, out, err).Run();
     }
     return 2;
 }

@@ -34,6 +34,7 @@ public:
     }
 
     const std::string& Id() const { return id; }
+    const std::vector<DropCount>& NeedDrops() const { return needDrops; }
     /// False while the point is locked because the headquarters is lost.
     bool CanAddDrop() const;
     bool IsPreComplete() const override { return isFillDrop; }

@@ -79,6 +79,13 @@ public:
         assets_.push_back(std::move(owned));
         return asset;
     }
+    /// The first asset of type T, or null.
+    template <class T>
+    T* FindAssetOfType() const {
+        for (const auto& a : assets_)
+            if (auto* typed = dynamic_cast<T*>(a.get())) return typed;
+        return nullptr;
+    }
     template <class T>
     T* FindAsset(std::string_view name) const {
         for (const auto& a : assets_)

@@ -5,6 +5,7 @@
 #include "core/save_data_manager.h"
 #include "platform/particles.h"
 #include "platform/tween.h"
+#include "platform/ui_widgets.h"
 
 namespace sf {
 namespace {
@@ -20,9 +21,11 @@ void LevelUIController::Start() {
     SetActive(recoveryPlayerBaseObject, false);
     SetActive(winContainer, false);
     if (vaultManager) vaultManager->OnPlayerWin.AddListener<&LevelUIController::ShowWinContainer>(this);
+    if (nextLevelButton) nextLevelButton->OnClick.AddListener<&LevelUIController::StartNextLevel>(this);
 }
 
 void LevelUIController::OnTeardown() {
+    if (nextLevelButton) nextLevelButton->OnClick.RemoveListener<&LevelUIController::StartNextLevel>(this);
     if (!vaultManager) return;
     vaultManager->OnPlayerBaseAttack.RemoveListener<&LevelUIController::PlayerBaseAttackState>(this);
     vaultManager->OnPlayerBaseChangeState.RemoveListener<&LevelUIController::PlayerBaseLoseState>(this);

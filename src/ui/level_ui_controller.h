@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/fields.h"
 #include "platform/object.h"
 #include "platform/ref.h"
 
@@ -6,6 +7,7 @@
 
 namespace sf {
 
+class Button;
 class GameVaultManager;
 class LoadLevelManager;
 class ParticleSystem;
@@ -14,6 +16,14 @@ class ParticleSystem;
 /// while it is lost, the win panel with its celebration, and the way on to the next level.
 class LevelUIController : public Component {
 public:
+    static constexpr auto Fields() {
+        using L = LevelUIController;
+        return sf::Fields(Field{"vaultManager", &L::vaultManager}, Field{"savePlayerBaseObject", &L::savePlayerBaseObject},
+                          Field{"recoveryPlayerBaseObject", &L::recoveryPlayerBaseObject},
+                          Field{"winContainer", &L::winContainer}, Field{"particlesOnWin", &L::particlesOnWin},
+                          Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton});
+    }
+
     void Start() override;
     void OnTeardown() override;
 
@@ -30,6 +40,8 @@ public:
     Ref<GameObject> winContainer;
     std::vector<Ref<ParticleSystem>> particlesOnWin;
     LoadLevelManager* levelManager = nullptr;
+    /// The win panel's control; a tap on it starts the next level.
+    Ref<Button> nextLevelButton;
 };
 
 }  // namespace sf

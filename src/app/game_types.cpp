@@ -1,0 +1,57 @@
+#include "app/game_types.h"
+
+#include "content/type_registry.h"
+#include "core/game_vault_manager.h"
+#include "core/init_scene_controller.h"
+#include "core/load_level_manager.h"
+#include "economy/drop.h"
+#include "economy/drop_info.h"
+#include "economy/open_location_trigger.h"
+#include "economy/portal.h"
+#include "economy/resource.h"
+#include "economy/take_drop.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/joystick.h"
+#include "platform/navigation.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/ui_widgets.h"
+#include "player/player_move_controller.h"
+#include "render/render_types.h"
+#include "ui/level_ui_controller.h"
+#include "ui/loot_effect.h"
+#include "ui/store_ui_element.h"
+
+namespace sf {
+
+void RegisterGameTypes(TypeRegistry& types) {
+    RegisterRenderTypes(types);
+    types.AddComponent<Animator>();
+    types.AddComponent<ParticleSystem>();
+    types.AddComponent<Joystick>();
+    types.AddComponent<BoxCollider>();
+    types.AddComponent<SphereCollider>();
+    types.AddComponent<CapsuleCollider>();
+    types.AddComponent<Rigidbody>();
+    types.AddComponent<NavMeshSurface>();
+    types.AddComponent<NavMeshWalkableBox>();
+    types.AddComponent<NavMeshObstacle>();
+    types.AddComponent<NavMeshAgent>();
+
+    types.AddAsset<GameVaultManager>();
+    types.AddAsset<LoadLevelManager>();
+    types.AddAsset<DropInfo>();
+    types.AddComponent<InitSceneController>();
+    types.AddComponent<LevelUIController>();
+    types.AddComponent<StoreUIElement>();
+    types.AddComponent<LootEffect>();
+    types.AddComponent<Drop>();
+    types.AddComponent<Resource>();
+    types.AddComponent<TakeDrop>();
+    types.AddComponent<OpenLocationTrigger>();
+    types.AddComponent<Portal>();
+    types.AddComponent<PlayerMoveController>();
+}
+
+}  // namespace sf
