@@ -69,6 +69,9 @@ struct SqliteSettingsStore::Impl {
             sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
+        // SQLite falls back to reading when the file is write-protected; a store that cannot save is an error.
+        if (sqlite3_db_readonly(db.get(), "main") == 1)
+            throw SettingsStoreError("cannot open settings store " + file.string() + ": the file is read-only");
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
         if (QueryText("PRAGMA journal_mode=WAL") != "wal")
