@@ -21,6 +21,7 @@ enum Flags : uint8_t {
     kLocked = 1u << 2,   // advanced once on its own: no longer joins a sequence
     kPassed = 1u << 3,   // in a sequence: reached its end (a callback: ran) in the current loop
     kFadeOut = 1u << 4,
+    kYawTurn = 1u << 5,  // a relative Euler turn about the vertical axis alone: from is the start rotation
 };
 
 // A sequence never plays more loops than this in one advance; the rest of a long hitch is dropped.
@@ -105,7 +106,12 @@ void Begin(Record& r) {
     case TweenKind::LocalRotateEuler: {
         const bool world = r.kind == TweenKind::RotateEuler;
         const Quat q = world ? r.transform().Rotation() : r.transform().LocalRotation();
-        if (relative) {
+        if (relative && r.to.x == 0.0f && r.to.z == 0.0f) {
+            // Yaw is the outermost Euler angle, so adding to it turns the start about the vertical axis:
+            // one sine and cosine a frame, and no trip through Euler angles.
+            r.flags |= kYawTurn;
+            r.from = ToVec4(q);
+        } else if (relative) {
             r.from = Vec4(ToEulerDegrees(q), 0.0f);
             r.to += r.from;
         } else {
@@ -142,6 +148,11 @@ void Begin(Record& r) {
     r.flags |= kStarted;
 }
 
+/// Selects rather than indexes, so the vector stays in registers.
+Vec3 WithAxis(Vec3 p, uint8_t axis, float value) {
+    return {axis == 0 ? value : p.x, axis == 1 ? value : p.y, axis == 2 ? value : p.z};
+}
+
 /// Writes the value `time` seconds into the current loop. The target must be alive and started.
 void Apply(const Record& r, float time) {
     if (r.kind == TweenKind::PunchScale) {
@@ -159,24 +170,22 @@ void Apply(const Record& r, float time) {
     switch (r.kind) {
     case TweenKind::Move: r.transform().SetPosition(Xyz(v)); break;
     case TweenKind::LocalMove: r.transform().SetLocalPosition(Xyz(v)); break;
-    case TweenKind::MoveAxis: {
-        Vec3 p = r.transform().Position();
-        p[r.axis] = v.x;
-        r.transform().SetPosition(p);
+    case TweenKind::MoveAxis: r.transform().SetPosition(WithAxis(r.transform().Position(), r.axis, v.x)); break;
+    case TweenKind::LocalMoveAxis:
+        r.transform().SetLocalPosition(WithAxis(r.transform().LocalPosition(), r.axis, v.x));
         break;
-    }
-    case TweenKind::LocalMoveAxis: {
-        Vec3 p = r.transform().LocalPosition();
-        p[r.axis] = v.x;
-        r.transform().SetLocalPosition(p);
-        break;
-    }
     case TweenKind::Rotate: r.transform().SetRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e)); break;
     case TweenKind::LocalRotate:
         r.transform().SetLocalRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e));
         break;
-    case TweenKind::RotateEuler: r.transform().SetRotation(EulerDegrees(Xyz(v))); break;
-    case TweenKind::LocalRotateEuler: r.transform().SetLocalRotation(EulerDegrees(Xyz(v))); break;
+    case TweenKind::RotateEuler:
+    case TweenKind::LocalRotateEuler: {
+        const Quat q = r.Has(kYawTurn) ? glm::angleAxis(glm::radians(r.to.y * e), kUp) * ToQuat(r.from)
+                                       : EulerDegrees(Xyz(v));
+        if (r.kind == TweenKind::RotateEuler) r.transform().SetRotation(q);
+        else r.transform().SetLocalRotation(q);
+        break;
+    }
     case TweenKind::Scale: r.transform().SetLocalScale(Xyz(v)); break;
     case TweenKind::ColorAll: r.color() = v; break;
     case TweenKind::ColorAlpha: r.color().w = v.x; break;

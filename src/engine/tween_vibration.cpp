@@ -23,27 +23,23 @@ Vec3 ClampMagnitude(Vec3 v, float maxLength) {
     return length > maxLength ? v * (maxLength / length) : v;
 }
 
-/// Walks the keys up to the stretch holding `time` and eases between that stretch's two ends. Stretch i
-/// lasts in proportion to i + 1 when `growing`, otherwise all last alike. `keyAt(i)` is called for
-/// i = 0, 1, ... in order and only for keys before the last (which is offset 0).
+/// Finds the stretch holding `time` and eases between its two ends. Stretch i lasts in proportion to i + 1
+/// when `growing`, otherwise all last alike; it runs from key i - 1 (offset 0 before the first) to key i
+/// (the last key is offset 0). `keyAt(i)` is asked only for keys before the last.
 template <class KeyAt>
-Vec3 WalkKeys(int keys, float seconds, bool growing, Ease ease, float time, KeyAt keyAt) {
+Vec3 BetweenKeys(int keys, float seconds, bool growing, Ease ease, float time, KeyAt keyAt) {
     time = std::clamp(time, 0.0f, seconds);
     const auto n = static_cast<float>(keys);
     const float weightSum = growing ? n * (n + 1.0f) / 2.0f : n;
-    float stretchStart = 0.0f;
-    Vec3 previous{0.0f};
-    for (int i = 0; i < keys; ++i) {
-        const Vec3 key = i < keys - 1 ? keyAt(i) : Vec3{0.0f};
-        const float length = seconds * (growing ? static_cast<float>(i + 1) : 1.0f) / weightSum;
-        if (time <= stretchStart + length || i == keys - 1) {
-            const float f = length > 0.0f ? (time - stretchStart) / length : 1.0f;
-            return previous + (key - previous) * EaseAt(ease, f);
-        }
-        stretchStart += length;
-        previous = key;
-    }
-    return Vec3{0.0f};
+    auto lengthOf = [&](int i) { return seconds * (growing ? static_cast<float>(i + 1) : 1.0f) / weightSum; };
+    int stretch = 0;
+    float start = 0.0f;
+    while (stretch < keys - 1 && time > start + lengthOf(stretch)) start += lengthOf(stretch++);
+    const float length = lengthOf(stretch);
+    const float f = length > 0.0f ? (time - start) / length : 1.0f;
+    const Vec3 from = stretch > 0 ? keyAt(stretch - 1) : Vec3{0.0f};
+    const Vec3 to = stretch < keys - 1 ? keyAt(stretch) : Vec3{0.0f};
+    return from + (to - from) * EaseAt(ease, f);
 }
 
 }  // namespace
@@ -57,7 +53,7 @@ Vec3 PunchOffset(const Punch& p, Ease ease, float time) {
     const int keys = VibrationKeyCount(p.vibrato, p.seconds);
     const float strength = glm::length(p.punch);
     const float elasticity = std::clamp(p.elasticity, 0.0f, 1.0f);
-    return WalkKeys(keys, p.seconds, true, ease, time, [&](int i) {
+    return BetweenKeys(keys, p.seconds, true, ease, time, [&](int i) {
         const float left = strength * (1.0f - static_cast<float>(i) / static_cast<float>(keys));
         if (i == 0) return p.punch;
         if (i % 2 != 0) return -ClampMagnitude(p.punch, left * elasticity);
@@ -67,16 +63,16 @@ Vec3 PunchOffset(const Punch& p, Ease ease, float time) {
 
 Vec3 ShakeOffset(const Shake& s, Ease ease, float time) {
     const int keys = VibrationKeyCount(s.vibrato, s.seconds);
-    float angle = 0.0f;
-    auto draw = [&](uint32_t index) { return -s.randomness + 2.0f * s.randomness * UnitHash(s.seed, index); };
-    return WalkKeys(keys, s.seconds, s.fadeOut, ease, time, [&](int i) {
-        const auto index = static_cast<uint32_t>(i);
-        angle = i == 0 ? 360.0f * UnitHash(s.seed, 0) : angle - 180.0f + draw(2 * index);
+    // Draw 0 is the first key's angle; draws 2i and 2i + 1 are key i's turn and tilt.
+    auto spread = [&](uint32_t draw) { return -s.randomness + 2.0f * s.randomness * UnitHash(s.seed, draw); };
+    return BetweenKeys(keys, s.seconds, s.fadeOut, ease, time, [&](int i) {
+        float angle = 360.0f * UnitHash(s.seed, 0);
+        for (uint32_t j = 1; j <= static_cast<uint32_t>(i); ++j) angle += spread(2 * j) - 180.0f;
         const float magnitude =
             s.fadeOut ? s.strength * (1.0f - static_cast<float>(i) / static_cast<float>(keys)) : s.strength;
         const float a = glm::radians(angle);
-        const Quat spin = glm::angleAxis(glm::radians(draw(2 * index + 1)), kUp);
-        return spin * Vec3{magnitude * std::cos(a), magnitude * std::sin(a), 0.0f};
+        const Quat tilt = glm::angleAxis(glm::radians(spread(2 * static_cast<uint32_t>(i) + 1)), kUp);
+        return tilt * Vec3{magnitude * std::cos(a), magnitude * std::sin(a), 0.0f};
     });
 }
 

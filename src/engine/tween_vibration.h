@@ -24,15 +24,15 @@ struct Shake {
     uint32_t seed = 0;  // every draw of the shake derives from it
 };
 
-/// Keys beyond this are not made: evaluating costs up to one step per key passed.
+/// Keys beyond this are not made: finding the current key costs a step per key passed.
 inline constexpr int kMaxVibrationKeys = 4096;
 
 /// Number of keys of a punch or shake: max(2, int(vibrato x seconds)), at most kMaxVibrationKeys.
 int VibrationKeyCount(int vibrato, float seconds);
 
-/// The offset `time` seconds into the punch (time clamped to [0, seconds]). Costs O(keys passed).
+/// The offset `time` seconds into the punch (time clamped to [0, seconds]).
 Vec3 PunchOffset(const Punch& punch, Ease ease, float time);
-/// The offset `time` seconds into the shake (time clamped to [0, seconds]). Costs O(keys passed).
+/// The offset `time` seconds into the shake (time clamped to [0, seconds]). Costs a hash per key passed.
 Vec3 ShakeOffset(const Shake& shake, Ease ease, float time);
 
 }  // namespace sf::detail

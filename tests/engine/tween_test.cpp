@@ -30,8 +30,11 @@ void ExpectVec(Vec3 actual, Vec3 expected, const std::string& what = "") {
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
 }
 
+// Component by component, the sign made alike: the angle between two rotations loses its resolution near
+// zero (acos of a dot product one ulp under 1 is already 0.04 degrees).
 void ExpectRotation(Quat actual, Quat expected, const std::string& what = "") {
-    EXPECT_LT(AngleDegrees(actual, expected), 0.01f) << what;
+    if (glm::dot(actual, expected) < 0.0f) actual = -actual;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << ", component " << i;
 }
 
 class TweenTest : public WorldTest {
@@ -238,15 +241,21 @@ TEST_F(TweenTest, ARelativeFullTurnInterpolatesEulerAnglesAboutTheVerticalAxis) 
     Transform& local = Object("local", Vec3{0.0f}, &parent);
     local.SetLocalRotation(pitched);
     Tween::LocalRotate(local, Vec3{0.0f, 360.0f, 0.0f}, 1.0f).SetRelative().SetEase(Ease::Linear);
+    // Not about the vertical axis alone: the Euler angles themselves move, pitch 0 -> 90 under a 30 degree yaw.
+    Transform& tilted = Object("tilted");
+    tilted.SetRotation(EulerDegrees({0.0f, 30.0f, 0.0f}));
+    Tween::Rotate(tilted, Vec3{90.0f, 0.0f, 0.0f}, 1.0f).SetRelative().SetEase(Ease::Linear);
 
     for (const float degrees : {90.0f, 180.0f, 270.0f}) {
         Step(2);
+        ExpectRotation(tilted.Rotation(), EulerDegrees({degrees / 4.0f, 30.0f, 0.0f}), "pitching");
         const Quat turn = glm::angleAxis(glm::radians(degrees), kUp);
         ExpectRotation(root.Rotation(), turn * pitched, "root at " + std::to_string(degrees));
         ExpectRotation(child.Rotation(), turn * childWorld, "world turn of a child at " + std::to_string(degrees));
         ExpectRotation(local.LocalRotation(), turn * pitched, "local turn at " + std::to_string(degrees));
     }
     Step(2);
+    ExpectRotation(tilted.Rotation(), EulerDegrees({90.0f, 30.0f, 0.0f}), "pitched up");
     ExpectRotation(root.Rotation(), pitched, "one full turn");
     ExpectRotation(child.Rotation(), childWorld);
     EXPECT_TRUE(Tween::IsActive(endless));
