@@ -11,8 +11,12 @@ namespace {
 TweenEngine& Engine() { return World::Get().Tweens(); }
 
 Tweener On(Transform& target, TweenKind kind, Vec4 to, float seconds, uint8_t axis = 0) {
-    return Tweener(Engine().Make(
-        {.kind = kind, .target = &target, .owner = target.gameObject().Id(), .to = to, .seconds = seconds, .axis = axis}));
+    return Tweener(Engine().Make({.kind = kind,
+                                  .target = &target,
+                                  .owner = target.gameObject().Id(),
+                                  .to = to,
+                                  .seconds = seconds,
+                                  .axis = axis}));
 }
 
 Vec4 FromQuat(Quat q) { return {q.x, q.y, q.z, q.w}; }
@@ -82,9 +86,15 @@ TweenSequence& TweenSequence::OnComplete(TweenCallback callback) {
 namespace Tween {
 
 Tweener Move(Transform& t, Vec3 to, float seconds) { return On(t, TweenKind::Move, Vec4(to, 0.0f), seconds); }
-Tweener MoveX(Transform& t, float to, float seconds) { return On(t, TweenKind::MoveAxis, Vec4(to), seconds, 0); }
-Tweener MoveY(Transform& t, float to, float seconds) { return On(t, TweenKind::MoveAxis, Vec4(to), seconds, 1); }
-Tweener MoveZ(Transform& t, float to, float seconds) { return On(t, TweenKind::MoveAxis, Vec4(to), seconds, 2); }
+Tweener MoveX(Transform& t, float to, float seconds) {
+    return On(t, TweenKind::MoveAxis, Vec4(to), seconds, 0);
+}
+Tweener MoveY(Transform& t, float to, float seconds) {
+    return On(t, TweenKind::MoveAxis, Vec4(to), seconds, 1);
+}
+Tweener MoveZ(Transform& t, float to, float seconds) {
+    return On(t, TweenKind::MoveAxis, Vec4(to), seconds, 2);
+}
 
 Tweener LocalMove(Transform& t, Vec3 to, float seconds) {
     return On(t, TweenKind::LocalMove, Vec4(to, 0.0f), seconds);
@@ -99,7 +109,9 @@ Tweener LocalMoveZ(Transform& t, float to, float seconds) {
     return On(t, TweenKind::LocalMoveAxis, Vec4(to), seconds, 2);
 }
 
-Tweener Rotate(Transform& t, Quat to, float seconds) { return On(t, TweenKind::Rotate, FromQuat(to), seconds); }
+Tweener Rotate(Transform& t, Quat to, float seconds) {
+    return On(t, TweenKind::Rotate, FromQuat(to), seconds);
+}
 Tweener Rotate(Transform& t, Vec3 eulerDegrees, float seconds) {
     return On(t, TweenKind::RotateEuler, Vec4(eulerDegrees, 0.0f), seconds);
 }
@@ -110,8 +122,12 @@ Tweener LocalRotate(Transform& t, Vec3 eulerDegrees, float seconds) {
     return On(t, TweenKind::LocalRotateEuler, Vec4(eulerDegrees, 0.0f), seconds);
 }
 
-Tweener Scale(Transform& t, Vec3 to, float seconds) { return On(t, TweenKind::Scale, Vec4(to, 0.0f), seconds); }
-Tweener Scale(Transform& t, float to, float seconds) { return On(t, TweenKind::Scale, Vec4(Vec3(to), 0.0f), seconds); }
+Tweener Scale(Transform& t, Vec3 to, float seconds) {
+    return On(t, TweenKind::Scale, Vec4(to, 0.0f), seconds);
+}
+Tweener Scale(Transform& t, float to, float seconds) {
+    return On(t, TweenKind::Scale, Vec4(Vec3(to), 0.0f), seconds);
+}
 
 Tweener PunchScale(Transform& t, Vec3 punch, float seconds, int vibrato, float elasticity) {
     return Tweener(Engine().Make({.kind = TweenKind::PunchScale,
@@ -135,17 +151,21 @@ Tweener ShakeScale(Transform& t, float seconds, float strength, int vibrato, flo
 }
 
 Tweener ColorTo(Color& target, ObjectId owner, Color to, float seconds) {
-    return Tweener(Engine().Make({.kind = TweenKind::ColorAll, .target = &target, .owner = owner, .to = to, .seconds = seconds}));
+    return Tweener(Engine().Make(
+        {.kind = TweenKind::ColorAll, .target = &target, .owner = owner, .to = to, .seconds = seconds}));
 }
 
 Tweener FadeTo(Color& target, ObjectId owner, float alpha, float seconds) {
-    return Tweener(
-        Engine().Make({.kind = TweenKind::ColorAlpha, .target = &target, .owner = owner, .to = Vec4(alpha), .seconds = seconds}));
+    return Tweener(Engine().Make({.kind = TweenKind::ColorAlpha,
+                                  .target = &target,
+                                  .owner = owner,
+                                  .to = Vec4(alpha),
+                                  .seconds = seconds}));
 }
 
 Tweener FloatTo(float& target, ObjectId owner, float to, float seconds) {
-    return Tweener(
-        Engine().Make({.kind = TweenKind::Float, .target = &target, .owner = owner, .to = Vec4(to), .seconds = seconds}));
+    return Tweener(Engine().Make(
+        {.kind = TweenKind::Float, .target = &target, .owner = owner, .to = Vec4(to), .seconds = seconds}));
 }
 
 TweenSequence Sequence() { return TweenSequence(Engine().MakeSequence()); }
@@ -158,9 +178,13 @@ int KillTweens(Transform& target, bool complete) {
     return Engine().KillTweensOf(&target, target.gameObject().Id(), complete);
 }
 
-int KillTweens(Color& target, ObjectId owner, bool complete) { return Engine().KillTweensOf(&target, owner, complete); }
+int KillTweens(Color& target, ObjectId owner, bool complete) {
+    return Engine().KillTweensOf(&target, owner, complete);
+}
 
-int KillTweens(float& target, ObjectId owner, bool complete) { return Engine().KillTweensOf(&target, owner, complete); }
+int KillTweens(float& target, ObjectId owner, bool complete) {
+    return Engine().KillTweensOf(&target, owner, complete);
+}
 
 }  // namespace Tween
 

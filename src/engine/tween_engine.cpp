@@ -90,7 +90,8 @@ void Begin(Record& r) {
     }
     case TweenKind::MoveAxis:
     case TweenKind::LocalMoveAxis: {
-        const Vec3 p = r.kind == TweenKind::MoveAxis ? r.transform().Position() : r.transform().LocalPosition();
+        const Vec3 p =
+            r.kind == TweenKind::MoveAxis ? r.transform().Position() : r.transform().LocalPosition();
         r.from.x = p[r.axis];
         if (relative) r.to.x += r.from.x;
         break;
@@ -170,7 +171,9 @@ void Apply(const Record& r, float time) {
     switch (r.kind) {
     case TweenKind::Move: r.transform().SetPosition(Xyz(v)); break;
     case TweenKind::LocalMove: r.transform().SetLocalPosition(Xyz(v)); break;
-    case TweenKind::MoveAxis: r.transform().SetPosition(WithAxis(r.transform().Position(), r.axis, v.x)); break;
+    case TweenKind::MoveAxis:
+        r.transform().SetPosition(WithAxis(r.transform().Position(), r.axis, v.x));
+        break;
     case TweenKind::LocalMoveAxis:
         r.transform().SetLocalPosition(WithAxis(r.transform().LocalPosition(), r.axis, v.x));
         break;
@@ -214,7 +217,7 @@ TweenEngine::TweenEngine() { records_.resize(1); callbacks_.resize(1); }
 
 TweenEngine::~TweenEngine() = default;
 
-// ---- pool -----------------------------------------------------------------------------------------------------
+// ---- pool -------------------------------------------------------------------------------------------------
 
 uint32_t TweenEngine::Allocate() {
     uint32_t index;
@@ -320,7 +323,7 @@ void TweenEngine::Clear() {
     running_ = 0;
 }
 
-// ---- making and configuring -----------------------------------------------------------------------------------
+// ---- making and configuring -------------------------------------------------------------------------------
 
 TweenHandle TweenEngine::Make(const TweenSpec& spec) {
     if (spec.target == nullptr || !detail::IsAlive(spec.owner)) return {};
@@ -377,7 +380,7 @@ void TweenEngine::SetOnComplete(TweenHandle h, TweenCallback callback) {
     if (Valid(h)) callbacks_[h.index] = std::move(callback);
 }
 
-// ---- sequences ------------------------------------------------------------------------------------------------
+// ---- sequences --------------------------------------------------------------------------------------------
 
 TweenEngine::Record* TweenEngine::Building(TweenHandle sequence, const char* action) {
     if (!Valid(sequence) || records_[sequence.index].kind != TweenKind::Sequence) {
@@ -459,7 +462,7 @@ bool TweenEngine::AppendCallback(TweenHandle sequence, TweenCallback callback) {
     return true;
 }
 
-// ---- killing --------------------------------------------------------------------------------------------------
+// ---- killing ----------------------------------------------------------------------------------------------
 
 bool TweenEngine::IsActive(TweenHandle h) const { return Valid(h); }
 
@@ -535,7 +538,7 @@ void TweenEngine::Finish(uint32_t index) {
     if (callback) callback();
 }
 
-// ---- advancing ------------------------------------------------------------------------------------------------
+// ---- advancing --------------------------------------------------------------------------------------------
 
 void TweenEngine::Update(float deltaSeconds) {
     const float dt = deltaSeconds > 0.0f ? deltaSeconds : 0.0f;
@@ -576,7 +579,9 @@ void TweenEngine::AdvanceTween(uint32_t index, float dt) {
         Apply(r, r.position);
         return;
     }
-    const double loopsPassed = r.duration > 0.0f ? std::floor(static_cast<double>(r.position) / static_cast<double>(r.duration)) : 1.0;
+    const double loopsPassed =
+        r.duration > 0.0f ? std::floor(static_cast<double>(r.position) / static_cast<double>(r.duration))
+                          : 1.0;
     if (r.loops >= 0) {
         if (loopsPassed >= static_cast<double>(r.loops - r.loopsDone)) {
             Apply(r, r.duration);

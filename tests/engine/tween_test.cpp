@@ -52,7 +52,7 @@ protected:
     }
 };
 
-// ---- eases ----------------------------------------------------------------------------------------------------
+// ---- eases ------------------------------------------------------------------------------------------------
 
 struct EaseCase {
     Ease ease;
@@ -126,12 +126,14 @@ TEST_F(TweenTest, ATweenWithoutAnEaseFollowsOutQuadAndStartsInTheFrameItIsMade) 
     EXPECT_EQ(engine().RunningCount(), 0u);
 }
 
-// ---- every kind of tween --------------------------------------------------------------------------------------
+// ---- every kind of tween ----------------------------------------------------------------------------------
+
+enum class Reads { Position, LocalPosition, Rotation, LocalRotation, LocalScale, Tint, Alpha };
 
 struct KindCase {
     const char* name;
+    Reads reads;
     std::function<Tweener(Transform&, Painted&)> start;  // Linear over 1 s
-    std::function<Vec4(Transform&, Painted&)> read;
     Vec4 atHalf;
     Vec4 atEnd;
 };
@@ -139,49 +141,64 @@ struct KindCase {
 Vec4 Canonical(Quat q) { return q.w < 0.0f ? Vec4{-q.x, -q.y, -q.z, -q.w} : Vec4{q.x, q.y, q.z, q.w}; }
 Vec4 V(Vec3 v) { return Vec4(v, 0.0f); }
 
+Vec4 Read(Reads what, const Transform& t, const Painted& p) {
+    switch (what) {
+    case Reads::Position: return V(t.Position());
+    case Reads::LocalPosition: return V(t.LocalPosition());
+    case Reads::Rotation: return Canonical(t.Rotation());
+    case Reads::LocalRotation: return Canonical(t.LocalRotation());
+    case Reads::LocalScale: return V(t.LocalScale());
+    case Reads::Tint: return p.tint;
+    case Reads::Alpha: return Vec4(p.alpha);
+    }
+    return {};
+}
+
 TEST_F(TweenTest, EveryKindMovesItsOwnValueThroughHalfwayToItsEnd) {
     // The child sits under a moved, turned and scaled parent so that world and local values differ:
     // local (1, 2, 3) is world (10, 0, 0) + yaw90 * (2, 4, 6) = (16, 4, -2).
     const Quat yaw90 = EulerDegrees({0.0f, 90.0f, 0.0f});
-    const Quat yaw45 = EulerDegrees({0.0f, 45.0f, 0.0f});
+    const Vec4 yaw45 = Canonical(EulerDegrees({0.0f, 45.0f, 0.0f}));
+    const Vec4 none = Canonical(kIdentity);
+    using T = Transform&;
+    using P = Painted&;
     const std::vector<KindCase> cases = {
-        {"Move", [](Transform& t, Painted&) { return Tween::Move(t, {0.0f, 0.0f, 0.0f}, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.Position()); }, V({8.0f, 2.0f, -1.0f}), V({0.0f, 0.0f, 0.0f})},
-        {"MoveX", [](Transform& t, Painted&) { return Tween::MoveX(t, 20.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.Position()); }, V({18.0f, 4.0f, -2.0f}), V({20.0f, 4.0f, -2.0f})},
-        {"MoveY", [](Transform& t, Painted&) { return Tween::MoveY(t, 8.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.Position()); }, V({16.0f, 6.0f, -2.0f}), V({16.0f, 8.0f, -2.0f})},
-        {"MoveZ", [](Transform& t, Painted&) { return Tween::MoveZ(t, 2.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.Position()); }, V({16.0f, 4.0f, 0.0f}), V({16.0f, 4.0f, 2.0f})},
-        {"LocalMove", [](Transform& t, Painted&) { return Tween::LocalMove(t, {3.0f, 2.0f, 1.0f}, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.LocalPosition()); }, V({2.0f, 2.0f, 2.0f}), V({3.0f, 2.0f, 1.0f})},
-        {"LocalMoveX", [](Transform& t, Painted&) { return Tween::LocalMoveX(t, 3.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.LocalPosition()); }, V({2.0f, 2.0f, 3.0f}), V({3.0f, 2.0f, 3.0f})},
-        {"LocalMoveY", [](Transform& t, Painted&) { return Tween::LocalMoveY(t, 6.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.LocalPosition()); }, V({1.0f, 4.0f, 3.0f}), V({1.0f, 6.0f, 3.0f})},
-        {"LocalMoveZ", [](Transform& t, Painted&) { return Tween::LocalMoveZ(t, 5.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.LocalPosition()); }, V({1.0f, 2.0f, 4.0f}), V({1.0f, 2.0f, 5.0f})},
-        {"Rotate to a quaternion", [](Transform& t, Painted&) { return Tween::Rotate(t, kIdentity, 1.0f); },
-         [](Transform& t, Painted&) { return Canonical(t.Rotation()); }, Canonical(yaw45), Canonical(kIdentity)},
-        {"Rotate to Euler degrees",
-         [](Transform& t, Painted&) { return Tween::Rotate(t, Vec3{0.0f, 0.0f, 0.0f}, 1.0f); },
-         [](Transform& t, Painted&) { return Canonical(t.Rotation()); }, Canonical(yaw45), Canonical(kIdentity)},
-        {"LocalRotate to Euler degrees",
-         [](Transform& t, Painted&) { return Tween::LocalRotate(t, Vec3{0.0f, 90.0f, 0.0f}, 1.0f); },
-         [](Transform& t, Painted&) { return Canonical(t.LocalRotation()); }, Canonical(yaw45), Canonical(yaw90)},
-        {"LocalRotate to a quaternion", [=](Transform& t, Painted&) { return Tween::LocalRotate(t, yaw90, 1.0f); },
-         [](Transform& t, Painted&) { return Canonical(t.LocalRotation()); }, Canonical(yaw45), Canonical(yaw90)},
-        {"Scale", [](Transform& t, Painted&) { return Tween::Scale(t, Vec3{3.0f, 5.0f, 7.0f}, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.LocalScale()); }, V({2.0f, 3.0f, 4.0f}), V({3.0f, 5.0f, 7.0f})},
-        {"Scale uniformly", [](Transform& t, Painted&) { return Tween::Scale(t, 3.0f, 1.0f); },
-         [](Transform& t, Painted&) { return V(t.LocalScale()); }, V({2.0f, 2.0f, 2.0f}), V({3.0f, 3.0f, 3.0f})},
-        {"ColorTo",
-         [](Transform&, Painted& p) { return Tween::ColorTo(p.tint, p.objectId(), {0.0f, 0.5f, 1.0f, 0.0f}, 1.0f); },
-         [](Transform&, Painted& p) { return p.tint; }, {0.5f, 0.75f, 1.0f, 0.5f}, {0.0f, 0.5f, 1.0f, 0.0f}},
-        {"FadeTo", [](Transform&, Painted& p) { return Tween::FadeTo(p.tint, p.objectId(), 0.0f, 1.0f); },
-         [](Transform&, Painted& p) { return p.tint; }, {1.0f, 1.0f, 1.0f, 0.5f}, {1.0f, 1.0f, 1.0f, 0.0f}},
-        {"FloatTo", [](Transform&, Painted& p) { return Tween::FloatTo(p.alpha, p.objectId(), 3.0f, 1.0f); },
-         [](Transform&, Painted& p) { return Vec4(p.alpha); }, Vec4(2.0f), Vec4(3.0f)},
+        {"Move", Reads::Position, [](T t, P) { return Tween::Move(t, {0.0f, 0.0f, 0.0f}, 1.0f); },
+         V({8.0f, 2.0f, -1.0f}), V({0.0f, 0.0f, 0.0f})},
+        {"MoveX", Reads::Position, [](T t, P) { return Tween::MoveX(t, 20.0f, 1.0f); },
+         V({18.0f, 4.0f, -2.0f}), V({20.0f, 4.0f, -2.0f})},
+        {"MoveY", Reads::Position, [](T t, P) { return Tween::MoveY(t, 8.0f, 1.0f); },
+         V({16.0f, 6.0f, -2.0f}), V({16.0f, 8.0f, -2.0f})},
+        {"MoveZ", Reads::Position, [](T t, P) { return Tween::MoveZ(t, 2.0f, 1.0f); },
+         V({16.0f, 4.0f, 0.0f}), V({16.0f, 4.0f, 2.0f})},
+        {"LocalMove", Reads::LocalPosition, [](T t, P) { return Tween::LocalMove(t, {3, 2, 1}, 1.0f); },
+         V({2.0f, 2.0f, 2.0f}), V({3.0f, 2.0f, 1.0f})},
+        {"LocalMoveX", Reads::LocalPosition, [](T t, P) { return Tween::LocalMoveX(t, 3.0f, 1.0f); },
+         V({2.0f, 2.0f, 3.0f}), V({3.0f, 2.0f, 3.0f})},
+        {"LocalMoveY", Reads::LocalPosition, [](T t, P) { return Tween::LocalMoveY(t, 6.0f, 1.0f); },
+         V({1.0f, 4.0f, 3.0f}), V({1.0f, 6.0f, 3.0f})},
+        {"LocalMoveZ", Reads::LocalPosition, [](T t, P) { return Tween::LocalMoveZ(t, 5.0f, 1.0f); },
+         V({1.0f, 2.0f, 4.0f}), V({1.0f, 2.0f, 5.0f})},
+        {"Rotate to a quaternion", Reads::Rotation, [](T t, P) { return Tween::Rotate(t, kIdentity, 1.0f); },
+         yaw45, none},
+        {"Rotate to Euler degrees", Reads::Rotation,
+         [](T t, P) { return Tween::Rotate(t, Vec3(0.0f), 1.0f); }, yaw45, none},
+        {"LocalRotate to a quaternion", Reads::LocalRotation,
+         [=](T t, P) { return Tween::LocalRotate(t, yaw90, 1.0f); }, yaw45, Canonical(yaw90)},
+        {"LocalRotate to Euler degrees", Reads::LocalRotation,
+         [](T t, P) { return Tween::LocalRotate(t, Vec3{0.0f, 90.0f, 0.0f}, 1.0f); }, yaw45,
+         Canonical(yaw90)},
+        {"Scale", Reads::LocalScale, [](T t, P) { return Tween::Scale(t, Vec3{3, 5, 7}, 1.0f); },
+         V({2.0f, 3.0f, 4.0f}), V({3.0f, 5.0f, 7.0f})},
+        {"Scale uniformly", Reads::LocalScale, [](T t, P) { return Tween::Scale(t, 3.0f, 1.0f); },
+         V({2.0f, 2.0f, 2.0f}), V({3.0f, 3.0f, 3.0f})},
+        {"ColorTo", Reads::Tint,
+         [](T, P p) { return Tween::ColorTo(p.tint, p.objectId(), {0.0f, 0.5f, 1.0f, 0.0f}, 1.0f); },
+         {0.5f, 0.75f, 1.0f, 0.5f}, {0.0f, 0.5f, 1.0f, 0.0f}},
+        {"FadeTo", Reads::Tint, [](T, P p) { return Tween::FadeTo(p.tint, p.objectId(), 0.0f, 1.0f); },
+         {1.0f, 1.0f, 1.0f, 0.5f}, {1.0f, 1.0f, 1.0f, 0.0f}},
+        {"FloatTo", Reads::Alpha, [](T, P p) { return Tween::FloatTo(p.alpha, p.objectId(), 3.0f, 1.0f); },
+         Vec4(2.0f), Vec4(3.0f)},
     };
     for (const KindCase& c : cases) {
         world().Reset();
@@ -193,18 +210,20 @@ TEST_F(TweenTest, EveryKindMovesItsOwnValueThroughHalfwayToItsEnd) {
         bool completed = false;
         c.start(t, painted).SetEase(Ease::Linear).OnComplete([&] { completed = true; });
         Step(4);
-        const Vec4 half = c.read(t, painted);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(half[i], c.atHalf[i], 1e-4f) << c.name << " halfway, component " << i;
+        const Vec4 half = Read(c.reads, t, painted);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(half[i], c.atHalf[i], 1e-4f) << c.name << " halfway, component " << i;
         EXPECT_FALSE(completed) << c.name;
         Step(4);
-        const Vec4 end = c.read(t, painted);
-        for (int i = 0; i < 4; ++i) EXPECT_NEAR(end[i], c.atEnd[i], 1e-4f) << c.name << " at the end, component " << i;
+        const Vec4 end = Read(c.reads, t, painted);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(end[i], c.atEnd[i], 1e-4f) << c.name << " at the end, component " << i;
         EXPECT_TRUE(completed) << c.name;
         EXPECT_EQ(engine().RunningCount(), 0u) << c.name;
     }
 }
 
-// ---- relative mode, delays, rotations beyond a half turn ------------------------------------------------------
+// ---- relative mode, delays, rotations beyond a half turn --------------------------------------------------
 
 TEST_F(TweenTest, RelativeEndsAreTheStartCapturedWhenTheTweenStartsPlusTheGivenValue) {
     Transform& t = Object("t", {0.0f, 1.0f, 0.0f});
@@ -241,7 +260,8 @@ TEST_F(TweenTest, ARelativeFullTurnInterpolatesEulerAnglesAboutTheVerticalAxis) 
     Transform& local = Object("local", Vec3{0.0f}, &parent);
     local.SetLocalRotation(pitched);
     Tween::LocalRotate(local, Vec3{0.0f, 360.0f, 0.0f}, 1.0f).SetRelative().SetEase(Ease::Linear);
-    // Not about the vertical axis alone: the Euler angles themselves move, pitch 0 -> 90 under a 30 degree yaw.
+    // Not about the vertical axis alone: the Euler angles themselves move, pitch 0 -> 90 under a 30 degree
+    // yaw.
     Transform& tilted = Object("tilted");
     tilted.SetRotation(EulerDegrees({0.0f, 30.0f, 0.0f}));
     Tween::Rotate(tilted, Vec3{90.0f, 0.0f, 0.0f}, 1.0f).SetRelative().SetEase(Ease::Linear);
@@ -251,7 +271,8 @@ TEST_F(TweenTest, ARelativeFullTurnInterpolatesEulerAnglesAboutTheVerticalAxis) 
         ExpectRotation(tilted.Rotation(), EulerDegrees({degrees / 4.0f, 30.0f, 0.0f}), "pitching");
         const Quat turn = glm::angleAxis(glm::radians(degrees), kUp);
         ExpectRotation(root.Rotation(), turn * pitched, "root at " + std::to_string(degrees));
-        ExpectRotation(child.Rotation(), turn * childWorld, "world turn of a child at " + std::to_string(degrees));
+        ExpectRotation(child.Rotation(), turn * childWorld,
+                       "world turn of a child at " + std::to_string(degrees));
         ExpectRotation(local.LocalRotation(), turn * pitched, "local turn at " + std::to_string(degrees));
     }
     Step(2);
@@ -260,7 +281,8 @@ TEST_F(TweenTest, ARelativeFullTurnInterpolatesEulerAnglesAboutTheVerticalAxis) 
     ExpectRotation(child.Rotation(), childWorld);
     EXPECT_TRUE(Tween::IsActive(endless));
     Step(8 * 5 + 2);
-    ExpectRotation(root.Rotation(), glm::angleAxis(glm::radians(90.0f), kUp) * pitched, "after five more turns");
+    ExpectRotation(root.Rotation(), glm::angleAxis(glm::radians(90.0f), kUp) * pitched,
+                   "after five more turns");
 }
 
 TEST_F(TweenTest, ADelayHoldsTheValueAndThenTheTweenRunsItsFullDuration) {
@@ -276,7 +298,7 @@ TEST_F(TweenTest, ADelayHoldsTheValueAndThenTheTweenRunsItsFullDuration) {
     EXPECT_EQ(completions, 1);
 }
 
-// ---- loops ----------------------------------------------------------------------------------------------------
+// ---- loops ------------------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, CountedLoopsRestartFromTheStartAndCompleteOnceAfterTheLast) {
     Transform& t = Object("t");
@@ -287,7 +309,8 @@ TEST_F(TweenTest, CountedLoopsRestartFromTheStartAndCompleteOnceAfterTheLast) {
         Step();
         xs.push_back(t.Position().x);
     }
-    EXPECT_THAT(xs, ElementsAre(0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f));
+    EXPECT_THAT(
+        xs, ElementsAre(0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 0.0f, 0.25f, 0.5f, 0.75f, 1.0f, 1.0f));
     EXPECT_EQ(completions, 1);
 }
 
@@ -295,7 +318,9 @@ TEST_F(TweenTest, EndlessRelativeLoopsRestartFromTheCapturedStartInsteadOfAdding
     Transform& t = Object("t", {0.0f, 2.0f, 0.0f});
     int completions = 0;
     const TweenHandle h =
-        Tween::MoveY(t, 1.0f, 0.5f).SetRelative().SetEase(Ease::Linear).SetLoops(-1).OnComplete([&] { ++completions; });
+        Tween::MoveY(t, 1.0f, 0.5f).SetRelative().SetEase(Ease::Linear).SetLoops(-1).OnComplete([&] {
+            ++completions;
+        });
     Step(4 * 40 + 2);  // forty loops and half of the next
     EXPECT_NEAR(t.Position().y, 2.5f, 1e-5f);
     EXPECT_TRUE(Tween::IsActive(h));
@@ -305,7 +330,7 @@ TEST_F(TweenTest, EndlessRelativeLoopsRestartFromTheCapturedStartInsteadOfAdding
     EXPECT_EQ(completions, 1);
 }
 
-// ---- sequences ------------------------------------------------------------------------------------------------
+// ---- sequences --------------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, SequencesPlaceAppendedJoinedIntervalAndCallbackOnOneTimeLine) {
     Transform& t = Object("t");
@@ -314,7 +339,8 @@ TEST_F(TweenTest, SequencesPlaceAppendedJoinedIntervalAndCallbackOnOneTimeLine) 
         .Join(Tween::Scale(t, 2.0f, 0.5f).SetEase(Ease::Linear).OnComplete(Log("scale done")))
         .AppendInterval(0.25f)
         .AppendCallback(Log("callback"))
-        .Append(Tween::MoveY(t, 1.0f, 0.5f).SetRelative().SetEase(Ease::Linear).OnComplete(Log("move y done")))
+        .Append(
+            Tween::MoveY(t, 1.0f, 0.5f).SetRelative().SetEase(Ease::Linear).OnComplete(Log("move y done")))
         .OnComplete(Log("sequence done"));
     Step(2);
     EXPECT_FLOAT_EQ(t.Position().x, 0.5f);
@@ -369,7 +395,8 @@ TEST_F(TweenTest, ASequenceWithCountedLoopsRunsItsCallbacksEachLoopAndCompletesO
     Step(2);
     EXPECT_FLOAT_EQ(t.Position().x, 0.0f) << "the delay comes first";
     Step(2);
-    EXPECT_FLOAT_EQ(t.Position().x, 0.0f) << "the second loop restarts the relative move from its captured start";
+    EXPECT_FLOAT_EQ(t.Position().x, 0.0f)
+        << "the second loop restarts the relative move from its captured start";
     Step(2);
     EXPECT_FLOAT_EQ(t.Position().x, 1.0f);
     EXPECT_THAT(log, ElementsAre("step", "loop", "step", "loop", "done"));
@@ -393,7 +420,7 @@ TEST_F(TweenTest, ASequenceRefusesTweensThatAlreadyRanAndThoseStayOnTheirOwn) {
     EXPECT_FLOAT_EQ(t.Position().x, 1.0f) << "the refused tween ran alone";
 }
 
-// ---- killing --------------------------------------------------------------------------------------------------
+// ---- killing ----------------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, KillingByHandleStopsWhereItStandsOrCompletesOnRequest) {
     Transform& a = Object("a");
@@ -427,7 +454,8 @@ TEST_F(TweenTest, CompletingATweenThatHasNotStartedReadsItsStartFirst) {
     const TweenHandle fresh = Tween::MoveY(t, 1.0f, 1.0f).SetRelative().OnComplete(Log("fresh"));
     Tween::Kill(fresh, true);
     EXPECT_FLOAT_EQ(t.Position().y, 5.0f);
-    const TweenHandle waiting = Tween::MoveY(t, -2.0f, 1.0f).SetRelative().SetDelay(5.0f).OnComplete(Log("waiting"));
+    const TweenHandle waiting =
+        Tween::MoveY(t, -2.0f, 1.0f).SetRelative().SetDelay(5.0f).OnComplete(Log("waiting"));
     Step(1);
     Tween::Kill(waiting, true);
     EXPECT_FLOAT_EQ(t.Position().y, 3.0f);
@@ -466,7 +494,8 @@ TEST_F(TweenTest, KillingByTargetStopsOnlyThatTargetsTweensAndSequencesHoldingTh
     Painted& material = enemy.gameObject().AddComponent<Painted>();
     Transform& other = Object("other");
     const TweenHandle shake = Tween::ShakeScale(enemy, 0.5f, 1.0f).OnComplete(Log("shake"));
-    const TweenHandle flash = Tween::ColorTo(material.tint, material.objectId(), {1, 0, 0, 1}, 0.3f).OnComplete(Log("flash"));
+    const TweenHandle flash =
+        Tween::ColorTo(material.tint, material.objectId(), {1, 0, 0, 1}, 0.3f).OnComplete(Log("flash"));
     const TweenHandle fade = Tween::FloatTo(material.alpha, material.objectId(), 0.0f, 0.3f);
     const TweenHandle bob = Tween::Sequence()
                                 .Append(Tween::MoveY(enemy, 1.0f, 0.5f))
@@ -481,7 +510,8 @@ TEST_F(TweenTest, KillingByTargetStopsOnlyThatTargetsTweensAndSequencesHoldingTh
     EXPECT_TRUE(Tween::IsActive(shake));
     EXPECT_TRUE(Tween::IsActive(fade));
 
-    EXPECT_EQ(Tween::KillTweens(enemy), 2) << "the shake, and the sequence once although it moves the enemy twice";
+    EXPECT_EQ(Tween::KillTweens(enemy), 2)
+        << "the shake, and the sequence once although it moves the enemy twice";
     EXPECT_FALSE(Tween::IsActive(shake));
     EXPECT_FALSE(Tween::IsActive(bob));
     EXPECT_TRUE(Tween::IsActive(fade));
@@ -521,7 +551,8 @@ TEST_F(TweenTest, ADestroyedObjectsTweensDieWithoutCallbacksAndAreNeverWrittenAg
     const ObjectId dead = doomed.Id();
     Transform& survivor = Object("survivor");
     const TweenHandle move = Tween::MoveX(doomed.transform(), 1.0f, 1.0f).OnComplete(Log("move"));
-    const TweenHandle tint = Tween::ColorTo(material.tint, material.objectId(), Color{0.0f}, 1.0f).OnComplete(Log("tint"));
+    const TweenHandle tint =
+        Tween::ColorTo(material.tint, material.objectId(), Color{0.0f}, 1.0f).OnComplete(Log("tint"));
     const TweenHandle sequence = Tween::Sequence()
                                      .Append(Tween::MoveX(survivor, 1.0f, 1.0f))
                                      .Join(Tween::FadeTo(material.tint, material.objectId(), 0.0f, 1.0f))
@@ -549,15 +580,23 @@ TEST_F(TweenTest, AnEngineThatNeverHearsOfADestructionStillNeverWritesToTheDeadT
     GameObject& doomed = CreateObject("doomed");
     Transform& survivor = Object("survivor");
     bool called = false;
-    const TweenHandle single =
-        own.Make({.kind = TweenKind::MoveAxis, .target = &doomed.transform(), .owner = doomed.Id(), .to = Vec4(1.0f),
-                  .seconds = 1.0f});
+    const TweenHandle single = own.Make({.kind = TweenKind::MoveAxis,
+                                         .target = &doomed.transform(),
+                                         .owner = doomed.Id(),
+                                         .to = Vec4(1.0f),
+                                         .seconds = 1.0f});
     own.SetOnComplete(single, [&] { called = true; });
     const TweenHandle sequence = own.MakeSequence();
-    own.Append(sequence, own.Make({.kind = TweenKind::MoveAxis, .target = &survivor, .owner = survivor.gameObject().Id(),
-                                   .to = Vec4(1.0f), .seconds = 0.5f}));
-    own.Append(sequence, own.Make({.kind = TweenKind::Scale, .target = &doomed.transform(), .owner = doomed.Id(),
-                                   .to = Vec4(2.0f), .seconds = 0.5f}));
+    own.Append(sequence, own.Make({.kind = TweenKind::MoveAxis,
+                                   .target = &survivor,
+                                   .owner = survivor.gameObject().Id(),
+                                   .to = Vec4(1.0f),
+                                   .seconds = 0.5f}));
+    own.Append(sequence, own.Make({.kind = TweenKind::Scale,
+                                   .target = &doomed.transform(),
+                                   .owner = doomed.Id(),
+                                   .to = Vec4(2.0f),
+                                   .seconds = 0.5f}));
     own.SetOnComplete(sequence, [&] { called = true; });
     own.Update(kDt);
     Destroy(doomed);
@@ -622,7 +661,7 @@ TEST_F(TweenTest, ZeroLengthTweensEndAtTheirFirstAdvanceAndEmptyEndlessSequences
     Tween::Kill(empty);
 }
 
-// ---- punch and shake ------------------------------------------------------------------------------------------
+// ---- punch and shake --------------------------------------------------------------------------------------
 
 TEST_F(TweenTest, APunchReachesItsKeysAtTheirTimesAndSpringsBackToTheStart) {
     // 4 x 0.75 s gives 3 keys; the stretches grow 1 : 2 : 3, so the keys fall at 0.125, 0.375 and 0.75 s.
