@@ -23,7 +23,6 @@
 #include "render/sdl_haptics.h"
 #include "render/user_data_folder.h"
 #include "render/window.h"
-#include "storage/settings_store_error.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <chrono>
@@ -104,12 +103,12 @@ private:
 bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
     try {
         settings_ = std::make_unique<SqliteSettingsStore>(dataFolder);
-    } catch (const SettingsStoreError& e) {
+        events_ = std::make_unique<FileEventAnalytics>(dataFolder);
+        progression_ = std::make_unique<FileProgressionAnalytics>(dataFolder);
+    } catch (const std::exception& e) {
         err_ << "stackfort: " << e.what() << "\n";
         return false;
     }
-    events_ = std::make_unique<FileEventAnalytics>(dataFolder);
-    progression_ = std::make_unique<FileProgressionAnalytics>(dataFolder);
     Services::SetSettings(settings_.get());
     Services::SetEvents(events_.get());
     Services::SetProgression(progression_.get());

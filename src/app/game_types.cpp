@@ -18,6 +18,7 @@
 #include "platform/physics.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
+#include "physics/physics_types.h"
 #include "render/render_types.h"
 #include "ui/level_ui_controller.h"
 #include "ui/loot_effect.h"
@@ -30,10 +31,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<Animator>();
     types.AddComponent<ParticleSystem>();
     types.AddComponent<Joystick>();
-    types.AddComponent<BoxCollider>();
-    types.AddComponent<SphereCollider>();
-    types.AddComponent<CapsuleCollider>();
-    types.AddComponent<Rigidbody>();
+    RegisterPhysicsTypes(types);
     types.AddComponent<NavMeshSurface>();
     types.AddComponent<NavMeshWalkableBox>();
     types.AddComponent<NavMeshObstacle>();

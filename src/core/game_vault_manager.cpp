@@ -7,6 +7,8 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 
+#include <limits>
+
 namespace sf {
 
 void GameVaultManager::HideAllWalkableEnemies() {
@@ -25,7 +27,8 @@ void GameVaultManager::PlayerWin(int time, int deathCount) {
     HideAllWalkableEnemies();
     const int level = SaveDataManager::LastLevel();
     AnalyticsController::LevelFinish(level, time, deathCount);
-    SaveDataManager::SetLastLevel(level + 1);
+    // The count never wraps: at the largest number the player keeps replaying the last level it maps to.
+    SaveDataManager::SetLastLevel(level < std::numeric_limits<int>::max() ? level + 1 : level);
     ResetPlayerSave();
 }
 

@@ -130,6 +130,7 @@ void PhysicsScene::QueueMove(Rigidbody& rigidbody) {
 
 void PhysicsScene::Forget(Rigidbody& rigidbody) {
     std::erase(movesQueued_, &rigidbody);
+    std::erase(driven_, &rigidbody);
     std::erase(sweeping_, &rigidbody);
 }
 
@@ -141,13 +142,41 @@ void PhysicsScene::PhysicsStep(float stepSeconds) {
     SyncBodies();
     for (Rigidbody* rigidbody : sweeping_) rigidbody->sweeps_ = false;
     sweeping_.clear();
+    Drive(stepSeconds);
     world_.Step(stepSeconds);
     WriteBack();
+    for (Rigidbody* rigidbody : driven_)
+        if (const Record* r = CarrierOf(*rigidbody)) world_.Halt(r->body);
+    driven_.clear();
     DeliverTriggerEntries();
+}
+
+const PhysicsScene::Record* PhysicsScene::CarrierOf(const Rigidbody& rigidbody) const {
+    for (const Record& r : records_)
+        if (r.carriesBody && r.rigidbody.Get() == &rigidbody) return &r;
+    return nullptr;
+}
+
+void PhysicsScene::Drive(float stepSeconds) {
+    for (Rigidbody* rigidbody : driven_) {
+        const Record* r = CarrierOf(*rigidbody);
+        if (r == nullptr || r->motion != Motion::Dynamic) continue;
+        const Transform& t = rigidbody->transform();
+        const Vec3 position = rigidbody->movesPosition_ ? rigidbody->targetPosition_ : t.Position();
+        const Quat rotation = rigidbody->movesRotation_ ? rigidbody->targetRotation_ : t.Rotation();
+        const Vec3 scale = t.LossyScale();
+        world_.Drive(r->body, Pose{position + rotation * (r->collider->center * scale), rotation}, stepSeconds);
+        rigidbody->movesPosition_ = rigidbody->movesRotation_ = false;
+    }
 }
 
 void PhysicsScene::ApplyMoves() {
     for (Rigidbody* rigidbody : movesQueued_) {
+        rigidbody->moveQueued_ = false;
+        if (!rigidbody->isKinematic) {
+            driven_.push_back(rigidbody);
+            continue;
+        }
         Transform& t = rigidbody->transform();
         t.SetPositionAndRotation(rigidbody->movesPosition_ ? rigidbody->targetPosition_ : t.Position(),
                                  rigidbody->movesRotation_ ? rigidbody->targetRotation_ : t.Rotation());

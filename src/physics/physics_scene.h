@@ -12,7 +12,9 @@
 namespace sf {
 
 /// Each physics step, in this order:
-/// 1. Moves asked for with Rigidbody::MovePosition/MoveRotation are written into their objects' transforms.
+/// 1. Moves asked for with Rigidbody::MovePosition/MoveRotation are written into kinematic bodies' transforms;
+///    dynamic bodies are driven there by velocity instead (turned at once), so walls stop them, and lose that
+///    velocity again after the step.
 /// 2. Every collider's switch state, fields, rigid body settings, layer and world pose (with scale) go into
 ///    its body; a kinematic body asked to move sweeps, any other pose change is a teleport.
 /// 3. The world steps; dynamic bodies' poses are written back into their objects' transforms.
@@ -77,6 +79,9 @@ private:
 
     /// Finds the record's rigid body again; returns the group its body belongs to.
     uint32_t Resolve(Record& record) const;
+    /// The record that carries the rigid body's own body, or null.
+    const Record* CarrierOf(const Rigidbody& rigidbody) const;
+    void Drive(float stepSeconds);
     Shape ShapeOf(const Record& record, Vec3 scale) const;
     Pose BodyPoseOf(const Record& record, Vec3 scale) const;
     Motion MotionOf(const Record& record) const;
@@ -95,6 +100,7 @@ private:
     std::vector<Record> records_;
     std::vector<Rigidbody*> movesQueued_;
     std::vector<Rigidbody*> sweeping_;
+    std::vector<Rigidbody*> driven_;  // dynamic bodies moved by MovePosition/MoveRotation in this step
     std::vector<Collider*> fresh_;
     std::vector<BodyHandle> found_;
 };

@@ -407,6 +407,25 @@ void PhysicsWorld::MoveKinematic(BodyHandle handle, const Pose& target) {
     if (s != nullptr && Normalize(safe)) impl_->Place(*s, safe, s->motion == Motion::Kinematic);
 }
 
+void PhysicsWorld::Drive(BodyHandle handle, const Pose& target, float stepSeconds) {
+    Impl::Slot* s = impl_->Find(handle);
+    Pose safe = target;
+    if (s == nullptr || s->motion != Motion::Dynamic || !(stepSeconds > 0.0f) || !Normalize(safe)) return;
+    btRigidBody& body = *s->body;
+    btTransform pose = body.getWorldTransform();
+    pose.setRotation(ToBt(safe).getRotation());
+    body.setWorldTransform(pose);
+    body.setAngularFactor(0.0f);
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setLinearVelocity((ToBt(safe.position) - pose.getOrigin()) / stepSeconds);
+    body.activate(true);
+}
+
+void PhysicsWorld::Halt(BodyHandle handle) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s != nullptr && s->motion == Motion::Dynamic) s->body->setLinearVelocity(btVector3(0, 0, 0));
+}
+
 Vec3 PhysicsWorld::LinearVelocity(BodyHandle handle) const {
     const Impl::Slot* s = impl_->Find(handle);
     return s != nullptr ? FromBt(s->body->getLinearVelocity()) : Vec3{0.0f};

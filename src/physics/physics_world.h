@@ -94,6 +94,11 @@ public:
     /// Kinematic bodies: the body is at `target` from now on, and the next Step sweeps it there from where it
     /// was, pushing dynamic bodies in the way. Other bodies are placed as SetPose does.
     void MoveKinematic(BodyHandle body, const Pose& target);
+    /// Dynamic bodies: the next Step carries the body toward `target` at the speed that reaches it in
+    /// `stepSeconds` (turned to the target rotation at once, never tipped by contacts), so whatever is in the
+    /// way stops it. Halt takes that speed away again after the step. Other bodies ignore both.
+    void Drive(BodyHandle body, const Pose& target, float stepSeconds);
+    void Halt(BodyHandle body);
     Vec3 LinearVelocity(BodyHandle body) const;
     /// False for a dynamic body that came to rest and sleeps until something wakes it (a touch, a pose, a
     /// change of settings); its pose does not change while it sleeps. True for every other enabled body.

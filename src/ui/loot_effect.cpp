@@ -8,7 +8,10 @@
 namespace sf {
 
 void LootEffect::Fill(const DropInfo* data, int count, bool isMinus) {
-    if (text) text->text = (isMinus ? "-" : "+") + std::to_string(count);
+    if (text) {
+        text->text = isMinus ? "-" : "+";
+        text->text += std::to_string(count);
+    }
     if (icon && data) icon->sprite = data->Icon;
 }
 

@@ -267,3 +267,35 @@ TEST_F(PhysicsSceneTest, ChildCollidersMoveWithTheirRigidbodyAndNeverMeetIt) {
 
 }  // namespace
 }  // namespace sf::test
+
+namespace sf::test {
+namespace {
+
+TEST_F(PhysicsSceneTest, ADynamicCharacterMovedByMovePositionIsStoppedByAWallAndKeepsNoSpeed) {
+    auto& wall = Make<BoxCollider>("wall", {2, 1, 0});
+    wall.size = {0.5f, 2, 6};
+    auto& capsule = Make<CapsuleCollider>("hero", {0, 1, 0});
+    capsule.radius = 0.4f;
+    capsule.height = 1.8f;
+    auto& body = capsule.gameObject().AddComponent<Rigidbody>();
+    body.useGravity = false;
+    Frame();
+
+    const Quat east = LookRotation({1, 0, 0});
+    for (int i = 0; i < 40; ++i) {  // 4 m of steps at the wall, which stands 1.35 m ahead of the capsule's skin
+        body.MovePosition(body.Position() + Vec3(0.1f, 0, 0));
+        body.MoveRotation(east);
+        Frame();
+    }
+    const Vec3 stopped = body.Position();
+    EXPECT_LT(stopped.x, 2.0f - 0.25f - 0.3f) << "held back by the wall's face";
+    EXPECT_GT(stopped.x, 1.0f) << "it did walk up to the wall";
+    EXPECT_NEAR(stopped.y, 1.0f, 0.05f) << "never tipped or lifted";
+    EXPECT_NEAR(AngleDegrees(body.Rotation(), east), 0.0f, 0.5f) << "turned where it was told";
+
+    Frames(10);  // no more moves: it stays where it was left
+    EXPECT_NEAR(glm::distance(body.Position(), stopped), 0.0f, 0.02f);
+}
+
+}  // namespace
+}  // namespace sf::test
