@@ -8,14 +8,15 @@ int RunContentCheck(const std::filesystem::path& dir, std::ostream& out, std::os
     return RunContentCheck(dir, TypeRegistry::Game(), out, err);
 }
 
-int RunContentCheck(const std::filesystem::path& dir, const TypeRegistry& types, std::ostream& out, std::ostream& err) {
+int RunContentCheck(const std::filesystem::path& dir, const TypeRegistry& types, std::ostream& out,
+                    std::ostream& err) {
     const LoadedContent content = LoadContentFolder(dir, types);
     World::Get().Reset();
     Layers::Reset();
     for (const ContentError& e : content.errors) err << e.ToString() << '\n';
     if (!content.Ok()) {
-        out << "content check: " << content.errors.size() << (content.errors.size() == 1 ? " problem" : " problems")
-            << " in " << dir.string() << '\n';
+        out << "content check: " << content.errors.size()
+            << (content.errors.size() == 1 ? " problem" : " problems") << " in " << dir.string() << '\n';
         return 1;
     }
     out << "content check: " << dir.string() << " is sound (" << content.assetCount << " assets, "

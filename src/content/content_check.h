@@ -11,6 +11,7 @@ namespace sf {
 /// Returns 0 when the content is sound and 1 otherwise. It loads into the world and forgets it all again
 /// (World::Reset and the layer names), so it runs in a process that does nothing else.
 int RunContentCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& err);
-int RunContentCheck(const std::filesystem::path& dir, const TypeRegistry& types, std::ostream& out, std::ostream& err);
+int RunContentCheck(const std::filesystem::path& dir, const TypeRegistry& types, std::ostream& out,
+                    std::ostream& err);
 
 }  // namespace sf

@@ -72,45 +72,58 @@ const Json* Loader::TopLevelArray(const JsonFile& file, const char* key) {
         return nullptr;
     }
     for (const auto& [k, v] : root.items())
-        if (k != key) errors_.Add({file.name, "", k, std::string("unknown key; the file holds only \"") + key + "\""});
+        if (k != key)
+            errors_.Add({file.name, "", k, std::string("unknown key; the file holds only \"") + key + "\""});
     return &*it;
 }
 
 void Loader::ReadProject(const JsonFile& file) {
     const Json& root = file.root;
     if (!root.is_object()) {
-        errors_.Add({file.name, "", "", "expected an object with \"layers\", \"totalLevels\", \"startScene\""});
+        errors_.Add(
+            {file.name, "", "", "expected an object with \"layers\", \"totalLevels\", \"startScene\""});
         return;
     }
     Layers::Reset();
     for (const auto& [key, value] : root.items()) {
         if (key == "layers") {
             if (!value.is_object()) {
-                errors_.Add({file.name, "", key, "expected {\"LayerName\": index, ...}, got " + Describe(value)});
+                errors_.Add(
+                    {file.name, "", key, "expected {\"LayerName\": index, ...}, got " + Describe(value)});
                 continue;
             }
             std::set<long long> taken{0};
             for (const auto& [name, index] : value.items()) {
                 const std::string field = "layers." + name;
-                if (!index.is_number_integer() || index.get<long long>() < 0 || index.get<long long>() >= Layers::kCount) {
-                    errors_.Add({file.name, "", field, "expected a layer index from 0 to 31, got " + Describe(index)});
-                } else if (name == "Default" ? index.get<long long>() != 0 : !taken.insert(index.get<long long>()).second) {
+                if (!index.is_number_integer() || index.get<long long>() < 0 ||
+                    index.get<long long>() >= Layers::kCount) {
+                    errors_.Add({file.name, "", field,
+                                 "expected a layer index from 0 to 31, got " + Describe(index)});
+                } else if (name == "Default" ? index.get<long long>() != 0
+                                             : !taken.insert(index.get<long long>()).second) {
                     errors_.Add({file.name, "", field,
                                  name == "Default" ? "\"Default\" is layer 0"
                                                    : "layer " + index.dump() + " already has a name"});
                 } else if (name.empty() || !Layers::Define(static_cast<int>(index.get<long long>()), name)) {
-                    errors_.Add({file.name, "", field, "cannot name layer " + index.dump() + " " + Quoted(name)});
+                    errors_.Add(
+                        {file.name, "", field, "cannot name layer " + index.dump() + " " + Quoted(name)});
                 }
             }
         } else if (key == "totalLevels") {
-            if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > INT32_MAX)
-                errors_.Add({file.name, "", key, "expected a level count of 0 or more, got " + Describe(value)});
-            else levelCounts_.push_back({file.name, "", key, value.get<int>()});
+            if (!value.is_number_integer() || value.get<long long>() < 0 ||
+                value.get<long long>() > INT32_MAX)
+                errors_.Add(
+                    {file.name, "", key, "expected a level count of 0 or more, got " + Describe(value)});
+            else
+                levelCounts_.push_back({file.name, "", key, value.get<int>()});
         } else if (key == "startScene") {
-            if (!value.is_string()) errors_.Add({file.name, "", key, "expected a scene name, got " + Describe(value)});
-            else result_.startScene = value.get<std::string>();
+            if (!value.is_string())
+                errors_.Add({file.name, "", key, "expected a scene name, got " + Describe(value)});
+            else
+                result_.startScene = value.get<std::string>();
         } else {
-            errors_.Add({file.name, "", key, "unknown key; project.json holds \"layers\", \"totalLevels\", \"startScene\""});
+            errors_.Add({file.name, "", key,
+                         "unknown key; project.json holds \"layers\", \"totalLevels\", \"startScene\""});
         }
     }
 }
@@ -124,10 +137,11 @@ void Loader::ReadAssets(const JsonFile& file) {
         const std::string where = "assets[" + std::to_string(i) + "]";
         const auto name = entry.is_object() ? entry.find("name") : entry.end();
         const auto type = entry.is_object() ? entry.find("type") : entry.end();
-        if (name == entry.end() || !name->is_string() || name->get<std::string>().empty() || type == entry.end() ||
-            !type->is_string()) {
-            errors_.Add({file.name, where, "", "expected an asset {\"type\": type, \"name\": name, fields...}, got " +
-                                                   Describe(entry)});
+        if (name == entry.end() || !name->is_string() || name->get<std::string>().empty() ||
+            type == entry.end() || !type->is_string()) {
+            errors_.Add(
+                {file.name, where, "",
+                 "expected an asset {\"type\": type, \"name\": name, fields...}, got " + Describe(entry)});
             continue;
         }
         const std::string assetName = name->get<std::string>();
@@ -135,10 +149,11 @@ void Loader::ReadAssets(const JsonFile& file) {
         if (info == nullptr || info->category != ContentType::Category::Asset) {
             const auto known = types_.Names(ContentType::Category::Asset);
             const std::string_view close = ClosestName(type->get<std::string>(), known);
-            errors_.Add({file.name, assetName, "type",
-                         (info == nullptr ? "unknown asset type " : "a component type is not a shared asset: ") +
-                             Quoted(type->get<std::string>()) +
-                             (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)")});
+            errors_.Add(
+                {file.name, assetName, "type",
+                 (info == nullptr ? "unknown asset type " : "a component type is not a shared asset: ") +
+                     Quoted(type->get<std::string>()) +
+                     (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)")});
             continue;
         }
         if (const auto existing = index_.assets.find(assetName); existing != index_.assets.end()) {
@@ -166,9 +181,11 @@ void Loader::CollectTemplates(const JsonFile& file) {
             continue;
         }
         const std::string templateName = name->get<std::string>();
-        const auto [it, added] = index_.templates.emplace(templateName, TemplateSource{file.name, &entry, nullptr});
+        const auto [it, added] =
+            index_.templates.emplace(templateName, TemplateSource{file.name, &entry, nullptr});
         if (!added) {
-            errors_.Add({file.name, templateName, "name", "another template has this name, in " + it->second.file});
+            errors_.Add(
+                {file.name, templateName, "name", "another template has this name, in " + it->second.file});
             continue;
         }
         templateOrder_.push_back(templateName);
@@ -179,8 +196,8 @@ void Loader::CompileScene(const JsonFile& file) {
     const Json& root = file.root;
     const auto name = root.is_object() ? root.find("scene") : root.end();
     const auto objects = root.is_object() ? root.find("objects") : root.end();
-    if (name == root.end() || !name->is_string() || name->get<std::string>().empty() || objects == root.end() ||
-        !objects->is_array()) {
+    if (name == root.end() || !name->is_string() || name->get<std::string>().empty() ||
+        objects == root.end() || !objects->is_array()) {
         errors_.Add({file.name, "", "", "expected {\"scene\": name, \"objects\": [...]} at the top"});
         return;
     }
@@ -190,7 +207,8 @@ void Loader::CompileScene(const JsonFile& file) {
     const std::string sceneName = name->get<std::string>();
     for (const CompiledScene& s : scenes_)
         if (s.name == sceneName) {
-            errors_.Add({file.name, "", "scene", "the scene " + Quoted(sceneName) + " is also defined in " + s.file});
+            errors_.Add(
+                {file.name, "", "scene", "the scene " + Quoted(sceneName) + " is also defined in " + s.file});
             return;
         }
     GameObject& holder = world_.CreateTemplate(sceneName);
@@ -209,8 +227,11 @@ void Loader::ReadAssetLevelCounts() {
         if (field == nullptr || field->value().kind != ValueKind::Int) continue;
         const int count = *static_cast<const int*>(field->address(type->assetObject(*asset)));
         const std::string fieldName = type->name + ".totalLevels";
-        if (count < 0) errors_.Add({file, asset->Name(), fieldName, "expected a level count of 0 or more, got " + std::to_string(count)});
-        else levelCounts_.push_back({file, asset->Name(), fieldName, count});
+        if (count < 0)
+            errors_.Add({file, asset->Name(), fieldName,
+                         "expected a level count of 0 or more, got " + std::to_string(count)});
+        else
+            levelCounts_.push_back({file, asset->Name(), fieldName, count});
     }
 }
 
@@ -241,7 +262,8 @@ void Loader::RegisterScenes() {
         world_.RegisterScene(scene.name, [holder] {
             World& world = World::Get();
             GameObject& copy = world.Instantiate(*holder, Vec3{0.0f}, kIdentity, nullptr);
-            const std::vector<Transform*> roots(copy.transform().Children().begin(), copy.transform().Children().end());
+            const std::vector<Transform*> roots(copy.transform().Children().begin(),
+                                                copy.transform().Children().end());
             for (Transform* root : roots) root->SetParent(nullptr, false);
             world.Destroy(copy, 0.0f);
         });
@@ -250,7 +272,8 @@ void Loader::RegisterScenes() {
 
 LoadedContent Loader::Run(std::span<const ContentSource> sources) {
     for (const std::string& name : types_.Conflicts())
-        errors_.Add({"", "", "", "the type name " + Quoted(name) + " is registered twice; the first one is used"});
+        errors_.Add(
+            {"", "", "", "the type name " + Quoted(name) + " is registered twice; the first one is used"});
 
     // Parsed files stay alive for the whole load: template entries point into them.
     std::optional<JsonFile> project;
@@ -258,16 +281,24 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
     for (const ContentSource& source : sources) {
         std::optional<JsonFile> file = ParseJsonText(source.text, source.name, errors_);
         if (!file) continue;
-        if (source.name == "project.json") project = std::move(file);
-        else if (source.name.starts_with("assets/")) assetFiles.push_back(std::move(*file));
-        else if (source.name.starts_with("templates/")) templateFiles.push_back(std::move(*file));
-        else if (source.name.starts_with("scenes/")) sceneFiles.push_back(std::move(*file));
-        else errors_.Add({source.name, "", "", "not a content file (project.json, assets/, templates/ or scenes/)"});
+        if (source.name == "project.json")
+            project = std::move(file);
+        else if (source.name.starts_with("assets/"))
+            assetFiles.push_back(std::move(*file));
+        else if (source.name.starts_with("templates/"))
+            templateFiles.push_back(std::move(*file));
+        else if (source.name.starts_with("scenes/"))
+            sceneFiles.push_back(std::move(*file));
+        else
+            errors_.Add(
+                {source.name, "", "", "not a content file (project.json, assets/, templates/ or scenes/)"});
     }
     const bool projectGiven = std::any_of(sources.begin(), sources.end(),
                                           [](const ContentSource& s) { return s.name == "project.json"; });
-    if (project) ReadProject(*project);
-    else if (!projectGiven) errors_.Add({"project.json", "", "", "missing; it names the layers"});
+    if (project)
+        ReadProject(*project);
+    else if (!projectGiven)
+        errors_.Add({"project.json", "", "", "missing; it names the layers"});
 
     for (const JsonFile& file : assetFiles) ReadAssets(file);
     for (const JsonFile& file : templateFiles) CollectTemplates(file);

@@ -24,8 +24,19 @@
 namespace sf {
 
 enum class ValueKind : uint8_t {
-    Bool, Int, Float, Double, String, Enum,
-    Vector2, Vector3, Vector4, Rotation, IntPair, Mask, Curve,
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vector2,
+    Vector3,
+    Vector4,
+    Rotation,
+    IntPair,
+    Mask,
+    Curve,
     AssetRef,      // T* to a shared asset
     ObjectRef,     // Ref<GameObject>
     ComponentRef,  // Ref<C>
@@ -81,10 +92,14 @@ constexpr std::string_view ShortTypeName() {
 }
 
 template <class T>
-concept HasFieldTable = requires { T::Fields(); };
+concept HasFieldTable = requires {
+    T::Fields();
+};
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
+concept NamedEnum = std::is_enum_v<E> && requires {
+    EnumNames(E{});
+};
 
 template <class T>
 const ValueInfo& ValueInfoOf();
@@ -95,8 +110,10 @@ namespace detail {
 
 template <class T>
 constexpr auto FieldTableOf() {
-    if constexpr (HasFieldTable<T>) return T::Fields();
-    else return std::tuple<>{};
+    if constexpr (HasFieldTable<T>)
+        return T::Fields();
+    else
+        return std::tuple<>{};
 }
 
 template <class T>
@@ -107,7 +124,8 @@ constexpr auto FieldNames() {
     constexpr auto table = FieldTableOf<T>();
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<std::string_view, sizeof...(I)>{std::get<I>(table).name...};
-    }(std::make_index_sequence<kFieldCount<T>>{});
+    }
+    (std::make_index_sequence<kFieldCount<T>>{});
 }
 
 template <class T>
@@ -133,7 +151,9 @@ struct RefTarget<Ref<T>> {
     using type = T;
 };
 template <class T>
-concept IsRef = requires { typename RefTarget<T>::type; };
+concept IsRef = requires {
+    typename RefTarget<T>::type;
+};
 
 template <class T>
 struct VectorElement {};
@@ -142,7 +162,9 @@ struct VectorElement<std::vector<E, A>> {
     using type = E;
 };
 template <class T>
-concept IsVector = requires { typename VectorElement<T>::type; };
+concept IsVector = requires {
+    typename VectorElement<T>::type;
+};
 
 template <class T>
 inline constexpr bool kUnsupportedField = false;
@@ -160,24 +182,38 @@ struct EnumTable {
 template <class M>
 ValueInfo MakeValueInfo() {
     ValueInfo info;
-    if constexpr (std::is_same_v<M, bool>) info.kind = ValueKind::Bool;
-    else if constexpr (std::is_same_v<M, int>) info.kind = ValueKind::Int;
-    else if constexpr (std::is_same_v<M, float>) info.kind = ValueKind::Float;
-    else if constexpr (std::is_same_v<M, double>) info.kind = ValueKind::Double;
-    else if constexpr (std::is_same_v<M, std::string>) info.kind = ValueKind::String;
-    else if constexpr (std::is_same_v<M, Vec2>) info.kind = ValueKind::Vector2;
-    else if constexpr (std::is_same_v<M, Vec3>) info.kind = ValueKind::Vector3;
-    else if constexpr (std::is_same_v<M, Vec4>) info.kind = ValueKind::Vector4;
-    else if constexpr (std::is_same_v<M, Quat>) info.kind = ValueKind::Rotation;
-    else if constexpr (std::is_same_v<M, Int2>) info.kind = ValueKind::IntPair;
-    else if constexpr (std::is_same_v<M, LayerMask>) info.kind = ValueKind::Mask;
-    else if constexpr (std::is_same_v<M, AnimationCurve>) info.kind = ValueKind::Curve;
+    if constexpr (std::is_same_v<M, bool>)
+        info.kind = ValueKind::Bool;
+    else if constexpr (std::is_same_v<M, int>)
+        info.kind = ValueKind::Int;
+    else if constexpr (std::is_same_v<M, float>)
+        info.kind = ValueKind::Float;
+    else if constexpr (std::is_same_v<M, double>)
+        info.kind = ValueKind::Double;
+    else if constexpr (std::is_same_v<M, std::string>)
+        info.kind = ValueKind::String;
+    else if constexpr (std::is_same_v<M, Vec2>)
+        info.kind = ValueKind::Vector2;
+    else if constexpr (std::is_same_v<M, Vec3>)
+        info.kind = ValueKind::Vector3;
+    else if constexpr (std::is_same_v<M, Vec4>)
+        info.kind = ValueKind::Vector4;
+    else if constexpr (std::is_same_v<M, Quat>)
+        info.kind = ValueKind::Rotation;
+    else if constexpr (std::is_same_v<M, Int2>)
+        info.kind = ValueKind::IntPair;
+    else if constexpr (std::is_same_v<M, LayerMask>)
+        info.kind = ValueKind::Mask;
+    else if constexpr (std::is_same_v<M, AnimationCurve>)
+        info.kind = ValueKind::Curve;
     else if constexpr (std::is_enum_v<M>) {
         static_assert(NamedEnum<M>, "an enum field needs an EnumNames overload (see platform/fields.h)");
         info.kind = ValueKind::Enum;
         info.typeName = ShortTypeName<M>();
         info.enumNames = EnumTable<M>::names;
-        info.setEnum = [](void* slot, std::size_t i) { *static_cast<M*>(slot) = EnumTable<M>::entries[i].value; };
+        info.setEnum = [](void* slot, std::size_t i) {
+            *static_cast<M*>(slot) = EnumTable<M>::entries[i].value;
+        };
     } else if constexpr (std::is_pointer_v<M>) {
         using A = std::remove_cv_t<std::remove_pointer_t<M>>;
         static_assert(std::derived_from<A, Asset>, "a pointer field must point to a shared asset type");
@@ -199,7 +235,8 @@ ValueInfo MakeValueInfo() {
                 return true;
             };
         } else {
-            static_assert(std::derived_from<T, Component>, "a Ref field must name GameObject or a component type");
+            static_assert(std::derived_from<T, Component>,
+                          "a Ref field must name GameObject or a component type");
             info.kind = ValueKind::ComponentRef;
             info.typeName = ShortTypeName<T>();
             info.setRef = [](void* slot, GameObject* target) {
@@ -225,7 +262,8 @@ ValueInfo MakeValueInfo() {
         info.typeName = ShortTypeName<M>();
         info.record = &RecordInfoOf<M>;
     } else {
-        static_assert(kUnsupportedField<M>, "this member type cannot be a designer-set field (see platform/fields.h)");
+        static_assert(kUnsupportedField<M>,
+                      "this member type cannot be a designer-set field (see platform/fields.h)");
     }
     return info;
 }
@@ -251,7 +289,8 @@ const RecordInfo& RecordInfoOf() {
     static_assert(detail::FieldNamesAreUnique<T>(), "a field name appears twice in Fields()");
     static const auto fields = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<FieldInfo, sizeof...(I)>{detail::FieldInfoAt<T, I>()...};
-    }(std::make_index_sequence<detail::kFieldCount<T>>{});
+    }
+    (std::make_index_sequence<detail::kFieldCount<T>>{});
     static const RecordInfo info{ShortTypeName<T>(), fields};
     return info;
 }

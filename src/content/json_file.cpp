@@ -1,8 +1,6 @@
 #include "content/json_file.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
 namespace sf {
@@ -30,8 +28,10 @@ std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name,
     std::vector<std::string> repeated;
     const Json::parser_callback_t watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
         using Event = Json::parse_event_t;
-        if (event == Event::object_start) openObjects.emplace_back();
-        else if (event == Event::object_end && !openObjects.empty()) openObjects.pop_back();
+        if (event == Event::object_start)
+            openObjects.emplace_back();
+        else if (event == Event::object_end && !openObjects.empty())
+            openObjects.pop_back();
         else if (event == Event::key && !openObjects.empty() && parsed.is_string())
             if (!openObjects.back().insert(parsed.get<std::string>()).second)
                 repeated.push_back(parsed.get<std::string>());
@@ -50,33 +50,23 @@ std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name,
                         (colon == std::string::npos ? what : what.substr(colon + 2))});
         return std::nullopt;
     }
-    for (const std::string& key : repeated) errors.Add({file.name, "", "", "the key \"" + key + "\" appears twice in one object"});
+    for (const std::string& key : repeated)
+        errors.Add({file.name, "", "", "the key \"" + key + "\" appears twice in one object"});
     if (!repeated.empty()) return std::nullopt;
     return file;
 }
 
-std::optional<JsonFile> ReadJsonFile(const std::filesystem::path& path, std::string name, ContentErrors& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.Add({std::move(name), "", "", "cannot be read"});
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseJsonText(text.str(), std::move(name), errors);
-}
-
 std::string Describe(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array of " + std::to_string(value.size());
-    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    default: {
-        std::string text = value.dump();
-        if (text.size() > 40) text = text.substr(0, 37) + "...";
-        return text;
-    }
+        case Json::value_t::null: return "null";
+        case Json::value_t::object: return "an object";
+        case Json::value_t::array: return "an array of " + std::to_string(value.size());
+        case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+        default: {
+            std::string text = value.dump();
+            if (text.size() > 40) text = text.substr(0, 37) + "...";
+            return text;
+        }
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -17,12 +16,8 @@ struct JsonFile {
     Json root;
 };
 
-/// Reads and parses a content file; comments (// and /* */) are allowed. A file that cannot be read, is not
-/// valid JSON or repeats a key inside one object is reported (with line and column for syntax errors) and
-/// yields none.
-std::optional<JsonFile> ReadJsonFile(const std::filesystem::path& path, std::string name, ContentErrors& errors);
-
-/// Parses text as ReadJsonFile does (for content held in memory).
+/// Parses the text of a content file; comments (// and /* */) are allowed. Text that is not valid JSON or
+/// repeats a key inside one object is reported (with line and column for syntax errors) and yields none.
 std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name, ContentErrors& errors);
 
 /// A short form of a JSON value for messages: `"fast"`, `12`, `an object`, `an array of 3`.

@@ -26,7 +26,8 @@ public:
         if (value.is_object()) return ResolveTemplate(value, why);
         const std::string text = value.get<std::string>();
         if (scope_.kind() == Scope::Kind::Assets) {
-            why = "a shared asset can refer only to templates ({\"template\": name}) and assets, not to " + Quoted(text);
+            why = "a shared asset can refer only to templates ({\"template\": name}) and assets, not to " +
+                  Quoted(text);
             return nullptr;
         }
         if (text.empty()) {
@@ -35,15 +36,20 @@ public:
         }
         if (text[0] == '#') {
             GameObject* found = scope_.WithId(text.substr(1));
-            if (found == nullptr) why = std::string("no object in this ") + ScopeNoun(scope_.kind()) + " has the id " + Quoted(text.substr(1));
+            if (found == nullptr)
+                why = std::string("no object in this ") + ScopeNoun(scope_.kind()) + " has the id " +
+                      Quoted(text.substr(1));
             return found;
         }
         std::string path = text;
-        if (text == ".") path = scope_.PathOf(*owner_);
-        else if (text.starts_with("./")) path = JoinPath(scope_.PathOf(*owner_), text.substr(2));
+        if (text == ".")
+            path = scope_.PathOf(*owner_);
+        else if (text.starts_with("./"))
+            path = JoinPath(scope_.PathOf(*owner_), text.substr(2));
         const std::vector<GameObject*>* found = scope_.AtPath(path);
         if (found == nullptr || found->empty()) {
-            why = std::string("no object in this ") + ScopeNoun(scope_.kind()) + " is at the path " + Quoted(path);
+            why = std::string("no object in this ") + ScopeNoun(scope_.kind()) + " is at the path " +
+                  Quoted(path);
             return nullptr;
         }
         if (found->size() > 1) {
@@ -115,7 +121,8 @@ GameObject* Scope::WithId(const std::string& id) const {
 
 // ---- building ---------------------------------------------------------------------------------------------
 
-Scope& ObjectBuilder::NewScope(std::string file, Scope::Kind kind, const Scope* outer, std::string templateName) {
+Scope& ObjectBuilder::NewScope(std::string file, Scope::Kind kind, const Scope* outer,
+                               std::string templateName) {
     return scopes_.emplace_back(std::move(file), kind, outer, std::move(templateName));
 }
 
@@ -146,7 +153,8 @@ bool ObjectBuilder::CheckKeys(const Json& entry, std::initializer_list<std::stri
     return ok;
 }
 
-std::string ObjectBuilder::ReadName(const Json& entry, const std::string& file, const std::string& parentPath) {
+std::string ObjectBuilder::ReadName(const Json& entry, const std::string& file,
+                                    const std::string& parentPath) {
     const auto name = entry.find("name");
     const std::string where = parentPath.empty() ? "" : parentPath + "/?";
     if (name == entry.end()) {
@@ -168,7 +176,8 @@ GameObject* ObjectBuilder::BuildObject(const Json& entry, Scope& scope, Transfor
         return nullptr;
     }
     if (depth > kMaxDepth) {
-        errors_.Add({scope.File(), parentPath, "", "objects are nested more than " + std::to_string(kMaxDepth) + " deep"});
+        errors_.Add({scope.File(), parentPath, "",
+                     "objects are nested more than " + std::to_string(kMaxDepth) + " deep"});
         return nullptr;
     }
     if (entry.contains("template")) return BuildPlacement(entry, scope, parent, parentPath, depth);
@@ -176,7 +185,8 @@ GameObject* ObjectBuilder::BuildObject(const Json& entry, Scope& scope, Transfor
     const std::string name = ReadName(entry, scope.File(), parentPath);
     if (name.empty()) return nullptr;
     const std::string path = JoinPath(parentPath, name);
-    CheckKeys(entry, {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"},
+    CheckKeys(entry,
+              {"name", "id", "active", "layer", "position", "rotation", "scale", "components", "children"},
               scope.File(), path, "an object");
 
     GameObject& object = world_.CreateTemplate(name, parent);
@@ -187,17 +197,21 @@ GameObject* ObjectBuilder::BuildObject(const Json& entry, Scope& scope, Transfor
         BuildComponents(*components, object, scope, path);
     if (const auto children = entry.find("children"); children != entry.end()) {
         if (!children->is_array()) {
-            errors_.Add({scope.File(), path, "children", "expected an array of object entries, got " + Describe(*children)});
+            errors_.Add({scope.File(), path, "children",
+                         "expected an array of object entries, got " + Describe(*children)});
         } else {
-            for (const Json& child : *children) BuildObject(child, scope, &object.transform(), path, depth + 1);
+            for (const Json& child : *children)
+                BuildObject(child, scope, &object.transform(), path, depth + 1);
         }
     }
     return &object;
 }
 
-void ObjectBuilder::BuildComponents(const Json& list, GameObject& object, const Scope& scope, const std::string& path) {
+void ObjectBuilder::BuildComponents(const Json& list, GameObject& object, const Scope& scope,
+                                    const std::string& path) {
     if (!list.is_array()) {
-        errors_.Add({scope.File(), path, "components", "expected an array of components, got " + Describe(list)});
+        errors_.Add(
+            {scope.File(), path, "components", "expected an array of components, got " + Describe(list)});
         return;
     }
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -214,22 +228,27 @@ void ObjectBuilder::BuildComponents(const Json& list, GameObject& object, const 
         if (info == nullptr || info->category != ContentType::Category::Component) {
             const auto known = types_.Names(ContentType::Category::Component);
             const std::string_view close = ClosestName(type, known);
-            errors_.Add({scope.File(), path, where,
-                         (info == nullptr ? "unknown component type " : "a shared-asset type is not a component: ") +
-                             Quoted(type) + (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)")});
+            errors_.Add(
+                {scope.File(), path, where,
+                 (info == nullptr ? "unknown component type " : "a shared-asset type is not a component: ") +
+                     Quoted(type) + (close.empty() ? "" : " (did you mean " + Quoted(close) + "?)")});
             continue;
         }
         Component& component = info->addComponent(object);
         if (const auto enabled = entry.find("enabled"); enabled != entry.end()) {
-            if (enabled->is_boolean()) component.SetEnabled(enabled->get<bool>());
-            else errors_.Add({scope.File(), path, type + ".enabled", "expected true or false, got " + Describe(*enabled)});
+            if (enabled->is_boolean())
+                component.SetEnabled(enabled->get<bool>());
+            else
+                errors_.Add({scope.File(), path, type + ".enabled",
+                             "expected true or false, got " + Describe(*enabled)});
         }
-        jobs_.push_back({&scope, &object, &info->fields(), info->componentObject(component), &entry, path, type,
-                         false, true});
+        jobs_.push_back({&scope, &object, &info->fields(), info->componentObject(component), &entry, path,
+                         type, Entry::Component});
     }
 }
 
-void ObjectBuilder::ReadObjectProperties(const Json& entry, GameObject& object, Scope& scope, const std::string& path) {
+void ObjectBuilder::ReadObjectProperties(const Json& entry, GameObject& object, Scope& scope,
+                                         const std::string& path) {
     const ScopeResolver resolver(scope, &object, index_);
     ReadContext context{errors_, resolver, scope.File(), path};
     ValueReader reader(context);
@@ -248,16 +267,22 @@ void ObjectBuilder::ReadObjectProperties(const Json& entry, GameObject& object, 
     }
     if (const auto layer = entry.find("layer"); layer != entry.end()) {
         const auto index = layer->is_string() ? Layers::IndexOf(layer->get<std::string>()) : std::nullopt;
-        if (index) object.SetLayer(*index);
-        else errors_.Add({scope.File(), path, "layer", "expected a layer named in project.json, got " + Describe(*layer)});
+        if (index)
+            object.SetLayer(*index);
+        else
+            errors_.Add({scope.File(), path, "layer",
+                         "expected a layer named in project.json, got " + Describe(*layer)});
     }
     Vec3 v{0.0f};
-    if (const auto p = entry.find("position"); p != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *p, "position"))
+    if (const auto p = entry.find("position");
+        p != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *p, "position"))
         object.transform().SetLocalPosition(v);
     Quat q = kIdentity;
-    if (const auto r = entry.find("rotation"); r != entry.end() && reader.ReadValue(ValueInfoOf<Quat>(), &q, *r, "rotation"))
+    if (const auto r = entry.find("rotation");
+        r != entry.end() && reader.ReadValue(ValueInfoOf<Quat>(), &q, *r, "rotation"))
         object.transform().SetLocalRotation(q);
-    if (const auto s = entry.find("scale"); s != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *s, "scale"))
+    if (const auto s = entry.find("scale");
+        s != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *s, "scale"))
         object.transform().SetLocalScale(v);
 }
 
@@ -268,7 +293,8 @@ GameObject* ObjectBuilder::BuildPlacement(const Json& entry, Scope& scope, Trans
                                                            ? entry["name"].get<std::string>()
                                                            : "?");
     if (!templateName.is_string()) {
-        errors_.Add({scope.File(), shownPath, "template", "expected a template name, got " + Describe(templateName)});
+        errors_.Add(
+            {scope.File(), shownPath, "template", "expected a template name, got " + Describe(templateName)});
         return nullptr;
     }
     const std::string name = templateName.get<std::string>();
@@ -280,8 +306,8 @@ GameObject* ObjectBuilder::BuildPlacement(const Json& entry, Scope& scope, Trans
     if (std::find(placing_.begin(), placing_.end(), name) != placing_.end()) {
         std::string chain;
         for (const std::string& t : placing_) chain += t + " > ";
-        errors_.Add({scope.File(), shownPath, "template", "the template " + Quoted(name) + " would contain itself (" +
-                                                              chain + name + ")"});
+        errors_.Add({scope.File(), shownPath, "template",
+                     "the template " + Quoted(name) + " would contain itself (" + chain + name + ")"});
         return nullptr;
     }
 
@@ -297,7 +323,8 @@ GameObject* ObjectBuilder::BuildPlacement(const Json& entry, Scope& scope, Trans
         if (!n.empty()) root->SetName(n);
     }
     const std::string path = JoinPath(parentPath, root->Name());
-    CheckKeys(entry, {"template", "name", "id", "active", "layer", "position", "rotation", "scale", "overrides"},
+    CheckKeys(entry,
+              {"template", "name", "id", "active", "layer", "position", "rotation", "scale", "overrides"},
               scope.File(), path, "a template placement");
     RegisterTree(*root, path, scope);
     ReadObjectProperties(entry, *root, scope, path);
@@ -312,11 +339,12 @@ void ObjectBuilder::RegisterTree(GameObject& object, const std::string& path, Sc
         RegisterTree(child->gameObject(), JoinPath(path, child->gameObject().Name()), scope);
 }
 
-void ObjectBuilder::ApplyOverrides(const Json& overrides, GameObject& root, const Scope& outer, const Scope& inner,
-                                   const std::string& path) {
+void ObjectBuilder::ApplyOverrides(const Json& overrides, GameObject& root, const Scope& outer,
+                                   const Scope& inner, const std::string& path) {
     if (!overrides.is_object()) {
         errors_.Add({outer.File(), path, "overrides",
-                     "expected {\"path in the template\": {\"ComponentType\": {fields}}}, got " + Describe(overrides)});
+                     "expected {\"path in the template\": {\"ComponentType\": {fields}}}, got " +
+                         Describe(overrides)});
         return;
     }
     const std::string& rootPath = inner.PathOf(root);
@@ -326,13 +354,15 @@ void ObjectBuilder::ApplyOverrides(const Json& overrides, GameObject& root, cons
         const std::vector<GameObject*>* found = inner.AtPath(innerPath);
         if (found == nullptr || found->size() != 1) {
             errors_.Add({outer.File(), path, field,
-                         found == nullptr ? "the template has no object at " + Quoted(target) + " (\".\" is its root)"
-                                          : "the path " + Quoted(target) + " names several objects of the template"});
+                         found == nullptr
+                             ? "the template has no object at " + Quoted(target) + " (\".\" is its root)"
+                             : "the path " + Quoted(target) + " names several objects of the template"});
             continue;
         }
         GameObject& object = *found->front();
         if (!components.is_object()) {
-            errors_.Add({outer.File(), path, field, "expected {\"ComponentType\": {fields}}, got " + Describe(components)});
+            errors_.Add({outer.File(), path, field,
+                         "expected {\"ComponentType\": {fields}}, got " + Describe(components)});
             continue;
         }
         for (const auto& [typeName, fields] : components.items()) {
@@ -346,18 +376,20 @@ void ObjectBuilder::ApplyOverrides(const Json& overrides, GameObject& root, cons
                     }
             if (component == nullptr) {
                 errors_.Add({outer.File(), path, field + "." + typeName,
-                             "the template's object " + Quoted(target) + " has no " + Quoted(typeName) + " component"});
+                             "the template's object " + Quoted(target) + " has no " + Quoted(typeName) +
+                                 " component"});
                 continue;
             }
             jobs_.push_back({&outer, &object, &type->fields(), type->componentObject(*component), &fields,
-                             target == "." ? path : JoinPath(path, target), typeName, false, false});
+                             target == "." ? path : JoinPath(path, target), typeName, Entry::Override});
         }
     }
 }
 
-void ObjectBuilder::QueueAssetFields(Asset& asset, const ContentType& type, const Json& entry, const Scope& scope) {
-    jobs_.push_back({&scope, nullptr, &type.fields(), type.assetObject(asset), &entry, asset.Name(), type.name, true,
-                     false});
+void ObjectBuilder::QueueAssetFields(Asset& asset, const ContentType& type, const Json& entry,
+                                     const Scope& scope) {
+    jobs_.push_back({&scope, nullptr, &type.fields(), type.assetObject(asset), &entry, asset.Name(),
+                     type.name, Entry::Asset});
 }
 
 void ObjectBuilder::BindAll() {
@@ -365,9 +397,18 @@ void ObjectBuilder::BindAll() {
         const ScopeResolver resolver(*job.scope, job.owner, index_);
         ReadContext context{errors_, resolver, job.scope->File(), job.path};
         ValueReader reader(context);
-        if (job.isAsset) reader.ReadFields(*job.record, job.object, *job.members, job.fieldPrefix, {"type", "name"});
-        else if (job.isComponentEntry) reader.ReadFields(*job.record, job.object, *job.members, job.fieldPrefix, {"type", "enabled"});
-        else reader.ReadFields(*job.record, job.object, *job.members, job.fieldPrefix);
+        switch (job.entry) {
+            case Entry::Asset:
+                reader.ReadFields(*job.record, job.object, *job.members, job.fieldPrefix, {"type", "name"});
+                break;
+            case Entry::Component:
+                reader.ReadFields(*job.record, job.object, *job.members, job.fieldPrefix,
+                                  {"type", "enabled"});
+                break;
+            case Entry::Override:
+                reader.ReadFields(*job.record, job.object, *job.members, job.fieldPrefix);
+                break;
+        }
     }
     jobs_.clear();
 }

@@ -35,7 +35,7 @@ public:
     enum class Kind { Scene, Template, Assets };
 
     /// A template scope knows the template it builds and the scope it was placed from, so a reference to
-    /// that template (or to one around it) can lead to the copy being built, as Instantiate would re-point it.
+    /// that template (or to one around it) can lead to the copy being built, as Instantiate re-points it.
     Scope(std::string file, Kind kind, const Scope* outer = nullptr, std::string templateName = {})
         : file_(std::move(file)), kind_(kind), outer_(outer), templateName_(std::move(templateName)) {}
 
@@ -68,7 +68,8 @@ public:
     ObjectBuilder(const TypeRegistry& types, ContentErrors& errors, World& world, ContentIndex& index)
         : types_(types), errors_(errors), world_(world), index_(index) {}
 
-    Scope& NewScope(std::string file, Scope::Kind kind, const Scope* outer = nullptr, std::string templateName = {});
+    Scope& NewScope(std::string file, Scope::Kind kind, const Scope* outer = nullptr,
+                    std::string templateName = {});
 
     /// Builds an object entry (or a template placement) with its children and default components under
     /// `parent` (a template object, or null for a template root). Field values are queued for BindAll.
@@ -85,6 +86,9 @@ public:
     void BindAll();
 
 private:
+    /// What holds the field values, which decides the keys beside them that are not fields.
+    enum class Entry { Asset, Component, Override };
+
     struct FieldJob {
         const Scope* scope;
         GameObject* owner;  // null for assets
@@ -93,21 +97,20 @@ private:
         const Json* members;
         std::string path;
         std::string fieldPrefix;
-        bool isAsset;
-        bool isComponentEntry;  // the entry also holds "type" and "enabled"
+        Entry entry;
     };
 
     GameObject* BuildObject(const Json& entry, Scope& scope, Transform* parent, const std::string& parentPath,
                             int depth);
-    GameObject* BuildPlacement(const Json& entry, Scope& scope, Transform* parent, const std::string& parentPath,
-                               int depth);
+    GameObject* BuildPlacement(const Json& entry, Scope& scope, Transform* parent,
+                               const std::string& parentPath, int depth);
     void BuildComponents(const Json& list, GameObject& object, const Scope& scope, const std::string& path);
     void ApplyOverrides(const Json& overrides, GameObject& root, const Scope& outer, const Scope& inner,
                         const std::string& path);
     /// id, active, layer, position, rotation, scale: whichever the entry gives.
     void ReadObjectProperties(const Json& entry, GameObject& object, Scope& scope, const std::string& path);
-    bool CheckKeys(const Json& entry, std::initializer_list<std::string_view> allowed, const std::string& file,
-                   const std::string& path, std::string_view what);
+    bool CheckKeys(const Json& entry, std::initializer_list<std::string_view> allowed,
+                   const std::string& file, const std::string& path, std::string_view what);
     void RegisterTree(GameObject& object, const std::string& path, Scope& scope);
     std::string ReadName(const Json& entry, const std::string& file, const std::string& parentPath);
 

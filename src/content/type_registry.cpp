@@ -10,7 +10,8 @@ TypeRegistry& TypeRegistry::Game() {
 }
 
 const ContentType* TypeRegistry::Find(std::string_view name) const {
-    auto it = std::find_if(types_.begin(), types_.end(), [&](const ContentType& t) { return t.name == name; });
+    auto it =
+        std::find_if(types_.begin(), types_.end(), [&](const ContentType& t) { return t.name == name; });
     return it == types_.end() ? nullptr : &*it;
 }
 

@@ -66,25 +66,28 @@ bool IsFloat(const Json& value) {
 
 std::string ExpectedText(const ValueInfo& info) {
     switch (info.kind) {
-    case ValueKind::Bool: return "true or false";
-    case ValueKind::Int: return "a 32-bit integer";
-    case ValueKind::Float: return "a number";
-    case ValueKind::Double: return "a number";
-    case ValueKind::String: return "a string";
-    case ValueKind::Enum: return "one of " + ListOf(info.enumNames);
-    case ValueKind::Vector2: return "[x, y]";
-    case ValueKind::Vector3: return "[x, y, z]";
-    case ValueKind::Vector4: return "a colour [r, g, b, a] or \"#rrggbb(aa)\"";
-    case ValueKind::Rotation: return "Euler degrees [x, y, z]";
-    case ValueKind::IntPair: return "an integer pair [x, y]";
-    case ValueKind::Mask: return "an array of layer names";
-    case ValueKind::Curve: return "an array of curve keys {\"time\", \"value\", \"inTangent\", \"outTangent\"}";
-    case ValueKind::AssetRef: return "the name of a " + std::string(info.typeName) + " asset, or null";
-    case ValueKind::ObjectRef: return "an object reference (\"path/to/object\", \"#id\", \".\" or {\"template\": name}), or null";
-    case ValueKind::ComponentRef:
-        return "a reference to an object with a " + std::string(info.typeName) + " component, or null";
-    case ValueKind::Record: return "an object with the fields of " + std::string(info.typeName);
-    case ValueKind::Array: return "an array of " + ExpectedText(info.element());
+        case ValueKind::Bool: return "true or false";
+        case ValueKind::Int: return "a 32-bit integer";
+        case ValueKind::Float: return "a number";
+        case ValueKind::Double: return "a number";
+        case ValueKind::String: return "a string";
+        case ValueKind::Enum: return "one of " + ListOf(info.enumNames);
+        case ValueKind::Vector2: return "[x, y]";
+        case ValueKind::Vector3: return "[x, y, z]";
+        case ValueKind::Vector4: return "a colour [r, g, b, a] or \"#rrggbb(aa)\"";
+        case ValueKind::Rotation: return "Euler degrees [x, y, z]";
+        case ValueKind::IntPair: return "an integer pair [x, y]";
+        case ValueKind::Mask: return "an array of layer names";
+        case ValueKind::Curve:
+            return "an array of curve keys {\"time\", \"value\", \"inTangent\", \"outTangent\"}";
+        case ValueKind::AssetRef: return "the name of a " + std::string(info.typeName) + " asset, or null";
+        case ValueKind::ObjectRef:
+            return "an object reference (\"path/to/object\", \"#id\", \".\" or {\"template\": name}), "
+                   "or null";
+        case ValueKind::ComponentRef:
+            return "a reference to an object with a " + std::string(info.typeName) + " component, or null";
+        case ValueKind::Record: return "an object with the fields of " + std::string(info.typeName);
+        case ValueKind::Array: return "an array of " + ExpectedText(info.element());
     }
     return "a value";
 }
@@ -126,7 +129,8 @@ bool ValueReader::Expect(const ValueInfo& info, const Json& value, const std::st
 }
 
 void ValueReader::ReadFields(const RecordInfo& record, void* object, const Json& members,
-                             const std::string& fieldPrefix, std::initializer_list<std::string_view> reserved) {
+                             const std::string& fieldPrefix,
+                             std::initializer_list<std::string_view> reserved) {
     if (!members.is_object()) {
         Fail(fieldPrefix, "expected an object with the fields of " + std::string(record.typeName) + ", got " +
                               Describe(members));
@@ -147,111 +151,114 @@ void ValueReader::ReadFields(const RecordInfo& record, void* object, const Json&
 
 bool ValueReader::ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field) {
     switch (info.kind) {
-    case ValueKind::Bool:
-        if (!value.is_boolean()) return Expect(info, value, field);
-        *static_cast<bool*>(slot) = value.get<bool>();
-        return true;
-    case ValueKind::Int:
-        if (!IsInt32(value)) return Expect(info, value, field);
-        *static_cast<int*>(slot) = static_cast<int>(value.get<int64_t>());
-        return true;
-    case ValueKind::Float:
-        if (!IsFloat(value)) return Expect(info, value, field);
-        *static_cast<float*>(slot) = static_cast<float>(value.get<double>());
-        return true;
-    case ValueKind::Double:
-        if (!value.is_number() || !std::isfinite(value.get<double>())) return Expect(info, value, field);
-        *static_cast<double*>(slot) = value.get<double>();
-        return true;
-    case ValueKind::String:
-        if (!value.is_string()) return Expect(info, value, field);
-        *static_cast<std::string*>(slot) = value.get<std::string>();
-        return true;
-    case ValueKind::Enum: {
-        if (!value.is_string()) return Expect(info, value, field);
-        const std::string name = value.get<std::string>();
-        const auto it = std::find(info.enumNames.begin(), info.enumNames.end(), name);
-        if (it == info.enumNames.end())
-            return Fail(field, "expected " + ExpectedText(info) + ", got " + Quoted(name) +
-                                   DidYouMean(name, info.enumNames));
-        info.setEnum(slot, static_cast<std::size_t>(it - info.enumNames.begin()));
-        return true;
-    }
-    case ValueKind::Vector2: {
-        float v[2];
-        if (!ReadNumbers(value, v, 2, info, field)) return false;
-        *static_cast<Vec2*>(slot) = {v[0], v[1]};
-        return true;
-    }
-    case ValueKind::Vector3: {
-        float v[3];
-        if (!ReadNumbers(value, v, 3, info, field)) return false;
-        *static_cast<Vec3*>(slot) = {v[0], v[1], v[2]};
-        return true;
-    }
-    case ValueKind::Vector4: return ReadColor(value, *static_cast<Vec4*>(slot), info, field);
-    case ValueKind::Rotation: {
-        float v[3];
-        if (!ReadNumbers(value, v, 3, info, field)) return false;
-        *static_cast<Quat*>(slot) = EulerDegrees({v[0], v[1], v[2]});
-        return true;
-    }
-    case ValueKind::IntPair:
-        if (!value.is_array() || value.size() != 2 || !IsInt32(value[0]) || !IsInt32(value[1]))
-            return Expect(info, value, field);
-        *static_cast<Int2*>(slot) = {static_cast<int32_t>(value[0].get<int64_t>()),
-                                     static_cast<int32_t>(value[1].get<int64_t>())};
-        return true;
-    case ValueKind::Mask: {
-        if (!value.is_array()) return Expect(info, value, field);
-        LayerMask mask;
-        bool ok = true;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const std::string element = field + "[" + std::to_string(i) + "]";
-            if (!value[i].is_string()) {
-                ok = Fail(element, "expected a layer name, got " + Describe(value[i]));
-                continue;
-            }
-            const std::string name = value[i].get<std::string>();
-            const auto index = Layers::IndexOf(name);
-            if (!index) {
-                const auto known = LayerNames();
-                ok = Fail(element, "no layer is named " + Quoted(name) + " in project.json" + DidYouMean(name, known));
-                continue;
-            }
-            mask.bits |= 1u << *index;
+        case ValueKind::Bool:
+            if (!value.is_boolean()) return Expect(info, value, field);
+            *static_cast<bool*>(slot) = value.get<bool>();
+            return true;
+        case ValueKind::Int:
+            if (!IsInt32(value)) return Expect(info, value, field);
+            *static_cast<int*>(slot) = static_cast<int>(value.get<int64_t>());
+            return true;
+        case ValueKind::Float:
+            if (!IsFloat(value)) return Expect(info, value, field);
+            *static_cast<float*>(slot) = static_cast<float>(value.get<double>());
+            return true;
+        case ValueKind::Double:
+            if (!value.is_number() || !std::isfinite(value.get<double>())) return Expect(info, value, field);
+            *static_cast<double*>(slot) = value.get<double>();
+            return true;
+        case ValueKind::String:
+            if (!value.is_string()) return Expect(info, value, field);
+            *static_cast<std::string*>(slot) = value.get<std::string>();
+            return true;
+        case ValueKind::Enum: {
+            if (!value.is_string()) return Expect(info, value, field);
+            const std::string name = value.get<std::string>();
+            const auto it = std::find(info.enumNames.begin(), info.enumNames.end(), name);
+            if (it == info.enumNames.end())
+                return Fail(field, "expected " + ExpectedText(info) + ", got " + Quoted(name) +
+                                       DidYouMean(name, info.enumNames));
+            info.setEnum(slot, static_cast<std::size_t>(it - info.enumNames.begin()));
+            return true;
         }
-        if (ok) *static_cast<LayerMask*>(slot) = mask;
-        return ok;
-    }
-    case ValueKind::Curve: return ReadCurve(value, *static_cast<AnimationCurve*>(slot), field);
-    case ValueKind::AssetRef: {
-        if (value.is_null()) return info.setAsset(slot, nullptr);
-        if (!value.is_string()) return Expect(info, value, field);
-        const std::string name = value.get<std::string>();
-        Asset* asset = context_.resolver.FindAsset(name);
-        if (asset == nullptr) return Fail(field, "there is no shared asset named " + Quoted(name));
-        if (!info.setAsset(slot, asset))
-            return Fail(field, "the asset " + Quoted(name) + " is not a " + std::string(info.typeName));
-        return true;
-    }
-    case ValueKind::ObjectRef:
-    case ValueKind::ComponentRef: return ReadReference(info, slot, value, field);
-    case ValueKind::Record: {
-        if (!value.is_object()) return Expect(info, value, field);
-        const std::size_t before = context_.errors.All().size();
-        ReadFields(info.record(), slot, value, field);
-        return context_.errors.All().size() == before;
-    }
-    case ValueKind::Array: {
-        if (!value.is_array()) return Expect(info, value, field);
-        const ValueInfo& element = info.element();
-        info.resetArray(slot, value.size());
-        bool ok = true;
-        for (std::size_t i = 0; i < value.size(); ++i)
-            ok = ReadValue(element, info.arrayElement(slot, i), value[i], field + "[" + std::to_string(i) + "]") && ok;
-        return ok;
-    }
+        case ValueKind::Vector2: {
+            float v[2];
+            if (!ReadNumbers(value, v, 2, info, field)) return false;
+            *static_cast<Vec2*>(slot) = {v[0], v[1]};
+            return true;
+        }
+        case ValueKind::Vector3: {
+            float v[3];
+            if (!ReadNumbers(value, v, 3, info, field)) return false;
+            *static_cast<Vec3*>(slot) = {v[0], v[1], v[2]};
+            return true;
+        }
+        case ValueKind::Vector4: return ReadColor(value, *static_cast<Vec4*>(slot), info, field);
+        case ValueKind::Rotation: {
+            float v[3];
+            if (!ReadNumbers(value, v, 3, info, field)) return false;
+            *static_cast<Quat*>(slot) = EulerDegrees({v[0], v[1], v[2]});
+            return true;
+        }
+        case ValueKind::IntPair:
+            if (!value.is_array() || value.size() != 2 || !IsInt32(value[0]) || !IsInt32(value[1]))
+                return Expect(info, value, field);
+            *static_cast<Int2*>(slot) = {static_cast<int32_t>(value[0].get<int64_t>()),
+                                         static_cast<int32_t>(value[1].get<int64_t>())};
+            return true;
+        case ValueKind::Mask: {
+            if (!value.is_array()) return Expect(info, value, field);
+            LayerMask mask;
+            bool ok = true;
+            for (std::size_t i = 0; i < value.size(); ++i) {
+                const std::string element = field + "[" + std::to_string(i) + "]";
+                if (!value[i].is_string()) {
+                    ok = Fail(element, "expected a layer name, got " + Describe(value[i]));
+                    continue;
+                }
+                const std::string name = value[i].get<std::string>();
+                const auto index = Layers::IndexOf(name);
+                if (!index) {
+                    const auto known = LayerNames();
+                    ok = Fail(element, "no layer is named " + Quoted(name) + " in project.json" +
+                                           DidYouMean(name, known));
+                    continue;
+                }
+                mask.bits |= 1u << *index;
+            }
+            if (ok) *static_cast<LayerMask*>(slot) = mask;
+            return ok;
+        }
+        case ValueKind::Curve: return ReadCurve(value, *static_cast<AnimationCurve*>(slot), field);
+        case ValueKind::AssetRef: {
+            if (value.is_null()) return info.setAsset(slot, nullptr);
+            if (!value.is_string()) return Expect(info, value, field);
+            const std::string name = value.get<std::string>();
+            Asset* asset = context_.resolver.FindAsset(name);
+            if (asset == nullptr) return Fail(field, "there is no shared asset named " + Quoted(name));
+            if (!info.setAsset(slot, asset))
+                return Fail(field, "the asset " + Quoted(name) + " is not a " + std::string(info.typeName));
+            return true;
+        }
+        case ValueKind::ObjectRef:
+        case ValueKind::ComponentRef: return ReadReference(info, slot, value, field);
+        case ValueKind::Record: {
+            if (!value.is_object()) return Expect(info, value, field);
+            const std::size_t before = context_.errors.All().size();
+            ReadFields(info.record(), slot, value, field);
+            return context_.errors.All().size() == before;
+        }
+        case ValueKind::Array: {
+            if (!value.is_array()) return Expect(info, value, field);
+            const ValueInfo& element = info.element();
+            info.resetArray(slot, value.size());
+            bool ok = true;
+            for (std::size_t i = 0; i < value.size(); ++i)
+                ok = ReadValue(element, info.arrayElement(slot, i), value[i],
+                               field + "[" + std::to_string(i) + "]") &&
+                     ok;
+            return ok;
+        }
     }
     return Fail(field, "cannot be read");
 }
@@ -295,15 +302,17 @@ bool ValueReader::ReadCurve(const Json& value, AnimationCurve& out, const std::s
         const std::string element = field + "[" + std::to_string(i) + "]";
         ReadFields(RecordInfoOf<Keyframe>(), &keys[i], value[i], element);
         if (i > 0 && value[i].is_object() && !(keys[i].time > keys[i - 1].time))
-            Fail(element + ".time", "curve keys must be in increasing time order (" + std::to_string(keys[i].time) +
-                                        " is not after " + std::to_string(keys[i - 1].time) + ")");
+            Fail(element + ".time", "curve keys must be in increasing time order (" +
+                                        std::to_string(keys[i].time) + " is not after " +
+                                        std::to_string(keys[i - 1].time) + ")");
     }
     if (context_.errors.All().size() != before) return false;
     out = AnimationCurve(std::move(keys));
     return true;
 }
 
-bool ValueReader::ReadReference(const ValueInfo& info, void* slot, const Json& value, const std::string& field) {
+bool ValueReader::ReadReference(const ValueInfo& info, void* slot, const Json& value,
+                                const std::string& field) {
     if (value.is_null()) return info.setRef(slot, nullptr);
     if (!value.is_string() && !value.is_object()) return Expect(info, value, field);
     std::string why;

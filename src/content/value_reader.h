@@ -38,17 +38,19 @@ public:
     /// Sets the fields of `object` (of the record's own type) named in `members`, skipping `reserved` keys.
     /// Fields left out keep their values. Every unknown key and bad value is reported; the rest is read.
     /// `fieldPrefix` starts the field names in messages ("Drop" gives "Drop.moveSpeed").
-    void ReadFields(const RecordInfo& record, void* object, const Json& members, const std::string& fieldPrefix,
-                    std::initializer_list<std::string_view> reserved = {});
+    void ReadFields(const RecordInfo& record, void* object, const Json& members,
+                    const std::string& fieldPrefix, std::initializer_list<std::string_view> reserved = {});
 
     /// Reads one value into `slot`, a member of the descriptor's type; `field` names it in messages.
-    /// Returns false (slot untouched, fault reported) when the value does not fit.
+    /// Returns false, with the fault reported, when the value does not fit; a scalar slot is then left as
+    /// it was, an array or record keeps the elements and fields that did fit.
     bool ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field);
 
 private:
     bool Fail(const std::string& field, std::string message);
     bool Expect(const ValueInfo& info, const Json& value, const std::string& field);
-    bool ReadNumbers(const Json& value, float* out, std::size_t count, const ValueInfo& info, const std::string& field);
+    bool ReadNumbers(const Json& value, float* out, std::size_t count, const ValueInfo& info,
+                     const std::string& field);
     bool ReadColor(const Json& value, Vec4& out, const ValueInfo& info, const std::string& field);
     bool ReadCurve(const Json& value, AnimationCurve& out, const std::string& field);
     bool ReadReference(const ValueInfo& info, void* slot, const Json& value, const std::string& field);

@@ -16,7 +16,8 @@ struct Keyframe {
 
     static constexpr auto Fields() {
         return sf::Fields(Field{"time", &Keyframe::time}, Field{"value", &Keyframe::value},
-                          Field{"inTangent", &Keyframe::inTangent}, Field{"outTangent", &Keyframe::outTangent});
+                          Field{"inTangent", &Keyframe::inTangent},
+                          Field{"outTangent", &Keyframe::outTangent});
     }
     friend bool operator==(const Keyframe&, const Keyframe&) = default;
 };

@@ -5,7 +5,8 @@
 //     class Drop : public Component {
 //     public:
 //         static constexpr auto Fields() {
-//             return sf::Fields(sf::Field{"moveSpeed", &Drop::moveSpeed}, sf::Field{"dropInfo", &Drop::dropInfo});
+//             return sf::Fields(sf::Field{"moveSpeed", &Drop::moveSpeed},
+//                               sf::Field{"dropInfo", &Drop::dropInfo});
 //         }
 //     private:
 //         float moveSpeed = 12.0f;             // the initialiser is the default when content leaves it out
@@ -49,8 +50,10 @@ struct IsFieldTuple<std::tuple<Fs...>> : std::true_type {};
 
 template <class Part>
 constexpr auto AsFieldTuple(Part part) {
-    if constexpr (IsFieldTuple<Part>::value) return part;
-    else return std::tuple{part};
+    if constexpr (IsFieldTuple<Part>::value)
+        return part;
+    else
+        return std::tuple{part};
 }
 }  // namespace detail
 
@@ -63,7 +66,8 @@ constexpr auto Fields(Parts... parts) {
 /// One value of a scoped enum as content names it. An enum used as a field declares its names with an
 /// overload found by argument lookup, next to the enum:
 ///     constexpr auto EnumNames(PlayerWeaponType) {
-///         return std::array{sf::EnumName{"Sword", PlayerWeaponType::Sword}, sf::EnumName{"Axe", PlayerWeaponType::Axe}};
+///         return std::array{sf::EnumName{"Sword", PlayerWeaponType::Sword},
+///                           sf::EnumName{"Axe", PlayerWeaponType::Axe}};
 ///     }
 template <class E>
 struct EnumName {

@@ -15,7 +15,8 @@ struct CurveCase {
 };
 
 // Expected values worked by hand from the Hermite basis at s = (t - t0) / (t1 - t0):
-// h00 = 2s^3 - 3s^2 + 1, h10 = s^3 - 2s^2 + s, h01 = -2s^3 + 3s^2, h11 = s^3 - s^2; tangents scale by t1 - t0.
+// h00 = 2s^3 - 3s^2 + 1, h10 = s^3 - 2s^2 + s, h01 = -2s^3 + 3s^2, h11 = s^3 - s^2;
+// tangents scale by t1 - t0.
 const CurveCase kCases[] = {
     {"flat tangents ease in and out, a quarter in", {{0, 0, 0, 0}, {1, 1, 0, 0}}, 0.25f, 0.15625f},
     {"flat tangents, halfway", {{0, 0, 0, 0}, {1, 1, 0, 0}}, 0.5f, 0.5f},

@@ -54,14 +54,16 @@ TEST_F(BundledContentTest, TheCheckReportsEveryFaultOfABrokenCopy) {
     fs::remove_all(copy);
     fs::copy(kBundled, copy, fs::copy_options::recursive);
     fs::remove(copy / "scenes" / "level_1.json");
-    std::ofstream(copy / "assets" / "extra.json") << R"({"assets": [{"type": "DropInfo", "name": "Gold", "Nmae": "Gold"}]})";
+    std::ofstream(copy / "assets" / "extra.json")
+        << R"({"assets": [{"type": "DropInfo", "name": "Gold", "Nmae": "Gold"}]})";
 
     std::ostringstream out, err;
     EXPECT_EQ(RunContentCheck(copy, types, out, err), 1);
-    EXPECT_EQ(err.str(),
-              "assets/extra.json: Gold: DropInfo.Nmae: DropInfo has no field \"Nmae\" (did you mean \"Name\"?)\n"
-              "assets/game.json: Level Loader: LoadLevelManager.totalLevels: there is no scene \"Level 1\" "
-              "(totalLevels is 1)\n");
+    EXPECT_EQ(
+        err.str(),
+        "assets/extra.json: Gold: DropInfo.Nmae: DropInfo has no field \"Nmae\" (did you mean \"Name\"?)\n"
+        "assets/game.json: Level Loader: LoadLevelManager.totalLevels: there is no scene \"Level 1\" "
+        "(totalLevels is 1)\n");
     EXPECT_NE(out.str().find("2 problems"), std::string::npos) << out.str();
     EXPECT_FALSE(World::Get().HasScene("Init"));  // the check leaves nothing loaded
     fs::remove_all(copy);

@@ -19,12 +19,15 @@ namespace sf::test {
 
 enum class Tool { Sword, Pickaxe, Axe };
 constexpr auto EnumNames(Tool) {
-    return std::array{EnumName{"Sword", Tool::Sword}, EnumName{"Pickaxe", Tool::Pickaxe}, EnumName{"Axe", Tool::Axe}};
+    return std::array{EnumName{"Sword", Tool::Sword}, EnumName{"Pickaxe", Tool::Pickaxe},
+                      EnumName{"Axe", Tool::Axe}};
 }
 
 class Kind : public Asset {
 public:
-    static constexpr auto Fields() { return sf::Fields(Field{"Name", &Kind::Name}, Field{"Icon", &Kind::Icon}); }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"Name", &Kind::Name}, Field{"Icon", &Kind::Icon});
+    }
     std::string Name;
     std::string Icon = "none";
 };
@@ -38,7 +41,9 @@ public:
 struct Count {
     const Kind* Drop = nullptr;
     int Count = 0;
-    static constexpr auto Fields() { return sf::Fields(Field{"Drop", &Count::Drop}, Field{"Count", &Count::Count}); }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"Drop", &Count::Drop}, Field{"Count", &Count::Count});
+    }
 };
 
 class Mover;
@@ -46,7 +51,9 @@ class Mover;
 struct Upgrade {
     std::vector<Count> Drop;
     Ref<Mover> Tower;
-    static constexpr auto Fields() { return sf::Fields(Field{"Drop", &Upgrade::Drop}, Field{"Tower", &Upgrade::Tower}); }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"Drop", &Upgrade::Drop}, Field{"Tower", &Upgrade::Tower});
+    }
 };
 
 /// Notes at awake what its references lead to, to show awake runs with the scene complete.
@@ -72,7 +79,8 @@ public:
 class Turret : public Mover {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Mover::Fields(), Field{"range", &Turret::range}, Field{"upgrades", &Turret::upgrades});
+        return sf::Fields(Mover::Fields(), Field{"range", &Turret::range},
+                          Field{"upgrades", &Turret::upgrades});
     }
     float range = 10.0f;
     std::vector<Upgrade> upgrades;

@@ -24,7 +24,8 @@ const char* const kEveryKindScene = R"({"scene": "Kinds", "objects": [
         "upgrade": {"Drop": [{"Drop": "Wood", "Count": 3}], "Tower": {"template": "Mover T"}}}]},
     {"name": "Other", "id": "m", "components": [{"type": "Mover"}]}]})";
 
-const char* const kMoverTemplate = R"({"templates": [{"name": "Mover T", "components": [{"type": "Mover"}]}]})";
+const char* const kMoverTemplate =
+    R"({"templates": [{"name": "Mover T", "components": [{"type": "Mover"}]}]})";
 
 TEST_F(ContentTest, EveryFieldKindLoadsTheAuthoredValue) {
     const LoadedContent content = LoadSound({{"assets/kinds.json", kKinds},
@@ -56,7 +57,8 @@ TEST_F(ContentTest, EveryFieldKindLoadsTheAuthoredValue) {
     EXPECT_NEAR(facing.z, 0.0f, kEps);
     EXPECT_EQ(k->gridSize, (Int2{3, 4}));
     EXPECT_EQ(k->mask.bits, (1u << 8) | (1u << 9));
-    EXPECT_THAT(k->curve.Keys(), ElementsAre(Keyframe{0.0f, 1.0f, 0.0f, 0.0f}, Keyframe{2.0f, 3.0f, 0.5f, -1.0f}));
+    EXPECT_THAT(k->curve.Keys(),
+                ElementsAre(Keyframe{0.0f, 1.0f, 0.0f, 0.0f}, Keyframe{2.0f, 3.0f, 0.5f, -1.0f}));
     EXPECT_EQ(k->kind, wood);
     EXPECT_EQ(k->target.Get(), &other);
     EXPECT_EQ(k->mover.Get(), other.GetComponent<Mover>());
@@ -80,7 +82,8 @@ TEST_F(ContentTest, EveryFieldKindLoadsTheAuthoredValue) {
 }
 
 TEST_F(ContentTest, FieldsLeftOutKeepTheirInitialisers) {
-    LoadSound({{"scenes/s.json", R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "EveryKind"}]}]})"}});
+    LoadSound({{"scenes/s.json",
+                R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "EveryKind"}]}]})"}});
     ASSERT_TRUE(World::Get().LoadSceneNow("S"));
     const EveryKind* k = FindObjectOfType<EveryKind>();
     ASSERT_NE(k, nullptr);
@@ -97,7 +100,8 @@ TEST_F(ContentTest, DerivedTypesReadTheirBasesFieldsAndAssetsReadTheirs) {
                    "allMovers": [{"template": "Mover T"}, {"template": "Gun"}]}]})"},
                {"templates/movers.json", kMoverTemplate},
                {"templates/gun.json", R"({"templates": [{"name": "Gun", "components": [
-                   {"type": "Turret", "moveSpeed": 0, "range": 7, "kind": "Wood", "upgrades": [{"Drop": [{"Drop": "Stone", "Count": 5}]}]}]}]})"}});
+                   {"type": "Turret", "moveSpeed": 0, "range": 7, "kind": "Wood",
+                    "upgrades": [{"Drop": [{"Drop": "Stone", "Count": 5}]}]}]}]})"}});
     const Vault* vault = World::Get().FindAsset<Vault>("Vault");
     ASSERT_NE(vault, nullptr);
     EXPECT_EQ(vault->main, World::Get().FindAsset<Kind>("Stone"));
@@ -145,7 +149,8 @@ TEST_F(ContentTest, ATypeNameRegisteredTwiceIsReported) {
     types.AddComponent<Turret>("Mover");
     const LoadedContent content = Load({});
     ASSERT_EQ(content.errors.size(), 1u);
-    EXPECT_EQ(content.errors[0].message, "the type name \"Mover\" is registered twice; the first one is used");
+    EXPECT_EQ(content.errors[0].message,
+              "the type name \"Mover\" is registered twice; the first one is used");
 }
 
 }  // namespace

@@ -6,8 +6,9 @@ namespace sf::test {
 namespace {
 
 const char* const kTowerTemplates = R"({"templates": [
-    {"name": "Tower", "components": [{"type": "Turret", "range": 5, "target": "./Head", "partner": "Tower/Head",
-                                      "upgrades": [{"Tower": {"template": "Tower"}}, {"Tower": {"template": "Post"}}]}],
+    {"name": "Tower",
+     "components": [{"type": "Turret", "range": 5, "target": "./Head", "partner": "Tower/Head",
+                     "upgrades": [{"Tower": {"template": "Tower"}}, {"Tower": {"template": "Post"}}]}],
      "children": [{"name": "Head", "components": [{"type": "Mover", "moveSpeed": 2}]}]},
     // A variant: a template that is a placement of another.
     {"template": "Tower", "name": "Big Tower", "overrides": {".": {"Turret": {"range": 20}}}},
@@ -21,8 +22,8 @@ Mover& HeadOf(const GameObject& object) {
 }
 
 TEST_F(ContentTest, PlacementsOverrideFieldsAndTransformsAndLeaveTheTemplateAlone) {
-    const LoadedContent content = LoadSound({{"templates/towers.json", kTowerTemplates},
-                                             {"scenes/s.json", R"({"scene": "S", "objects": [
+    const LoadedContent content = LoadSound(
+        {{"templates/towers.json", kTowerTemplates}, {"scenes/s.json", R"({"scene": "S", "objects": [
         {"template": "Tower", "name": "West", "position": [5, 0, 0],
          "overrides": {".": {"Turret": {"range": 9}}, "Head": {"Mover": {"moveSpeed": 4, "target": "East"}}}},
         {"template": "Tower", "name": "East", "position": [-5, 0, 0]},
@@ -55,10 +56,11 @@ TEST_F(ContentTest, PlacementsOverrideFieldsAndTransformsAndLeaveTheTemplateAlon
 }
 
 TEST_F(ContentTest, OverridesApplyInsideOutAndVariantsAreTemplates) {
-    const LoadedContent content = LoadSound({{"templates/towers.json", kTowerTemplates},
-                                             {"scenes/s.json", R"({"scene": "S", "objects": [
+    const LoadedContent content = LoadSound(
+        {{"templates/towers.json", kTowerTemplates}, {"scenes/s.json", R"({"scene": "S", "objects": [
         {"template": "Fort", "name": "Plain Fort"},
-        {"template": "Fort", "name": "Fast Fort", "overrides": {"Tower/Head": {"Mover": {"moveSpeed": 8}}}}]})"}});
+        {"template": "Fort", "name": "Fast Fort",
+         "overrides": {"Tower/Head": {"Mover": {"moveSpeed": 8}}}}]})"}});
     EXPECT_FLOAT_EQ(TurretOf(*content.Template("Big Tower")).range, 20.0f);
     EXPECT_FLOAT_EQ(HeadOf(*content.Template("Big Tower")).moveSpeed, 2.0f);
 
@@ -100,8 +102,8 @@ TEST_F(ContentTest, LoadingASceneRunsAwakeWithEveryObjectAndFieldInPlace) {
     // The scene's own hidden template stays; its copy's holder goes at the end of the frame.
     World::Get().RunFrame(1.0f / 60.0f);
     std::size_t sceneObjects = 0;
-    World::Get().ForEachSceneComponent([](Component&, void* n) { return ++*static_cast<std::size_t*>(n), true; },
-                                       &sceneObjects);
+    World::Get().ForEachSceneComponent(
+        [](Component&, void* n) { return ++*static_cast<std::size_t*>(n), true; }, &sceneObjects);
     EXPECT_EQ(sceneObjects, 2u);
     EXPECT_EQ(World::Get().ObjectCount(), 2u + 3u);  // A, B, and the template's holder, A, B
 
