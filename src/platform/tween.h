@@ -139,11 +139,11 @@ Tweener Scale(Transform& target, Vec3 to, float seconds);
 Tweener Scale(Transform& target, float to, float seconds);
 
 /// Punches the local scale toward `punch` and springs back, ending where it started.
-/// With n = max(2, int(vibrato x seconds)) keys and strength S = |punch|, key i (i < n - 1) is offset
-/// `punch` for i = 0, -ClampMagnitude(punch, s_i x elasticity) for odd i and ClampMagnitude(punch, s_i) for
-/// even i, where s_i = S x (1 - i / n); the last key is offset 0. Key i is reached after a stretch that grows
-/// with i + 1 (the stretches sum to `seconds`), and each stretch runs from the previous key along the
-/// tween's ease. `elasticity` is clamped to [0, 1].
+/// With n = max(2, int(vibrato x seconds)) keys (at most 4096) and strength S = |punch|, key i (i < n - 1)
+/// is offset `punch` for i = 0, -ClampMagnitude(punch, s_i x elasticity) for odd i and
+/// ClampMagnitude(punch, s_i) for even i, where s_i = S x (1 - i / n); the last key is offset 0. Key i is
+/// reached after a stretch that grows with i + 1 (the stretches sum to `seconds`), and each stretch runs from
+/// the previous key along the tween's ease. `elasticity` is clamped to [0, 1].
 Tweener PunchScale(Transform& target, Vec3 punch, float seconds, int vibrato = 10, float elasticity = 1.0f);
 /// Shakes the local scale around where it started, ending there. With n keys as for a punch, key i
 /// (i < n - 1) is offset AngleAxis(r_i, up) x (m_i cos a_i, m_i sin a_i, 0): a_0 is random in [0, 360),
