@@ -15,8 +15,6 @@ namespace {
 
 constexpr std::size_t kMissingLevelsListed = 10;
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string LevelSceneName(long long number) { return "Level " + std::to_string(number); }
 
 struct LevelCountDeclaration {

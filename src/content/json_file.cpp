@@ -70,4 +70,11 @@ std::string Describe(const Json& value) {
     }
 }
 
+std::string Quoted(std::string_view text) {
+    // Appended rather than concatenated: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string(...).
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    return quoted.append(1, '"').append(text).append(1, '"');
+}
+
 }  // namespace sf

@@ -22,5 +22,7 @@ std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name,
 
 /// A short form of a JSON value for messages: `"fast"`, `12`, `an object`, `an array of 3`.
 std::string Describe(const Json& value);
+/// Text in double quotes, for messages.
+std::string Quoted(std::string_view text);
 
 }  // namespace sf

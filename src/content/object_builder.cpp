@@ -12,8 +12,6 @@ std::string JoinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 const char* ScopeNoun(Scope::Kind kind) { return kind == Scope::Kind::Scene ? "scene" : "template"; }
 
 /// Resolves the references in the fields of one object (or asset) against its scope.

@@ -14,8 +14,6 @@ std::string Join(const std::string& prefix, std::string_view name) {
     return prefix.empty() ? std::string(name) : prefix + "." + std::string(name);
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
 std::string ListOf(std::span<const std::string_view> names) {
     std::string text;
     for (std::string_view n : names) text += (text.empty() ? "" : ", ") + std::string(n);
