@@ -8,8 +8,9 @@
 // widget). x grows to the right and y upwards, as in the transform.
 // - Screen canvas: the widget's pivot sits at anchor x screen + (its position relative to the canvas's
 //   object, x and y) x scale.
-// - World canvas: the widget's pivot sits where its object's world position projects on the screen, so it
-//   always faces the camera; one reference pixel is `Canvas::worldUnitsPerPixel` world units there.
+// - World canvas: the widget's pivot sits where its object's world position projects on the screen (moved by
+//   the stack layouts above it, in reference pixels), so it always faces the camera; one reference pixel is
+//   `Canvas::worldUnitsPerPixel` world units there.
 #include "platform/asset.h"
 #include "platform/component.h"
 #include "platform/event.h"

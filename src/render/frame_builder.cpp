@@ -37,6 +37,17 @@ int StackIndex(const Transform& node) {
     return index;
 }
 
+// How far the stack layouts between the widget and its canvas move it (reference pixels, y up).
+Vec2 StackOffset(const Transform& widget, const Canvas* canvas) {
+    const Transform* stop = canvas ? &canvas->transform() : nullptr;
+    Vec2 offset{0.0f};
+    for (const Transform* t = &widget; t && t != stop; t = t->Parent())
+        if (const Transform* parent = t->Parent())
+            if (const auto* layout = parent->gameObject().GetComponent<StackLayout>())
+                offset += layout->step * static_cast<float>(StackIndex(*t));
+    return offset;
+}
+
 // The widget's position (reference pixels, y up) relative to its canvas's object, or to the root without one.
 Vec2 PositionInCanvas(const Transform& widget, const Canvas* canvas) {
     const Transform* stop = canvas ? &canvas->transform() : nullptr;
@@ -125,9 +136,11 @@ void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& re
     if (entry.world) {
         const auto projected = WorldToScreen(view_, screenPx, transform.Position());
         if (!projected || entry.depth <= 0.0f) return;
-        pivotPoint = *projected;
         const float unitsPerReference = entry.canvas ? entry.canvas->worldUnitsPerPixel : 1.0f;
         pixelsPerReference = unitsPerReference * pixelsPerUnitAtOne_ / entry.depth;
+        // Rows a world canvas stacks sit beside each other on the screen, as on a screen canvas.
+        const Vec2 stacked = StackOffset(transform, entry.canvas) * pixelsPerReference;
+        pivotPoint = *projected + Vec2{stacked.x, -stacked.y};
     } else {
         pixelsPerReference = screenPx.y / kReferenceHeight;
         const auto* widget = static_cast<const Widget*>(entry.widget);
