@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -28,7 +29,11 @@ struct CompiledScene {
     std::string name;
     std::string file;
     GameObject* holder;
+    const Scope* scope;
 };
+
+/// The values of FieldRule::Unique fields seen so far, by declaring type and field: value -> who has it.
+using UniqueValues = std::map<std::string, std::map<std::string, std::string>>;
 
 class Loader {
 public:
@@ -42,6 +47,9 @@ private:
     void ReadAssets(const JsonFile& file);
     void CollectTemplates(const JsonFile& file);
     void CompileScene(const JsonFile& file);
+    void CheckUniqueFields();
+    void CheckUnique(const ContentType& type, void* object, UniqueValues& seen, const std::string& file,
+                     const std::string& path, const char* among);
     void ReadAssetLevelCounts();
     void CheckLevels(const std::set<std::string>& sceneNames);
     void RegisterScenes();
@@ -212,7 +220,43 @@ void Loader::CompileScene(const JsonFile& file) {
     GameObject& holder = world_.CreateTemplate(sceneName);
     Scope& scope = builder_.NewScope(file.name, Scope::Kind::Scene);
     for (const Json& entry : *objects) builder_.Build(entry, scope, &holder.transform());
-    scenes_.push_back({sceneName, file.name, &holder});
+    scenes_.push_back({sceneName, file.name, &holder, &scope});
+}
+
+void Loader::CheckUniqueFields() {
+    for (const CompiledScene& scene : scenes_) {
+        UniqueValues seen;
+        const auto visit = [&](const auto& self, const GameObject& object) -> void {
+            for (const auto& c : object.Components())
+                if (const ContentType* type = types_.FindComponent(c->type()))
+                    CheckUnique(*type, type->componentObject(*c), seen, scene.file,
+                                scene.scope->PathOf(object), "in the scene");
+            for (Transform* child : object.transform().Children()) self(self, child->gameObject());
+        };
+        for (Transform* root : scene.holder->transform().Children()) visit(visit, root->gameObject());
+    }
+    UniqueValues seen;
+    for (Asset* asset : assetOrder_) {
+        const auto& [type, file] = assetOrigins_[asset];
+        CheckUnique(*type, type->assetObject(*asset), seen, file, asset->Name(), "among the assets");
+    }
+}
+
+void Loader::CheckUnique(const ContentType& type, void* object, UniqueValues& seen, const std::string& file,
+                         const std::string& path, const char* among) {
+    for (const FieldInfo& field : type.fields().fields) {
+        if (field.rule != FieldRule::Unique) continue;
+        std::string group(field.declaringType);
+        group.append(".").append(field.name);
+        const std::string& value = *static_cast<const std::string*>(field.address(object));
+        const auto [holder, added] = seen[group].emplace(value, path);
+        if (added) continue;
+        std::string fieldName(type.name);
+        fieldName.append(".").append(field.name);
+        errors_.Add({file, path, fieldName,
+                     std::string("must be unique ") + among + "; " + Quoted(value) + " is also given to " +
+                         Quoted(holder->second)});
+    }
 }
 
 void Loader::ReadAssetLevelCounts() {
@@ -307,6 +351,7 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
     for (const JsonFile& file : sceneFiles) CompileScene(file);
     builder_.BindAll();
 
+    CheckUniqueFields();
     ReadAssetLevelCounts();
     std::set<std::string> sceneNames;
     for (const CompiledScene& s : scenes_) sceneNames.insert(s.name);

@@ -70,6 +70,10 @@ struct FieldInfo {
     const ValueInfo& (*value)();
     /// The field inside an object of the record's own type (not a base subobject).
     void* (*address)(void* owner);
+    FieldRule rule = FieldRule::None;
+    /// The type whose table declares the field (a base's, for inherited fields): fields of one declaring
+    /// type share their uniqueness.
+    std::string_view declaringType;
 };
 
 struct RecordInfo {
@@ -268,12 +272,20 @@ ValueInfo MakeValueInfo() {
     return info;
 }
 
+template <class Owner, class Member>
+constexpr std::string_view DeclaringTypeOf(const Field<Owner, Member>&) {
+    return ShortTypeName<Owner>();
+}
+
 template <class T, std::size_t I>
 FieldInfo FieldInfoAt() {
     static constexpr auto field = std::get<I>(FieldTableOf<T>());
     using Member = std::remove_cvref_t<decltype(std::declval<T&>().*(field.member))>;
+    static_assert(field.rule != FieldRule::Unique || std::is_same_v<Member, std::string>,
+                  "FieldRule::Unique applies to std::string fields");
     return {field.name, &ValueInfoOf<Member>,
-            [](void* owner) -> void* { return &(static_cast<T*>(owner)->*(field.member)); }};
+            [](void* owner) -> void* { return &(static_cast<T*>(owner)->*(field.member)); }, field.rule,
+            DeclaringTypeOf(field)};
 }
 
 }  // namespace detail

@@ -15,6 +15,12 @@ const ContentType* TypeRegistry::Find(std::string_view name) const {
     return it == types_.end() ? nullptr : &*it;
 }
 
+const ContentType* TypeRegistry::FindComponent(const ComponentType& type) const {
+    auto it = std::find_if(types_.begin(), types_.end(),
+                           [&](const ContentType& t) { return t.componentType == &type; });
+    return it == types_.end() ? nullptr : &*it;
+}
+
 std::vector<std::string_view> TypeRegistry::Names(ContentType::Category category) const {
     std::vector<std::string_view> names;
     for (const ContentType& t : types_)

@@ -70,6 +70,8 @@ public:
     }
 
     const ContentType* Find(std::string_view name) const;
+    /// The registered entry of a component's exact type, or null.
+    const ContentType* FindComponent(const ComponentType& type) const;
     std::vector<std::string_view> Names(ContentType::Category category) const;
     /// Names registered more than once (the first registration stays); content loading reports them.
     const std::vector<std::string>& Conflicts() const { return conflicts_; }

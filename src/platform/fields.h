@@ -27,19 +27,31 @@
 // Transform fields are declared as Ref<GameObject>: a copy of a template re-points Refs into the copy,
 // which a raw pointer would not get.
 //
+// A field may carry a rule: `sf::Field{"id", &TakeDrop::id, sf::FieldRule::Unique}`.
+//
 // The table is used where the type is registered (content/type_registry.h); that file must see the complete
 // types of referenced assets and components.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <tuple>
 
 namespace sf {
+
+/// What content checking demands of a field's values beyond their kind.
+enum class FieldRule : uint8_t {
+    None,
+    /// A string that no other component of the declaring type (or a type derived from it) in the same scene
+    /// may have, or, for an asset field, no other asset: the ids save data is keyed by, drop kind names.
+    Unique,
+};
 
 /// One designer-set field: the name it has in content files and the member that holds it.
 template <class Owner, class Member>
 struct Field {
     std::string_view name;
     Member Owner::*member;
+    FieldRule rule = FieldRule::None;
 };
 
 namespace detail {

@@ -2,7 +2,6 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
-#include "economy/resource.h"
 #include "engine/world.h"
 #include "platform/scene.h"
 
@@ -40,32 +39,36 @@ TEST_F(BundledContentTest, PassesTheCheck) {
     EXPECT_NE(out.str().find("is sound"), std::string::npos) << out.str();
 }
 
-TEST_F(BundledContentTest, ItsTestSceneBuildsItsResourceNodes) {
+TEST_F(BundledContentTest, EverySceneLoadsAndTheEnemyLayerIsNamed) {
     const LoadedContent content = LoadContentFolder(kBundled, types);
     ASSERT_TRUE(content.Ok());
-    ASSERT_TRUE(World::Get().LoadSceneNow("Level 1"));
-    EXPECT_EQ(FindObjectsOfType<Resource>().size(), 3u);
-    EXPECT_EQ(Layers::IndexOf("Enemy"), 9);
+    EXPECT_FALSE(content.scenes.empty());
+    for (const std::string& scene : content.scenes) EXPECT_TRUE(World::Get().LoadSceneNow(scene)) << scene;
+    EXPECT_TRUE(Layers::IndexOf("Enemy").has_value());  // splash damage asks for it by name
 }
 
-TEST_F(BundledContentTest, TheCheckReportsEveryFaultOfABrokenCopy) {
+TEST_F(BundledContentTest, TheCheckReportsEveryFaultAddedToACopy) {
     namespace fs = std::filesystem;
     const fs::path copy = fs::temp_directory_path() / ("stackfort-content-" + std::to_string(::getpid()));
     fs::remove_all(copy);
     fs::copy(kBundled, copy, fs::copy_options::recursive);
-    fs::remove(copy / "scenes" / "level_1.json");
-    std::ofstream(copy / "assets" / "extra.json")
-        << R"({"assets": [{"type": "DropInfo", "name": "Gold", "Nmae": "Gold"}]})";
+    std::ofstream(copy / "assets" / "zz_broken.json") << R"({"assets": [
+        {"type": "DropInfo", "name": "Broken Gold", "Nmae": "Gold"},
+        {"type": "DropInfoo", "name": "Broken Silver"}]})";
+    std::ofstream(copy / "scenes" / "zz_broken.json") << R"({"scene": "Broken Scene", "objects": [
+        {"name": "Loader", "components": [{"type": "InitSceneController", "levelManager": "No Such Loader"}]}]})";
 
     std::ostringstream out, err;
     EXPECT_EQ(RunContentCheck(copy, types, out, err), 1);
-    EXPECT_EQ(
-        err.str(),
-        "assets/extra.json: Gold: DropInfo.Nmae: DropInfo has no field \"Nmae\" (did you mean \"Name\"?)\n"
-        "assets/game.json: Level Loader: LoadLevelManager.totalLevels: there is no scene \"Level 1\" "
-        "(totalLevels is 1)\n");
-    EXPECT_NE(out.str().find("2 problems"), std::string::npos) << out.str();
-    EXPECT_FALSE(World::Get().HasScene("Init"));  // the check leaves nothing loaded
+    EXPECT_EQ(err.str(),
+              "assets/zz_broken.json: Broken Silver: type: unknown asset type \"DropInfoo\" (did you mean "
+              "\"DropInfo\"?)\n"
+              "assets/zz_broken.json: Broken Gold: DropInfo.Nmae: DropInfo has no field \"Nmae\" (did you mean "
+              "\"Name\"?)\n"
+              "scenes/zz_broken.json: Loader: InitSceneController.levelManager: there is no shared asset named "
+              "\"No Such Loader\"\n");
+    EXPECT_NE(out.str().find("3 problems"), std::string::npos) << out.str();
+    EXPECT_FALSE(World::Get().HasScene("Broken Scene"));  // the check leaves nothing loaded
     fs::remove_all(copy);
 }
 

@@ -175,6 +175,19 @@ std::vector<BrokenCase> BrokenCases() {
         {"duplicate id",
          {SceneOf(R"({"name": "A", "id": "x"}, {"name": "B", "id": "x"})")},
          {s, "B", "id", "the id \"x\" is already used by \"A\""}},
+        {"unique field repeated in a scene, across derived types",
+         {SceneOf(R"({"name": "A", "components": [{"type": "Point", "id": "p"}]},
+                    {"name": "B", "components": [{"type": "Gate", "id": "p"}]})")},
+         {s, "B", "Gate.id", "must be unique in the scene; \"p\" is also given to \"A\""}},
+        {"unique field repeated by two placements",
+         {{"templates/points.json",
+           R"({"templates": [{"name": "Spot", "components": [{"type": "Point", "id": "x"}]}]})"},
+          SceneOf(R"({"template": "Spot", "name": "S1"}, {"template": "Spot", "name": "S2"})")},
+         {s, "S2", "Point.id", "must be unique in the scene; \"x\" is also given to \"S1\""}},
+        {"unique asset field repeated",
+         {{"assets/more.json", R"({"assets": [{"type": "Kind", "name": "Oak", "Name": "Wood"}]})"}},
+         {"assets/more.json", "Oak", "Kind.Name",
+          "must be unique among the assets; \"Wood\" is also given to \"Wood\""}},
         {"duplicate asset name",
          {{"assets/more.json", R"({"assets": [{"type": "Kind", "name": "Wood"}]})"}},
          {"assets/more.json", "Wood", "name", "another asset has this name, in assets/kinds.json"}},
@@ -273,6 +286,16 @@ TEST_F(ContentTest, EveryFaultIsReportedNotJustTheFirst) {
                          "scenes/s.json: A: Mover.moveSpeed: expected a number, got \"x\"",
                          "scenes/s.json: A: Mover.kind: there is no shared asset named \"Q\"",
                      }));
+}
+
+TEST_F(ContentTest, UniqueFieldsMayRepeatAcrossScenesAndDifferInPlacements) {
+    LoadSound({{"templates/points.json",
+                R"({"templates": [{"name": "Spot", "components": [{"type": "Point"}]}]})"},
+               {"scenes/a.json", R"({"scene": "A", "objects": [
+                   {"template": "Spot", "name": "S1", "overrides": {".": {"Point": {"id": "one"}}}},
+                   {"template": "Spot", "name": "S2", "overrides": {".": {"Point": {"id": "two"}}}}]})"},
+               {"scenes/b.json", R"({"scene": "B", "objects": [
+                   {"name": "P", "components": [{"type": "Point", "id": "one"}]}]})"}});
 }
 
 TEST_F(ContentTest, AMissingProjectFileIsReported) {

@@ -26,7 +26,7 @@ constexpr auto EnumNames(Tool) {
 class Kind : public Asset {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Field{"Name", &Kind::Name}, Field{"Icon", &Kind::Icon});
+        return sf::Fields(Field{"Name", &Kind::Name, FieldRule::Unique}, Field{"Icon", &Kind::Icon});
     }
     std::string Name;
     std::string Icon = "none";
@@ -84,6 +84,19 @@ public:
     }
     float range = 10.0f;
     std::vector<Upgrade> upgrades;
+};
+
+/// A deposit-point-like component whose id keys saved data; a gate is one kind of point.
+class Point : public Component {
+public:
+    static constexpr auto Fields() { return sf::Fields(Field{"id", &Point::id, FieldRule::Unique}); }
+    std::string id;
+};
+
+class Gate : public Point {
+public:
+    static constexpr auto Fields() { return sf::Fields(Point::Fields(), Field{"open", &Gate::open}); }
+    bool open = false;
 };
 
 class Vault : public Asset {
@@ -144,6 +157,8 @@ inline void RegisterTestTypes(TypeRegistry& types) {
     types.AddComponent<Mover>();
     types.AddComponent<Turret>();
     types.AddComponent<EveryKind>();
+    types.AddComponent<Point>();
+    types.AddComponent<Gate>();
 }
 
 inline const char* const kProject = R"({"layers": {"Default": 0, "Player": 8, "Enemy": 9}})";
