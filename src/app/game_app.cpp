@@ -220,8 +220,8 @@ int Session::Run() {
         }
         world.RunFrame(delta);
 
-        if (renderSystem && Display::VSyncCount() == 0) {
-            // Without vertical sync the target frame rate holds the pace.
+        if (renderSystem) {
+            // The target frame rate holds the pace where vertical sync is off or the driver ignores it.
             const auto budget = std::chrono::duration<double>(1.0 / std::max(Display::TargetFrameRate(), 1));
             const auto spent = SteadyClock::now() - last;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);

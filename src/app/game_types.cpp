@@ -20,6 +20,7 @@
 #include "player/player_move_controller.h"
 #include "physics/physics_types.h"
 #include "render/render_types.h"
+#include "ui/frame_rate_display.h"
 #include "ui/level_ui_controller.h"
 #include "ui/loot_effect.h"
 #include "ui/store_ui_element.h"
@@ -42,6 +43,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddAsset<DropInfo>();
     types.AddComponent<InitSceneController>();
     types.AddComponent<LevelUIController>();
+    types.AddComponent<FrameRateDisplay>();
     types.AddComponent<StoreUIElement>();
     types.AddComponent<LootEffect>();
     types.AddComponent<Drop>();

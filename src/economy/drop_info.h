@@ -12,7 +12,9 @@ class Sprite;
 /// by `Name`, which is unique within the vault's catalogue.
 class DropInfo : public Asset {
 public:
-    static constexpr auto Fields() { return sf::Fields(Field{"Name", &DropInfo::Name}, Field{"Icon", &DropInfo::Icon}); }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"Name", &DropInfo::Name, FieldRule::Unique}, Field{"Icon", &DropInfo::Icon});
+    }
 
     std::string Name;
     const Sprite* Icon = nullptr;  // shown in store rows and floating labels

@@ -23,7 +23,8 @@ class StoreUIElement;
 class TakeDrop : public Storable {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(TutorialCallback::Fields(), Field{"id", &TakeDrop::id}, Field{"needDrops", &TakeDrop::needDrops},
+        return sf::Fields(TutorialCallback::Fields(), Field{"id", &TakeDrop::id, FieldRule::Unique},
+                          Field{"needDrops", &TakeDrop::needDrops},
                           Field{"dropContainer", &TakeDrop::dropContainer},
                           Field{"canvasTransform", &TakeDrop::canvasTransform},
                           Field{"showOnNeedDrop", &TakeDrop::showOnNeedDrop}, Field{"dropPrefab", &TakeDrop::dropPrefab},
