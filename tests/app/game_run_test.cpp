@@ -1,0 +1,154 @@
+// The game executable run as players, testers and CI run it: headless autoplay to a win, a restart in the
+// middle of a level, and a real window under a virtual display.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+    int status = -1;
+    std::string out;
+};
+
+GameRun RunGame(const std::string& arguments) {
+    GameRun run;
+    const std::string command = std::string(STACKFORT_GAME) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) run.out += buffer.data();
+    run.status = pclose(pipe);
+    return run;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The numbers of the run summary line.
+struct Summary {
+    int level = 0;
+    std::string scene;
+    double seconds = 0.0;
+    int deaths = 0;
+    int carried = 0;
+    int completed = 0;
+};
+
+bool ParseSummary(const std::string& out, Summary& s) {
+    static const std::regex line(
+        R"re(level (\d+), scene "([^"]*)", ([0-9.]+) s, (\d+) deaths, (\d+) items carried, )re"
+        R"re((\d+) deposit points completed)re");
+    std::smatch m;
+    if (!std::regex_search(out, m, line)) return false;
+    s = {std::stoi(m[1]), m[2], std::stod(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+    return true;
+}
+
+class GameRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir = fs::temp_directory_path() /
+                  ("stackfort-run-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+    }
+    void TearDown() override { fs::remove_all(dataDir); }
+    std::string DataDir() const { return "--data-dir '" + dataDir.string() + "'"; }
+    fs::path dataDir;
+};
+
+TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
+    const GameRun run = RunGame("--headless --autoplay --until win " + DataDir());
+    ASSERT_EQ(run.status, 0) << run.out;
+    Summary s;
+    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    EXPECT_EQ(s.level, 2);
+    EXPECT_EQ(s.scene, "Level 1");
+    EXPECT_LT(s.seconds, 120.0) << "a bot that plays sensibly wins the first level in two minutes";
+    EXPECT_EQ(s.completed, 2) << "the gate and the portal";
+
+    const std::string events = ReadFile(dataDir / "analytics_events.jsonl");
+    EXPECT_NE(events.find(R"({"event":"level_start","parameters":{"level_number":1}})"), std::string::npos) << events;
+    EXPECT_NE(events.find(R"("event":"level_finish","parameters":{"level_number":1,"result":"win")"),
+              std::string::npos)
+        << events;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_NE(progression.find(R"("status":"Complete","progression":"level1")"), std::string::npos) << progression;
+
+    const GameRun save = RunGame("save show " + DataDir());
+    ASSERT_EQ(save.status, 0) << save.out;
+    for (const char* expected : {"last_level = 2", R"(player_store = {"Elements":[]})",
+                                 R"(level_buy_objects = {"Elements":[]})", R"(level_drop_objects = {"Elements":[]})"})
+        EXPECT_NE(save.out.find(expected), std::string::npos) << expected << "\n" << save.out;
+}
+
+TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
+    // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
+    // open and the player carries what it gathered since.
+    const GameRun first = RunGame("--headless --autoplay --until seconds:16 " + DataDir());
+    ASSERT_EQ(first.status, 0) << first.out;
+    Summary before;
+    ASSERT_TRUE(ParseSummary(first.out, before)) << first.out;
+    ASSERT_EQ(before.scene, "Level 1");
+    ASSERT_GE(before.completed, 1);
+    ASSERT_GT(before.carried, 0);
+
+    const GameRun second = RunGame("--headless --frames 3 " + DataDir());
+    ASSERT_EQ(second.status, 0) << second.out;
+    Summary after;
+    ASSERT_TRUE(ParseSummary(second.out, after)) << second.out;
+    EXPECT_EQ(after.scene, "Level 1");
+    EXPECT_EQ(after.carried, before.carried);
+    EXPECT_EQ(after.completed, before.completed);
+}
+
+TEST_F(GameRunTest, BadArgumentsAndBadScriptsAreRefusedWithAMessage) {
+    const GameRun frames = RunGame("--frames lots");
+    EXPECT_NE(frames.status, 0);
+    EXPECT_NE(frames.out.find("--frames wants a whole number >= 0, not 'lots'"), std::string::npos) << frames.out;
+
+    fs::create_directories(dataDir);
+    std::ofstream(dataDir / "walk.txt") << "0 0 1\n2 2 0\n";
+    const GameRun script = RunGame("--headless --script '" + (dataDir / "walk.txt").string() + "' " + DataDir());
+    EXPECT_NE(script.status, 0);
+    EXPECT_NE(script.out.find("walk.txt:2: each axis must lie in [-1, 1]"), std::string::npos) << script.out;
+}
+
+TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {
+    const fs::path shot = dataDir / "shot.png";
+    const GameRun run = RunGame("--frames 90 --screenshot '" + shot.string() + "' " + DataDir() + " --autoplay");
+    ASSERT_EQ(run.status, 0) << run.out;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(pixels, nullptr) << "no screenshot at " << shot;
+    std::map<uint32_t, int> colours;
+    for (int i = 0; i < w * h; ++i)
+        ++colours[(uint32_t{pixels[3 * i]} << 16) | (uint32_t{pixels[3 * i + 1]} << 8) | pixels[3 * i + 2]];
+    stbi_image_free(pixels);
+    int commonest = 0;
+    for (const auto& [colour, count] : colours) commonest = std::max(commonest, count);
+    EXPECT_GT(colours.size(), 200u) << "lit shapes, text and sprites give many colours";
+    EXPECT_LT(commonest, w * h * 8 / 10) << "no one colour fills the frame";
+}
+
+}  // namespace
