@@ -85,7 +85,7 @@ private:
     bool SetUpServices(const std::filesystem::path& dataFolder);
     bool LoadContent(const std::filesystem::path& contentFolder);
     bool ShouldStop(long frame) const;
-    InputFrame NextInput(const InputFrame& fromWindow);
+    InputFrame NextInput(const InputFrame& fromWindow, Vec2 screenPx);
 
     const GameOptions& options_;
     std::ostream& out_;
@@ -144,10 +144,16 @@ bool Session::ShouldStop(long frame) const {
     return false;
 }
 
-InputFrame Session::NextInput(const InputFrame& fromWindow) {
+InputFrame Session::NextInput(const InputFrame& fromWindow, Vec2 screenPx) {
     InputFrame input = fromWindow;
-    if (script_) input.move = script_->StickAt(Clock::Now());
-    if (bot_) input.move = bot_->Steer(Clock::Now());
+    if (!script_ && !bot_) return input;
+    input.move = bot_ ? bot_->Steer(Clock::Now()) : script_->StickAt(Clock::Now());
+    // Show the stick the way a thumb would hold it, low in the middle of the screen.
+    const float radius = screenPx.y * 0.06f;
+    input.joystick = {.active = glm::length(input.move) > 0.0f,
+                      .origin = {screenPx.x * 0.5f, screenPx.y * 0.8f},
+                      .knob = {screenPx.x * 0.5f + input.move.x * radius, screenPx.y * 0.8f - input.move.y * radius},
+                      .radius = radius};
     return input;
 }
 
@@ -207,7 +213,8 @@ int Session::Run() {
             if (fromWindow.quitRequested) break;
             if (fromWindow.pauseChanged) world.SetPaused(*fromWindow.pauseChanged);
         }
-        Input::SetCurrent(NextInput(fromWindow));
+        const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};
+        Input::SetCurrent(NextInput(fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)}));
 
         float delta = kHeadlessFrameSeconds;
         if (renderSystem) {

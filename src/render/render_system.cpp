@@ -3,6 +3,7 @@
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/joystick.h"
 #include "platform/ui_widgets.h"
 #include "render/render_error.h"
 #include "render/renderer.h"
@@ -33,7 +34,8 @@ void RenderSystem::Render() {
         builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
     RenderFrame frame = built;
     frame.timeSeconds = static_cast<float>(Clock::Now());
-    frame.joystick = &inputFrame_.joystick;
+    // The stick the frame was played with: the finger's, or the one a bot or script held.
+    frame.joystick = &Input::Current().joystick;
     renderer_.Render(frame);
     if (screenshot_) {
         try {

@@ -9,8 +9,9 @@ namespace sf {
 
 void LootEffect::Fill(const DropInfo* data, int count, bool isMinus) {
     if (text) {
-        text->text = isMinus ? "-" : "+";
-        text->text += std::to_string(count);
+        std::string label(1, isMinus ? '-' : '+');
+        label += std::to_string(count);
+        text->text = std::move(label);
     }
     if (icon && data) icon->sprite = data->Icon;
 }
