@@ -147,7 +147,7 @@ protected:
     /// A deposit point of kind T with id and needs at `at`; `configure` runs before its start (next frame).
     template <class T = TakeDrop>
     PointRig<T> SpawnPoint(const std::string& id, Vec3 at, std::vector<DropCount> needs,
-                           const std::function<void(T&)>& configure = {});
+                           const std::type_identity_t<std::function<void(T&)>>& configure = {});
     /// A resource node at `at` harvested with `tool`, yielding `drop`, with `pieces` pieces.
     NodeRig SpawnNode(Vec3 at, PlayerWeaponType tool, Drop& drop, int pieces, float respawnTime = 10.0f);
     /// The main camera, high behind the origin as the level rig places it.
@@ -188,7 +188,7 @@ private:
 
 template <class T>
 PointRig<T> GameSceneTest::SpawnPoint(const std::string& id, Vec3 at, std::vector<DropCount> needs,
-                                      const std::function<void(T&)>& configure) {
+                                      const std::type_identity_t<std::function<void(T&)>>& configure) {
     GameObject& object = CreateObject(id);
     object.transform().SetPosition(at);
     if (auto layer = Layers::IndexOf("Deposit")) object.SetLayer(*layer);
