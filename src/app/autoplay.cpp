@@ -4,11 +4,13 @@
 #include "economy/portal.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
+#include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "ui/level_ui_controller.h"
 
+#include <array>
 #include <limits>
 
 namespace sf {
@@ -50,6 +52,28 @@ bool ClickWinButton() {
         return true;
     }
     return false;
+}
+
+/// True when nothing solid stands between the player and `target` (sampled every half metre at waist
+/// height): the bot does not set off for a node behind a barrier or another node.
+bool ClearPath(const PlayerMoveController& player, const GameObject& target) {
+    const Vec3 from = player.transform().Position();
+    const Vec3 to = target.transform().Position();
+    const float length = FlatDistance(from, to);
+    std::array<Collider*, 8> found{};
+    for (float d = 0.5f; d < length - 0.5f; d += 0.5f) {
+        const Vec3 sample = from + (to - from) * (d / length) + Vec3{0.0f, 1.0f, 0.0f};
+        const int n = Physics::OverlapSphere(sample, 0.4f, found, LayerMask::All());
+        for (int i = 0; i < n; ++i) {
+            const Collider& c = *found[static_cast<std::size_t>(i)];
+            const Transform& t = c.transform();
+            if (c.isTrigger || &c.gameObject() == &target || t.IsChildOf(player.transform()) ||
+                c.gameObject().GetComponent<Drop>() != nullptr)
+                continue;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool WinShown() {
@@ -125,7 +149,8 @@ Vec2 Autoplay::Steer(double now) {
             for (Resource* node : FindObjectsOfType<Resource>()) {
                 const Drop* yields = node->GetDrop();
                 if (!node->IsCanCollect() || yields == nullptr ||
-                    StillToGather(*point, *player, yields->GetDropInfo()) <= 0)
+                    StillToGather(*point, *player, yields->GetDropInfo()) <= 0 ||
+                    !ClearPath(*player, node->gameObject()))
                     continue;
                 if (const float d = FlatDistance(at, node->transform().Position()); d < best) {
                     best = d;
@@ -152,8 +177,11 @@ Vec2 Autoplay::Steer(double now) {
     }
     if (nothingToGather) return Vec2{0.0f};  // wait for nodes to grow back
     if (harvest && best <= kHarvestStandOff) {
-        // Face the node, then stand still and let the swing happen.
-        return Vec2{0.0f};
+        // Stand still and let the swing happen, once facing the node (a tap of the stick turns the player).
+        const Vec2 toNode = Toward(at, goal);
+        const Vec3 forward = player->transform().Forward();
+        const bool facing = glm::dot(toNode, glm::normalize(Vec2{forward.x, forward.z} + Vec2{1e-6f, 0.0f})) > 0.9f;
+        return facing ? Vec2{0.0f} : toNode;
     }
     return Unstick(Toward(at, goal), at, now);
 }
