@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 namespace sf::test {
@@ -63,6 +64,36 @@ TEST_F(ResourceTest, ThreeHitsTakeThePiecesFromTheLastDownYieldThreeDropsAndTheN
     ASSERT_TRUE(RunUntil([&] { return Vibrations(10) == 4; }, 2.0f)) << "and harvested again";
     RunFor(0.4f);
     EXPECT_EQ(tree.node.transform().Children()[0]->LocalScale(), startScale);
+}
+
+TEST_F(ResourceTest, HitsShakeByBounceSizeTheRegrowthByOneAndEveryShakeEndsAtTheStartScale) {
+    NodeRig rock = SpawnNode({0, 0, 0}, PlayerWeaponType::Pickaxe, *stoneDrop, 2, 1.0f);
+    SetField(rock.node, "bounceSize", 0.05f);
+    Transform& bounce = *rock.node.transform().Children()[0];
+    bounce.SetLocalScale({1.0f, 2.0f, 1.0f});
+    Frame();
+    const Vec3 start = bounce.LocalScale();
+    auto widest = [&](float seconds) {
+        float most = 0.0f;
+        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+            Frame();
+            most = std::max(most, glm::length(bounce.LocalScale() - start));
+        }
+        return most;
+    };
+
+    rock.node.SetCollected();
+    EXPECT_LE(widest(0.1f), 0.05f + 1e-4f);
+    rock.node.SetCollected();  // a second hit while the first still shakes: two shakes at once
+    EXPECT_FALSE(rock.node.IsCanCollect());
+    widest(0.4f);
+    EXPECT_EQ(bounce.LocalScale(), start) << "each shake restores the start scale when it ends";
+
+    ASSERT_TRUE(RunUntil([&] { return rock.node.IsCanCollect(); }, 1.0f));
+    EXPECT_GT(widest(0.3f), 0.5f) << "the regrowth shakes with strength 1, whatever bounceSize is";
+    widest(0.1f);
+    EXPECT_EQ(bounce.LocalScale(), start);
+    EXPECT_FALSE(rock.node.IsPreComplete()) << "a node never counts as a finished tutorial job";
 }
 
 }  // namespace

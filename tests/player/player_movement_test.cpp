@@ -34,8 +34,10 @@ TEST_F(PlayerMovementTest, AnyPushRunsAtFullSpeedFacingTheStickAndIsReportedEver
         EXPECT_EQ(moves.heard - heard, 10);
     }
 
+    const Vec3 before = rig.controller.transform().Position();
     Frame(3 * kStep);
     EXPECT_EQ(moves.heard, 43) << "a frame of three physics ticks reports three moves";
+    EXPECT_NEAR(glm::length(rig.controller.transform().Position() - before), 0.3f, 0.01f) << "and moves three times";
 
     Stick({0, 0});
     const Vec3 stoppedAt = rig.controller.transform().Position();
