@@ -5,6 +5,8 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 
+#include <algorithm>
+
 namespace sf {
 
 void Drop::Start() {
@@ -35,13 +37,16 @@ void Drop::Tick(float deltaSeconds) {
     if (receiver == nullptr) return;
     KillMotion();
     const Vec3 toReceiver = receiver->transform().Position() - transform().Position();
-    if (glm::length(toReceiver) <= removeDistance) {
+    const float distance = glm::length(toReceiver);
+    if (distance <= removeDistance) {
         receiver->AddToStore(dropInfo);
         Destroy(gameObject());
         return;
     }
-    const Vec3 direction = glm::length(toReceiver) > 1e-5f ? glm::normalize(toReceiver) : Vec3{0.0f};
-    transform().SetPosition(transform().Position() + direction * deltaSeconds * moveSpeed);
+    // A step never passes the receiver: at a low frame rate one frame's flight can be longer than twice
+    // removeDistance, and a copy stepping past would swing around the receiver without ever arriving.
+    const Vec3 direction = distance > 1e-5f ? toReceiver / distance : Vec3{0.0f};
+    transform().SetPosition(transform().Position() + direction * std::min(deltaSeconds * moveSpeed, distance));
 }
 
 void Drop::SetTarget(Storable& newTarget, bool isBuild) {

@@ -88,6 +88,23 @@ TEST_F(DropTest, AClaimedCopyRisesInPlaceThenFliesStraightInAndIsCountedExactlyO
     EXPECT_EQ(depot.point.NeedDropCount(wood), 2);
 }
 
+// At 10 frames a second a copy moves 1.4 units a frame, four times removeDistance: stepping past the
+// receiver it would swing to and fro around it for ever.
+TEST_F(DropTest, ACopyArrivesOnceWhateverTheFrameRate) {
+    for (const float dt : {1.0f / 60.0f, 0.05f, 0.1f}) {
+        SCOPED_TRACE(dt);
+        PointRig<TakeDrop> depot = SpawnPoint("depot " + std::to_string(dt), {6, 0, 0}, {{wood, 3}});
+        Drop& drop = Copy({0, 0, 0});
+        Frame(dt);
+        drop.SetTarget(depot.point, true);
+        const Ref<Drop> alive = &drop;
+        EXPECT_TRUE(RunUntil([&] { return !alive; }, 3.0f, dt)) << "delivered";
+        EXPECT_EQ(depot.point.NeedDropCount(wood), 2);
+        Destroy(depot.point.gameObject());
+        Frame(dt);
+    }
+}
+
 TEST_F(DropTest, ACopyWhoseReceiverIsDestroyedIsNeverDeliveredAndCannotBeClaimedAgain) {
     PointRig<TakeDrop> depot = SpawnPoint("depot", {10, 0, 0}, {{wood, 3}});
     Drop& flying = Copy({0, 0, 0});
