@@ -156,8 +156,10 @@ TEST_F(DepositPointTest, ALockedPointHidesItsNeedsWhileTheHeadquartersIsLostButS
     EXPECT_TRUE(gate->rows.ActiveSelf()) << "the canvas shows again with the next frame";
 }
 
-TEST_F(DepositPointTest, TheCanvasGrowsWhileThePlayerIsNearAndShrinksWhenItLeaves) {
-    LoadLevel();
+TEST_F(DepositPointTest, TheCanvasFacesTheWayTheCameraLooksAndGrowsWhileThePlayerIsNear) {
+    Camera* camera = nullptr;
+    LoadLevel([&] { camera = &SpawnCamera(); });
+    EXPECT_NEAR(glm::dot(gate->rows.transform().Parent()->Forward(), camera->transform().Forward()), 1.0f, 1e-4f);
     Transform& canvas = gate->rows.transform();
     EXPECT_NEAR(canvas.LocalScale().x, 1.2f, 0.05f) << "away at the start: shrinks from 1.2 on the first frame";
     RunFor(0.32f);

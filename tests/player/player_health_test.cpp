@@ -18,8 +18,11 @@ class PlayerHealthTest : public GameSceneTest {};
 TEST_F(PlayerHealthTest, DamageToExactlyZeroKillsAndTheCharacterRespawnsAtItsStartWithFullHealth) {
     PlayerRig rig = SpawnPlayer({1, 0, 1}, [](PlayerMoveController& p) { SetField(p, "playerRecoveryDelay", 1.0f); });
     PlayerMoveController& player = rig.controller;
+    const Camera& camera = SpawnCamera();
     Frame();
     EXPECT_FALSE(rig.hpBar.gameObject().ActiveSelf()) << "hidden at full health";
+    EXPECT_NEAR(glm::dot(rig.hpBar.transform().Parent()->Forward(), camera.transform().Forward()), 1.0f, 1e-4f)
+        << "the bar's canvas faces the way the camera looks";
 
     Stick({1, 0});
     RunFor(0.4f);

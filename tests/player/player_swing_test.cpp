@@ -143,5 +143,31 @@ TEST_F(PlayerSwingTest, TheToolStaysWhileASwingRunsAndAllToolsGoWhenNothingIsInR
     EXPECT_EQ(Vibrations(10), 0) << "a node destroyed in the wind-up is not struck";
 }
 
+TEST_F(PlayerSwingTest, LooseDropsInThePickupRadiusAreClaimedOnePerFrameAndNotByTheDead) {
+    PlayerRig rig = SpawnPlayer({0, 0, 0});  // pickup radius 1.5
+    Frame();
+    vault->SpawnLoot(std::vector<DropCount>{{wood, 4}}, {1.0f, 0, 0});
+    vault->SpawnLoot(std::vector<DropCount>{{stone, 1}}, {4.0f, 0, 0});
+    auto claimable = [&] {
+        int n = 0;
+        for (const Drop* drop : LooseDrops()) n += drop->gameObject().GetComponent<Collider>()->Enabled() ? 1 : 0;
+        return n;
+    };
+    for (int left = 4; left >= 1; --left) {
+        Frame();
+        EXPECT_EQ(claimable(), left) << "one claimed this frame";
+    }
+    RunFor(1.0f);
+    EXPECT_EQ(rig.controller.Store().Count(wood), 4);
+    EXPECT_FALSE(rig.controller.Store().Contains(stone)) << "beyond the pickup radius";
+
+    rig.controller.AddDamage(100.0f);
+    vault->SpawnLoot(std::vector<DropCount>{{crystal, 1}}, {0.5f, 0, 0});
+    RunFor(1.0f);
+    EXPECT_FALSE(rig.controller.Store().Contains(crystal)) << "the dead pick nothing up";
+    RunFor(2.5f);  // respawned
+    EXPECT_EQ(rig.controller.Store().Count(crystal), 1);
+}
+
 }  // namespace
 }  // namespace sf::test
