@@ -46,7 +46,8 @@ void Drop::Tick(float deltaSeconds) {
     // A step never passes the receiver: at a low frame rate one frame's flight can be longer than twice
     // removeDistance, and a copy stepping past would swing around the receiver without ever arriving.
     const Vec3 direction = distance > 1e-5f ? toReceiver / distance : Vec3{0.0f};
-    transform().SetPosition(transform().Position() + direction * std::min(deltaSeconds * moveSpeed, distance));
+    const float step = std::min(deltaSeconds * moveSpeed, distance);
+    transform().SetPosition(transform().Position() + direction * step);
 }
 
 void Drop::SetTarget(Storable& newTarget, bool isBuild) {

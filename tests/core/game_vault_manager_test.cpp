@@ -27,8 +27,9 @@ struct VaultWitness {
                         std::to_string(events->calls.size()) + " events");
     }
     void Changed(bool alive) {
-        heard.push_back(std::string(alive ? "standing" : "lost") + ": alive " + (vault->IsPlayerBaseAlive() ? "yes" : "no") +
-                        ", " + std::to_string(progression->calls.size()) + " design events");
+        heard.push_back(std::string(alive ? "standing" : "lost") + ": alive " +
+                        (vault->IsPlayerBaseAlive() ? "yes" : "no") + ", " +
+                        std::to_string(progression->calls.size()) + " design events");
     }
 };
 
@@ -43,22 +44,28 @@ protected:
 
 TEST_F(GameVaultManagerTest, AWinReportsTheSavedLevelThenAdvancesItAndResetsTheLevelProgressInOrder) {
     settings.values.SetInt(SaveDataManager::LAST_LEVEL, 7);
-    settings.values.SetString(SaveDataManager::PLAYER_STORE, R"({"Elements":[{"Count":2,"DropName":"Wood"}]})");
+    settings.values.SetString(SaveDataManager::PLAYER_STORE,
+                              R"({"Elements":[{"Count":2,"DropName":"Wood"}]})");
     settings.values.SetString(SaveDataManager::LEVEL_BUY_OBJECTS, R"({"Elements":["gate"]})");
     settings.values.SetFloat(SaveDataManager::PLAYER_HP, 0.25f);
     vault->OnPlayerWin.AddListener<&VaultWitness::Won>(&witness);
 
     vault->PlayerWin(83, 2);
     EXPECT_THAT(witness.heard, ElementsAre("win: last_level 7, 0 events")) << "listeners run first";
-    EXPECT_EQ(events.calls, (std::vector<Report>{
-                                {Report::Kind::Report, "level_finish",
-                                 {{"level_number", 7}, {"result", std::string("win")}, {"time", 83}, {"death", 2}}},
-                                {Report::Kind::SendNow, {}, {}}}));
-    EXPECT_EQ(progression.calls, (std::vector<Progress>{{Progress::Kind::Progression, ProgressionStatus::Complete,
-                                                          "level7", {{"level_number", 7}, {"time", 83}, {"death", 2}}}}));
+    EXPECT_EQ(events.calls,
+              (std::vector<Report>{
+                  {Report::Kind::Report,
+                   "level_finish",
+                   {{"level_number", 7}, {"result", std::string("win")}, {"time", 83}, {"death", 2}}},
+                  {Report::Kind::SendNow, {}, {}}}));
+    EXPECT_EQ(progression.calls,
+              (std::vector<Progress>{{Progress::Kind::Progression,
+                                      ProgressionStatus::Complete,
+                                      "level7",
+                                      {{"level_number", 7}, {"time", 83}, {"death", 2}}}}));
     const std::vector<std::string> reset = {
-        "set player_store",  "flush", "set level_drop_objects",    "flush", "set level_buy_objects", "flush",
-        "set tower_levels",  "flush", "set destroyed_enemy_bases", "flush", "set player_hp",         "flush",
+        "set player_store",   "flush", "set level_drop_objects",    "flush", "set level_buy_objects", "flush",
+        "set tower_levels",   "flush", "set destroyed_enemy_bases", "flush", "set player_hp",         "flush",
         "set player_base_hp", "flush"};
     std::vector<std::string> win = {"set last_level", "flush"};
     win.insert(win.end(), reset.begin(), reset.end());
@@ -80,15 +87,17 @@ TEST_F(GameVaultManagerTest, AWinReportsTheSavedLevelThenAdvancesItAndResetsTheL
 TEST_F(GameVaultManagerTest, LosingTheHeadquartersReportsItBeforeListenersHearAndRecoveryIsHeardEveryTime) {
     settings.values.SetInt(SaveDataManager::LAST_LEVEL, 4);
     vault->LosePlayerBase();  // nobody listening: reported all the same
-    EXPECT_EQ(progression.calls, (std::vector<Progress>{{Progress::Kind::Design, {}, "lose_base", {{"level", 4}}}}));
+    EXPECT_EQ(progression.calls,
+              (std::vector<Progress>{{Progress::Kind::Design, {}, "lose_base", {{"level", 4}}}}));
     vault->RecoveryPlayerBase();
 
     vault->OnPlayerBaseChangeState.AddListener<&VaultWitness::Changed>(&witness);
     vault->LosePlayerBase();
     vault->RecoveryPlayerBase();
     vault->RecoveryPlayerBase();  // already standing: heard again
-    EXPECT_THAT(witness.heard, ElementsAre("lost: alive no, 2 design events", "standing: alive yes, 2 design events",
-                                           "standing: alive yes, 2 design events"));
+    EXPECT_THAT(witness.heard,
+                ElementsAre("lost: alive no, 2 design events", "standing: alive yes, 2 design events",
+                            "standing: alive yes, 2 design events"));
     EXPECT_TRUE(vault->IsPlayerBaseAlive());
     vault->OnPlayerBaseChangeState.RemoveListener<&VaultWitness::Changed>(&witness);
 }
@@ -108,15 +117,16 @@ TEST_F(GameVaultManagerTest, LookUpsTakeTheFirstCatalogueEntryAndCompareNamesExa
         std::string_view name;
         const Drop* found;
     };
-    for (const ByName c : {ByName{"Wood", woodDrop}, ByName{"Stone", stoneDrop}, ByName{"wood", nullptr},
-                           ByName{"Wood ", nullptr}, ByName{"Woo", nullptr}, ByName{"", nullptr},
-                           ByName{"Crystal", nullptr}})
+    for (const ByName c :
+         {ByName{"Wood", woodDrop}, ByName{"Stone", stoneDrop}, ByName{"wood", nullptr},
+          ByName{"Wood ", nullptr}, ByName{"Woo", nullptr}, ByName{"", nullptr}, ByName{"Crystal", nullptr}})
         EXPECT_EQ(vault->GetDropByName(c.name), c.found) << "'" << c.name << "'";
 }
 
 TEST_F(GameVaultManagerTest, LootComesAsOneCopyPerUnitAtThePointEachTurnedItsOwnWay) {
     const DropInfo uncatalogued;
-    const std::vector<DropCount> loot = {{wood, 3}, {stone, 0}, {crystal, -2}, {&uncatalogued, 2}, {stone, 2}};
+    const std::vector<DropCount> loot = {
+        {wood, 3}, {stone, 0}, {crystal, -2}, {&uncatalogued, 2}, {stone, 2}};
     vault->SpawnLoot(loot, {1, 2, 3});
 
     const std::vector<Drop*> copies = LooseDrops();
@@ -126,10 +136,12 @@ TEST_F(GameVaultManagerTest, LootComesAsOneCopyPerUnitAtThePointEachTurnedItsOwn
         EXPECT_EQ(copy->transform().Position(), Vec3(1, 2, 3));
         EXPECT_EQ(copy->transform().Parent(), nullptr);
     }
-    EXPECT_THAT(kinds, ElementsAre(wood, wood, wood, stone, stone)) << "no copies for counts below 1 or unknown kinds";
+    EXPECT_THAT(kinds, ElementsAre(wood, wood, wood, stone, stone))
+        << "no copies for counts below 1 or unknown kinds";
     for (std::size_t i = 0; i < copies.size(); ++i)
         for (std::size_t j = i + 1; j < copies.size(); ++j)
-            EXPECT_GT(AngleDegrees(copies[i]->transform().Rotation(), copies[j]->transform().Rotation()), 1.0f)
+            EXPECT_GT(AngleDegrees(copies[i]->transform().Rotation(), copies[j]->transform().Rotation()),
+                      1.0f)
                 << i << " and " << j;
 
     vault->SpawnLoot({}, {0, 0, 0});

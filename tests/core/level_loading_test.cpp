@@ -27,21 +27,35 @@ TEST(LoadLevelManagerTest, NumbersPastTheLastLevelCycleThroughTheLevelsAfterTheT
     constexpr int kMin = std::numeric_limits<int>::min();
     const std::vector<Case> cases = {
         // the worked example: the cycle is levels 4 to 10
-        {10, 3, 1, 1}, {10, 3, 10, 10}, {10, 3, 11, 4}, {10, 3, 12, 5}, {10, 3, 17, 10}, {10, 3, 18, 4},
-        {10, 3, 30, 9}, {10, 3, kMax, 8},
+        {10, 3, 1, 1},
+        {10, 3, 10, 10},
+        {10, 3, 11, 4},
+        {10, 3, 12, 5},
+        {10, 3, 17, 10},
+        {10, 3, 18, 4},
+        {10, 3, 30, 9},
+        {10, 3, kMax, 8},
         // no tutorial: the cycle is every level
-        {10, 0, 10, 10}, {10, 0, 11, 1}, {10, 0, 20, 10}, {10, 0, 21, 1},
+        {10, 0, 10, 10},
+        {10, 0, 11, 1},
+        {10, 0, 20, 10},
+        {10, 0, 21, 1},
         // all tutorial: no cycle, and no division by zero
-        {5, 5, 5, 5}, {5, 5, 6, 6}, {5, 5, 1000, 1000},
+        {5, 5, 5, 5},
+        {5, 5, 6, 6},
+        {5, 5, 1000, 1000},
         // a number below 1 names no scene: level 1 is played
-        {10, 3, 0, 1}, {10, 3, -7, 1}, {10, 3, kMin, 1},
+        {10, 3, 0, 1},
+        {10, 3, -7, 1},
+        {10, 3, kMin, 1},
     };
     for (const Case& c : cases) {
         LoadLevelManager loader;
         loader.totalLevels = c.totalLevels;
         loader.tutorialLevels = c.tutorialLevels;
         EXPECT_EQ(loader.GetLevelToLoad(c.number), c.mapped)
-            << c.number << " with " << c.totalLevels << " levels, " << c.tutorialLevels << " of them tutorial";
+            << c.number << " with " << c.totalLevels << " levels, " << c.tutorialLevels
+            << " of them tutorial";
     }
     EXPECT_EQ(LoadLevelManager::SceneName(7), "Level 7");
     EXPECT_EQ(LoadLevelManager::SceneName(12), "Level 12");
@@ -90,8 +104,8 @@ TEST_F(InitSceneTest, StartUpPacesFramesByTheDisplayAndLoadsTheSavedLevel) {
         std::string scene;
     };
     const std::vector<Case> cases = {
-        {60, 1, 0, "Level 1"}, {70, 1, 3, "Level 3"}, {71, 0, 10, "Level 10"}, {90, 0, 11, "Level 4"},
-        {120, 0, 12, "Level 5"},
+        {60, 1, 0, "Level 1"},  {70, 1, 3, "Level 3"},   {71, 0, 10, "Level 10"},
+        {90, 0, 11, "Level 4"}, {120, 0, 12, "Level 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refreshHz);
@@ -109,11 +123,12 @@ TEST_F(InitSceneTest, StartUpPacesFramesByTheDisplayAndLoadsTheSavedLevel) {
         EXPECT_EQ(Display::VSyncCount(), c.vSync);
         EXPECT_THAT(haptics.calls, ElementsAre(RecordingHaptics::Call{RecordingHaptics::Kind::Initialize}));
         EXPECT_THAT(progression.calls,
-                    ElementsAre(RecordingProgressionAnalytics::Call{RecordingProgressionAnalytics::Call::Kind::Initialize,
-                                                                    {}, {}, {}}));
+                    ElementsAre(RecordingProgressionAnalytics::Call{
+                        RecordingProgressionAnalytics::Call::Kind::Initialize, {}, {}, {}}));
         EXPECT_THAT(built, ElementsAre(c.scene)) << "loaded at the end of the start-up's first frame";
         EXPECT_EQ(world().ActiveSceneName(), c.scene);
-        EXPECT_EQ(SaveDataManager::LastLevel(), c.savedLevel > 0 ? c.savedLevel : 1) << "the saved number stays unmapped";
+        EXPECT_EQ(SaveDataManager::LastLevel(), c.savedLevel > 0 ? c.savedLevel : 1)
+            << "the saved number stays unmapped";
     }
 }
 

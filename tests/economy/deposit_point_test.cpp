@@ -44,6 +44,8 @@ protected:
 };
 
 TEST_F(DepositPointTest, PartialProgressIsSavedAndComesBackWithTheSameRow) {
+    const std::string kGateRecord = R"({"Elements":[{"Id":"gate","Store":[{"Count":3,"DropName":"Wood"},)"
+                                    R"({"Count":1,"DropName":"Crystal"}]}]})";
     LoadLevel();
     EXPECT_THAT(RowTexts(gate->rows), ElementsAre("3", "2"));
     EXPECT_TRUE(gate->marker.ActiveSelf());
@@ -53,8 +55,7 @@ TEST_F(DepositPointTest, PartialProgressIsSavedAndComesBackWithTheSameRow) {
     EXPECT_THAT(RowIcons(gate->rows), ElementsAre(stoneIcon));
     EXPECT_THAT(RowTexts(gate->rows), ElementsAre("2"));
     gate->point.SaveDropProgress();
-    EXPECT_EQ(Saved(SaveDataManager::LEVEL_DROP_OBJECTS),
-              R"({"Elements":[{"Id":"gate","Store":[{"Count":3,"DropName":"Wood"},{"Count":1,"DropName":"Crystal"}]}]})");
+    EXPECT_EQ(Saved(SaveDataManager::LEVEL_DROP_OBJECTS), kGateRecord);
 
     LoadLevel();
     EXPECT_THAT(RowIcons(gate->rows), ElementsAre(stoneIcon));
@@ -62,12 +63,11 @@ TEST_F(DepositPointTest, PartialProgressIsSavedAndComesBackWithTheSameRow) {
     EXPECT_EQ(gate->point.NeedDropCount(wood), 0);
     EXPECT_EQ(gate->point.NeedDropCount(stone), 2);
     EXPECT_FALSE(gate->point.IsPreComplete());
-    EXPECT_EQ(vault->OnPlayerBaseChangeState.ListenerCount(), 1u) << "the unloaded point took its listener along";
+    EXPECT_EQ(vault->OnPlayerBaseChangeState.ListenerCount(), 1u)
+        << "the unloaded point took its listener along";
 
     gate->point.SaveDropProgress();
-    EXPECT_EQ(Saved(SaveDataManager::LEVEL_DROP_OBJECTS),
-              R"({"Elements":[{"Id":"gate","Store":[{"Count":3,"DropName":"Wood"},{"Count":1,"DropName":"Crystal"}]}]})")
-        << "rewritten, not appended";
+    EXPECT_EQ(Saved(SaveDataManager::LEVEL_DROP_OBJECTS), kGateRecord) << "rewritten, not appended";
 }
 
 TEST_F(DepositPointTest, TheLastNeededArrivalCompletesThePointWhichCompletesAgainAtEveryStart) {
@@ -121,7 +121,8 @@ TEST_F(DepositPointTest, ALockedPointHidesItsNeedsWhileTheHeadquartersIsLostButS
     LoadLevel();
     PointRig<TakeDrop> open = SpawnPoint("open", {20, 0, 0}, {{wood, 2}},
                                          [](TakeDrop& p) { SetField(p, "isLockedOnLosePlayerBase", false); });
-    settings.values.SetString(SaveDataManager::PLAYER_STORE, R"({"Elements":[{"Count":5,"DropName":"Wood"}]})");
+    settings.values.SetString(SaveDataManager::PLAYER_STORE,
+                              R"({"Elements":[{"Count":5,"DropName":"Wood"}]})");
     PlayerRig rig = SpawnPlayer({0, 0, 15});  // its start stands the headquarters up: it must come first
     Frame();
     Drop& inFlight = Instantiate(*woodDrop, Vec3(0, 0, 5), kIdentity);
@@ -159,9 +160,11 @@ TEST_F(DepositPointTest, ALockedPointHidesItsNeedsWhileTheHeadquartersIsLostButS
 TEST_F(DepositPointTest, TheCanvasFacesTheWayTheCameraLooksAndGrowsWhileThePlayerIsNear) {
     Camera* camera = nullptr;
     LoadLevel([&] { camera = &SpawnCamera(); });
-    EXPECT_NEAR(glm::dot(gate->rows.transform().Parent()->Forward(), camera->transform().Forward()), 1.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(gate->rows.transform().Parent()->Forward(), camera->transform().Forward()), 1.0f,
+                1e-4f);
     Transform& canvas = gate->rows.transform();
-    EXPECT_NEAR(canvas.LocalScale().x, 1.2f, 0.05f) << "away at the start: shrinks from 1.2 on the first frame";
+    EXPECT_NEAR(canvas.LocalScale().x, 1.2f, 0.05f)
+        << "away at the start: shrinks from 1.2 on the first frame";
     RunFor(0.32f);
     EXPECT_EQ(canvas.LocalScale(), Vec3(1.0f));
 

@@ -50,7 +50,8 @@ TEST_F(DropTest, AnUnclaimedCopyLevelsOutRisesOnceThenBobsAndTurnsForever) {
     RunFor(2.0f);
     EXPECT_NEAR(t.Position().y, 0.8f, 0.01f) << "endlessly";
     EXPECT_GT(std::abs(std::remainder(YawDegrees(t.Rotation()) - yaw, 360.0f)), 30.0f) << "still turning";
-    EXPECT_TRUE(drop.gameObject().GetComponent<Collider>()->Enabled()) << "a hovering copy can still be picked up";
+    EXPECT_TRUE(drop.gameObject().GetComponent<Collider>()->Enabled())
+        << "a hovering copy can still be picked up";
 }
 
 TEST_F(DropTest, AClaimedCopyRisesInPlaceThenFliesStraightInAndIsCountedExactlyOnce) {
@@ -64,7 +65,8 @@ TEST_F(DropTest, AClaimedCopyRisesInPlaceThenFliesStraightInAndIsCountedExactlyO
     EXPECT_TRUE(drop.gameObject().GetComponent<Rigidbody>()->isKinematic);
     for (int i = 0; i < 12; ++i) {  // the 0.25 s rise by deltaYOnBuildTarget
         Frame();
-        ASSERT_EQ(Vec2(drop.transform().Position().x, drop.transform().Position().z), Vec2(0, 0)) << "frame " << i;
+        ASSERT_EQ(Vec2(drop.transform().Position().x, drop.transform().Position().z), Vec2(0, 0))
+            << "frame " << i;
     }
     Frame();
     EXPECT_NEAR(drop.transform().Position().y, 1.2f, 0.01f);
@@ -82,7 +84,8 @@ TEST_F(DropTest, AClaimedCopyRisesInPlaceThenFliesStraightInAndIsCountedExactlyO
     }
     EXPECT_FALSE(alive) << "destroyed in the frame it arrived";
     // Moves until within removeDistance, then the frame of the delivery.
-    EXPECT_EQ(flightFrames, static_cast<int>(std::ceil((std::sqrt(36.0f + 1.44f) - 0.35f) / (14.0f * kStep))) + 1);
+    EXPECT_EQ(flightFrames,
+              static_cast<int>(std::ceil((std::sqrt(36.0f + 1.44f) - 0.35f) / (14.0f * kStep))) + 1);
     EXPECT_EQ(depot.point.NeedDropCount(wood), 2);
     RunFor(1.0f);
     EXPECT_EQ(depot.point.NeedDropCount(wood), 2);
@@ -120,14 +123,17 @@ TEST_F(DropTest, ACopyWhoseReceiverIsDestroyedIsNeverDeliveredAndCannotBeClaimed
     Frame();
     const Vec3 stoppedAt = flying.transform().Position();
     const Vec3 risingAt = rising.transform().Position();
-    PlayerRig rig = SpawnPlayer({0, 0, 2}, [](PlayerMoveController& p) { SetField(p, "collectDropRadius", 5.0f); });
+    PlayerRig rig =
+        SpawnPlayer({0, 0, 2}, [](PlayerMoveController& p) { SetField(p, "collectDropRadius", 5.0f); });
 
     RunFor(3.0f);
     const Ref<Drop> flyingRef = &flying, risingRef = &rising;
     ASSERT_TRUE(flyingRef && risingRef) << "never delivered";
-    EXPECT_EQ(Vec2(flying.transform().Position().x, flying.transform().Position().z), Vec2(stoppedAt.x, stoppedAt.z))
+    EXPECT_EQ(Vec2(flying.transform().Position().x, flying.transform().Position().z),
+              Vec2(stoppedAt.x, stoppedAt.z))
         << "a flying copy stops where it is";
-    EXPECT_EQ(Vec2(rising.transform().Position().x, rising.transform().Position().z), Vec2(risingAt.x, risingAt.z));
+    EXPECT_EQ(Vec2(rising.transform().Position().x, rising.transform().Position().z),
+              Vec2(risingAt.x, risingAt.z));
     EXPECT_GT(rising.transform().Position().y, 1.2f + 0.5f) << "a copy that never hovered hovers after all";
     EXPECT_FALSE(flying.gameObject().GetComponent<Collider>()->Enabled());
     EXPECT_FALSE(rising.gameObject().GetComponent<Collider>()->Enabled());

@@ -17,7 +17,8 @@ using ::testing::ElementsAre;
 class LevelExitTest : public GameSceneTest {
 protected:
     /// The portal `id` at `at` needing `needs`, with one object shown while it is active (`glow`).
-    PointRig<Portal> SpawnPortal(const std::string& id, Vec3 at, std::vector<DropCount> needs, GameObject*& glow) {
+    PointRig<Portal> SpawnPortal(const std::string& id, Vec3 at, std::vector<DropCount> needs,
+                                 GameObject*& glow) {
         return SpawnPoint<Portal>(id, at, std::move(needs), [&](Portal& portal) {
             glow = &CreateObject("Glow", &portal.transform());
             SetField(portal, "portalActiveObjects", std::vector<Ref<GameObject>>{glow});
@@ -33,10 +34,12 @@ protected:
 
 TEST_F(LevelExitTest, WalkingIntoTheUnfilledPortalHandsOverAndWalkingIntoItOnceActiveWins) {
     settings.values.SetInt(SaveDataManager::LAST_LEVEL, 7);
-    settings.values.SetString(SaveDataManager::PLAYER_STORE, R"({"Elements":[{"Count":2,"DropName":"Wood"}]})");
+    settings.values.SetString(SaveDataManager::PLAYER_STORE,
+                              R"({"Elements":[{"Count":2,"DropName":"Wood"}]})");
     GameObject* glow = nullptr;
     PointRig<Portal> exit = SpawnPortal("exit", {0, 0, 4}, {{wood, 2}}, glow);
-    PlayerRig rig = SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "playerRecoveryDelay", 0.5f); });
+    PlayerRig rig =
+        SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "playerRecoveryDelay", 0.5f); });
     PlayerMoveController& player = rig.controller;
     Frame();
     EXPECT_FALSE(exit.point.IsActive());
@@ -75,8 +78,9 @@ TEST_F(LevelExitTest, WalkingIntoTheUnfilledPortalHandsOverAndWalkingIntoItOnceA
         2.0f));
     ASSERT_GE(timeAtEntry - 83.0f, 0.5f) << "late enough that rounding would say 84";
     ASSERT_EQ(Finishes().size(), 1u);
-    EXPECT_EQ(Finishes()[0]->params, (AnalyticsParams{{"level_number", 7}, {"result", std::string("win")},
-                                                     {"time", 83}, {"death", 2}}));
+    EXPECT_EQ(
+        Finishes()[0]->params,
+        (AnalyticsParams{{"level_number", 7}, {"result", std::string("win")}, {"time", 83}, {"death", 2}}));
     EXPECT_EQ(SaveDataManager::LastLevel(), 8);
     EXPECT_FALSE(rig.animator.GetBool("IsRun"));
     EXPECT_EQ(player.CurrentHp(), 100.0f);
@@ -89,7 +93,8 @@ TEST_F(LevelExitTest, WalkingIntoTheUnfilledPortalHandsOverAndWalkingIntoItOnceA
 
     Destroy(player.gameObject());
     Frame();
-    EXPECT_EQ(settings.values.GetFloat(SaveDataManager::PLAYER_HP), 1.0f) << "refilled at the win, saved at teardown";
+    EXPECT_EQ(settings.values.GetFloat(SaveDataManager::PLAYER_HP), 1.0f)
+        << "refilled at the win, saved at teardown";
 }
 
 TEST_F(LevelExitTest, APortalRestoredActiveAtStartGivesNoFeedbackAndWinsAtTheFirstStep) {
@@ -104,8 +109,9 @@ TEST_F(LevelExitTest, APortalRestoredActiveAtStartGivesNoFeedbackAndWinsAtTheFir
     EXPECT_EQ(HapticCalls(RecordingHaptics::Kind::Nope), 0);
     EXPECT_FALSE(rig.controller.IsCanMove());
     ASSERT_EQ(Finishes().size(), 1u);
-    EXPECT_EQ(Finishes()[0]->params, (AnalyticsParams{{"level_number", 3}, {"result", std::string("win")},
-                                                     {"time", 0}, {"death", 0}}));
+    EXPECT_EQ(
+        Finishes()[0]->params,
+        (AnalyticsParams{{"level_number", 3}, {"result", std::string("win")}, {"time", 0}, {"death", 0}}));
     EXPECT_EQ(SaveDataManager::LastLevel(), 4);
 }
 
@@ -118,13 +124,14 @@ TEST_F(LevelExitTest, AnOpenedLocationLosesItsBarriersAndItsEffectsEndAsThePoint
     };
     auto spawn = [&](const std::string& id, Vec3 at) {
         GameObject& barrier = CreateObject(id + " barrier");
-        ParticleSystem& dust = CreateObject(id + " dust", &barrier.transform()).AddComponent<ParticleSystem>();
+        ParticleSystem& dust =
+            CreateObject(id + " dust", &barrier.transform()).AddComponent<ParticleSystem>();
         dust.looping = true;
         dust.rateOverTime = 50.0f;
         dust.gravityModifier = 1.0f;
         dust.startLifetime = 2.0f;
-        PointRig<OpenLocationTrigger> point = SpawnPoint<OpenLocationTrigger>(
-            id, at, {{wood, 1}}, [&](OpenLocationTrigger& p) {
+        PointRig<OpenLocationTrigger> point =
+            SpawnPoint<OpenLocationTrigger>(id, at, {{wood, 1}}, [&](OpenLocationTrigger& p) {
                 SetField(p, "hideObjectsOnOpen", std::vector<Ref<GameObject>>{&barrier});
                 SetField(p, "toggleParticlesOnOpen", std::vector<Ref<ParticleSystem>>{&dust});
             });

@@ -52,10 +52,12 @@ TEST_F(ResourceTest, ThreeHitsTakeThePiecesFromTheLastDownYieldThreeDropsAndTheN
     EXPECT_EQ(Vibrations(10), 3) << "no hit while exhausted";
     EXPECT_EQ(rig.controller.Store().Count(wood), 3) << "three hits, three drops, all collected";
     EXPECT_FALSE(tree.node.IsCanCollect());
-    EXPECT_EQ(tree.node.transform().Children()[0]->LocalScale(), startScale) << "every shake ends at the start scale";
+    EXPECT_EQ(tree.node.transform().Children()[0]->LocalScale(), startScale)
+        << "every shake ends at the start scale";
 
     ASSERT_TRUE(RunUntil([&] { return tree.node.IsCanCollect(); }, 1.0f));
-    EXPECT_NEAR(Clock::Now() - exhaustedAt, 2.0 + kFrame / 2, kFrame / 2 + 1e-4) << "respawnTime after the third hit";
+    EXPECT_NEAR(Clock::Now() - exhaustedAt, 2.0 + kFrame / 2, kFrame / 2 + 1e-4)
+        << "respawnTime after the third hit";
     EXPECT_THAT(Pieces(tree), ElementsAre(true, true, true));
     EXPECT_TRUE(tree.leaves.ActiveSelf());
     EXPECT_TRUE(tree.collider.Enabled());

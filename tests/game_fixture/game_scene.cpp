@@ -33,7 +33,7 @@ std::vector<const Sprite*> RowIcons(const GameObject& rows) {
     return icons;
 }
 
-// ---- journaling store ---------------------------------------------------------------------------------------
+// ---- journaling store -------------------------------------------------------------------------------------
 
 void JournalingSettingsStore::SetString(std::string_view key, std::string_view value) {
     journal.push_back("set " + std::string(key));
@@ -60,7 +60,7 @@ void JournalingSettingsStore::Flush() {
     values.Flush();
 }
 
-// ---- fixture ------------------------------------------------------------------------------------------------
+// ---- fixture ----------------------------------------------------------------------------------------------
 
 void GameSceneTest::SetUp() {
     world().Reset();
@@ -225,9 +225,10 @@ PlayerRig GameSceneTest::SpawnPlayer(Vec3 at, const std::function<void(PlayerMov
     SetField(player, "giveDropDelay", 0.25f);
     SetField(player, "giveDropDelayStep", 0.04f);
     SetField(player, "deltaDropCreate", 0.6f);
-    SetField(player, "weapons", std::vector<PlayerWeapon>{{&sword, PlayerWeaponType::Sword},
-                                                          {&pickaxe, PlayerWeaponType::Pickaxe},
-                                                          {&axe, PlayerWeaponType::Axe}});
+    SetField(player, "weapons",
+             std::vector<PlayerWeapon>{{&sword, PlayerWeaponType::Sword},
+                                       {&pickaxe, PlayerWeaponType::Pickaxe},
+                                       {&axe, PlayerWeaponType::Axe}});
     if (configure) configure(player);
     return {player, body, animator, panel, stack, bar, sword, pickaxe, axe};
 }
@@ -284,7 +285,8 @@ Camera& GameSceneTest::SpawnCamera() {
 std::vector<Drop*> GameSceneTest::LooseDrops() const {
     std::vector<Drop*> loose;
     for (Drop* drop : FindObjectsOfType<Drop>())
-        if (drop->transform().Parent() == nullptr && !drop->gameObject().IsDestroyRequested()) loose.push_back(drop);
+        if (drop->transform().Parent() == nullptr && !drop->gameObject().IsDestroyRequested())
+            loose.push_back(drop);
     return loose;
 }
 

@@ -34,7 +34,8 @@ protected:
         for (Drop* drop : LooseDrops()) {
             Vec3 offset = drop->transform().Position() - around;
             offset.y = 0.0f;
-            if (glm::length(offset) < 2.0f && log.seen.insert({drop->objectId().index, drop->objectId().generation}).second)
+            if (glm::length(offset) < 2.0f &&
+                log.seen.insert({drop->objectId().index, drop->objectId().generation}).second)
                 log.times.push_back(Clock::Now());
         }
     }
@@ -71,8 +72,10 @@ TEST_F(PlayerHandOverTest, CopiesLeaveWithShrinkingPausesAndThePointSavesThreeSe
         double settled;
     };
     const std::vector<Case> cases = {
-        {0.5f, R"({"Elements":[{"Count":4,"DropName":"Wood"},{"Count":2,"DropName":"Stone"}]})",
-         {0, 0.5, 0.8, 0.8, 0.8, 0.8}, 3.8},
+        {0.5f,
+         R"({"Elements":[{"Count":4,"DropName":"Wood"},{"Count":2,"DropName":"Stone"}]})",
+         {0, 0.5, 0.8, 0.8, 0.8, 0.8},
+         3.8},
         {0.1f, R"({"Elements":[{"Count":3,"DropName":"Wood"}]})", {0, 0, 0}, 3.0},
     };
     std::vector<PointRig<TakeDrop>> points;
@@ -80,7 +83,8 @@ TEST_F(PlayerHandOverTest, CopiesLeaveWithShrinkingPausesAndThePointSavesThreeSe
     std::vector<LaunchLog> logs(cases.size());
     std::vector<double> entered, settled(cases.size(), -1.0);
     const auto note = [&] {
-        for (std::size_t i = 0; i < cases.size(); ++i) NoteLaunches(logs[i], {30.0f * static_cast<float>(i), 0, 0});
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            NoteLaunches(logs[i], {30.0f * static_cast<float>(i), 0, 0});
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Vec3 at{30.0f * static_cast<float>(i), 0, 0};
@@ -101,9 +105,9 @@ TEST_F(PlayerHandOverTest, CopiesLeaveWithShrinkingPausesAndThePointSavesThreeSe
             if (settled[i] < 0.0 && !players[i].controller.IsHandingOverTo(points[i].point)) {
                 settled[i] = Clock::Now();
                 std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
-                EXPECT_TRUE(std::any_of(records.begin(), records.end(),
-                                        [&](const LevelDrops& r) { return r.Id == points[i].point.Id(); }))
-                    << "saved in the frame it unregisters";
+                EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const LevelDrops& r) {
+                    return r.Id == points[i].point.Id();
+                })) << "saved in the frame it unregisters";
             }
         }
     }
@@ -155,7 +159,8 @@ TEST_F(PlayerHandOverTest, AnOverDeliveredKindIsNotGivenAndAPointNeedingNothingI
     Frame();
     for (int i = 0; i < 3; ++i) depot.point.AddToStore(wood);
     EXPECT_EQ(depot.point.NeedDropCount(wood), -1);
-    EXPECT_THAT(RowIcons(depot.rows), ElementsAre(stoneIcon)) << "no row for a kind delivered beyond its need";
+    EXPECT_THAT(RowIcons(depot.rows), ElementsAre(stoneIcon))
+        << "no row for a kind delivered beyond its need";
     EXPECT_THAT(RowTexts(depot.rows), ElementsAre("1"));
 
     Carry(R"({"Elements":[{"Count":4,"DropName":"Wood"}]})");

@@ -16,12 +16,14 @@ using ::testing::ElementsAre;
 class PlayerHealthTest : public GameSceneTest {};
 
 TEST_F(PlayerHealthTest, DamageToExactlyZeroKillsAndTheCharacterRespawnsAtItsStartWithFullHealth) {
-    PlayerRig rig = SpawnPlayer({1, 0, 1}, [](PlayerMoveController& p) { SetField(p, "playerRecoveryDelay", 1.0f); });
+    PlayerRig rig =
+        SpawnPlayer({1, 0, 1}, [](PlayerMoveController& p) { SetField(p, "playerRecoveryDelay", 1.0f); });
     PlayerMoveController& player = rig.controller;
     const Camera& camera = SpawnCamera();
     Frame();
     EXPECT_FALSE(rig.hpBar.gameObject().ActiveSelf()) << "hidden at full health";
-    EXPECT_NEAR(glm::dot(rig.hpBar.transform().Parent()->Forward(), camera.transform().Forward()), 1.0f, 1e-4f)
+    EXPECT_NEAR(glm::dot(rig.hpBar.transform().Parent()->Forward(), camera.transform().Forward()), 1.0f,
+                1e-4f)
         << "the bar's canvas faces the way the camera looks";
 
     Stick({1, 0});
@@ -87,12 +89,16 @@ TEST_F(PlayerHealthTest, TheSavedFractionSetsTheStartingHealthAndPausingSavesIt)
         std::optional<float> saved;
         float startHp;
     };
-    const std::vector<Case> cases = {{std::nullopt, 200.0f}, {0.5f, 100.0f}, {0.0f, 200.0f}, {-0.25f, 200.0f}};
+    const std::vector<Case> cases = {
+        {std::nullopt, 200.0f}, {0.5f, 100.0f}, {0.0f, 200.0f}, {-0.25f, 200.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved ? std::to_string(*c.saved) : "absent");
-        if (c.saved) settings.values.SetFloat(SaveDataManager::PLAYER_HP, *c.saved);
-        else settings.values.DeleteKey(SaveDataManager::PLAYER_HP);
-        PlayerRig rig = SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "baseHp", 200.0f); });
+        if (c.saved)
+            settings.values.SetFloat(SaveDataManager::PLAYER_HP, *c.saved);
+        else
+            settings.values.DeleteKey(SaveDataManager::PLAYER_HP);
+        PlayerRig rig =
+            SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "baseHp", 200.0f); });
         Frame();
         EXPECT_EQ(rig.controller.CurrentHp(), c.startHp);
         Destroy(rig.controller.gameObject());

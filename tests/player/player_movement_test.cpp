@@ -37,7 +37,8 @@ TEST_F(PlayerMovementTest, AnyPushRunsAtFullSpeedFacingTheStickAndIsReportedEver
     const Vec3 before = rig.controller.transform().Position();
     Frame(3 * kStep);
     EXPECT_EQ(moves.heard, 43) << "a frame of three physics ticks reports three moves";
-    EXPECT_NEAR(glm::length(rig.controller.transform().Position() - before), 0.3f, 0.01f) << "and moves three times";
+    EXPECT_NEAR(glm::length(rig.controller.transform().Position() - before), 0.3f, 0.01f)
+        << "and moves three times";
 
     Stick({0, 0});
     const Vec3 stoppedAt = rig.controller.transform().Position();

@@ -44,13 +44,15 @@ TEST_F(PlayerStoreTest, CountsRowsAndSavedRecordsFollowEveryChangeInStoreOrder) 
     Add(player, crystal, 1);          // takes the freed first position in the store, not in the save
     EXPECT_THAT(Carried(player), ElementsAre(std::pair{crystal, 1}, std::pair{stone, 1}));
     EXPECT_THAT(RowIcons(rig.storePanel), ElementsAre(crystalIcon, stoneIcon));
-    EXPECT_EQ(SavedStore(), R"({"Elements":[{"Count":1,"DropName":"Stone"},{"Count":1,"DropName":"Crystal"}]})");
+    EXPECT_EQ(SavedStore(),
+              R"({"Elements":[{"Count":1,"DropName":"Stone"},{"Count":1,"DropName":"Crystal"}]})");
 
     Add(player, crystal, 3);
     player.RemoveFromStore(crystal, 2);
     EXPECT_THAT(Carried(player), ElementsAre(std::pair{crystal, 2}, std::pair{stone, 1}));
     EXPECT_THAT(RowTexts(rig.storePanel), ElementsAre("2", "1"));
-    EXPECT_EQ(SavedStore(), R"({"Elements":[{"Count":1,"DropName":"Stone"},{"Count":2,"DropName":"Crystal"}]})");
+    EXPECT_EQ(SavedStore(),
+              R"({"Elements":[{"Count":1,"DropName":"Stone"},{"Count":2,"DropName":"Crystal"}]})");
 
     const std::size_t writes = settings.journal.size();
     const std::size_t buzzes = haptics.calls.size();
@@ -150,8 +152,8 @@ TEST_F(PlayerStoreTest, StackItemsFillLayersOfTheGridAcrossKindsAndCannotBePicke
         kinds.push_back(item->GetComponent<Drop>()->GetDropInfo());
         EXPECT_FALSE(item->GetComponent<Collider>()->Enabled()) << "physics removed";
     }
-    EXPECT_THAT(positions, ElementsAre(Vec3(0, 0, 0), Vec3(0, 0, 0.75f), Vec3(0.5f, 0, 0), Vec3(0.5f, 0, 0.75f),
-                                       Vec3(0, 0.25f, 0), Vec3(0, 0.25f, 0.75f)));
+    EXPECT_THAT(positions, ElementsAre(Vec3(0, 0, 0), Vec3(0, 0, 0.75f), Vec3(0.5f, 0, 0),
+                                       Vec3(0.5f, 0, 0.75f), Vec3(0, 0.25f, 0), Vec3(0, 0.25f, 0.75f)));
     EXPECT_THAT(kinds, ElementsAre(wood, wood, wood, wood, stone, stone));
 
     RunFor(0.4f);
@@ -161,7 +163,8 @@ TEST_F(PlayerStoreTest, StackItemsFillLayersOfTheGridAcrossKindsAndCannotBePicke
 }
 
 TEST_F(PlayerStoreTest, WithoutTheStackTheContainerIsNeverTouched) {
-    PlayerRig rig = SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "isNeedStack", false); });
+    PlayerRig rig =
+        SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "isNeedStack", false); });
     GameObject& authored = CreateObject("Authored", &rig.stack.transform());
     rig.stack.transform().SetLocalScale(Vec3(2.0f));
     Frame();

@@ -18,7 +18,8 @@ constexpr double kFrame = static_cast<double>(kStep);
 class PlayerSwingTest : public GameSceneTest {
 protected:
     /// For each animator, the clock times at which it began an "Attack" swing, over `seconds` of frames.
-    std::vector<std::vector<double>> SwingStarts(const std::vector<const Animator*>& animators, float seconds) {
+    std::vector<std::vector<double>> SwingStarts(const std::vector<const Animator*>& animators,
+                                                 float seconds) {
         std::vector<std::vector<double>> starts(animators.size());
         std::vector<bool> was(animators.size(), false);
         const int frames = static_cast<int>(seconds / kStep);
@@ -65,7 +66,8 @@ TEST_F(PlayerSwingTest, SwingsAtANodeInFrontStartEveryTwoWindUpsOrEveryCollectDe
         SCOPED_TRACE(cases[c].collectDelay);
         const std::vector<double>& times = starts[c];
         ASSERT_GE(times.size(), 4u);
-        EXPECT_GT(times[0], static_cast<double>(cases[c].collectDelay)) << "the first swing waits for the clock to pass collectDelay";
+        EXPECT_GT(times[0], static_cast<double>(cases[c].collectDelay))
+            << "the first swing waits for the clock to pass collectDelay";
         for (std::size_t i = 1; i < times.size(); ++i) {
             const double gap = times[i] - times[i - 1];
             EXPECT_GE(gap, cases[c].period - 1e-4) << "swing " << i;
@@ -75,7 +77,8 @@ TEST_F(PlayerSwingTest, SwingsAtANodeInFrontStartEveryTwoWindUpsOrEveryCollectDe
 }
 
 TEST_F(PlayerSwingTest, EachSwingStrikesOnceAfterItsWindUpAndYieldsOneDropThatThePlayerCollects) {
-    PlayerRig rig = SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "delayBeforeAttack", 0.4f); });
+    PlayerRig rig =
+        SpawnPlayer({0, 0, 0}, [](PlayerMoveController& p) { SetField(p, "delayBeforeAttack", 0.4f); });
     rig.animator.attackDuration = 0.1f;
     NodeRig node = SpawnNode({0, 0, 1.5f}, PlayerWeaponType::Axe, *woodDrop, 10);
 
@@ -150,7 +153,8 @@ TEST_F(PlayerSwingTest, LooseDropsInThePickupRadiusAreClaimedOnePerFrameAndNotBy
     vault->SpawnLoot(std::vector<DropCount>{{stone, 1}}, {4.0f, 0, 0});
     auto claimable = [&] {
         int n = 0;
-        for (const Drop* drop : LooseDrops()) n += drop->gameObject().GetComponent<Collider>()->Enabled() ? 1 : 0;
+        for (const Drop* drop : LooseDrops())
+            n += drop->gameObject().GetComponent<Collider>()->Enabled() ? 1 : 0;
         return n;
     };
     for (int left = 4; left >= 1; --left) {

@@ -75,7 +75,8 @@ TEST_F(LevelPlaythroughTest, HarvestDeliverWinAndGoOn) {
     ASSERT_TRUE(world().LoadSceneNow("Level 1"));
     PlayerMoveController& player = level->player.controller;
 
-    ASSERT_TRUE(RunUntil([&] { return player.Store().Count(wood) == 3; }, 5.0f)) << "three swings, three drops";
+    ASSERT_TRUE(RunUntil([&] { return player.Store().Count(wood) == 3; }, 5.0f))
+        << "three swings, three drops";
     EXPECT_FALSE(level->tree.node.IsCanCollect());
     EXPECT_EQ(LiveChildren(level->player.stack).size(), 3u);
 

@@ -55,7 +55,8 @@ protected:
     }
     static std::string Panels(const ScreenRig& rig) {
         auto state = [](const GameObject& o) { return o.ActiveSelf() ? "on" : "off"; };
-        return std::string(state(rig.attackPanel)) + " " + state(rig.recoveryPanel) + " " + state(rig.winPanel);
+        return std::string(state(rig.attackPanel)) + " " + state(rig.recoveryPanel) + " " +
+               state(rig.winPanel);
     }
 
     LoadLevelManager* loader = nullptr;
