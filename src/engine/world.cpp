@@ -156,7 +156,12 @@ void World::Destroy(GameObject& object, float delaySeconds) {
         return;
     }
     if (object.destroyRequested_) return;
-    object.destroyRequested_ = true;
+    // The whole tree is on its way out from now on, so code and drawing later in the frame can tell.
+    auto mark = [](auto& self, GameObject& o) -> void {
+        o.destroyRequested_ = true;
+        for (Transform* child : o.transform_.Children()) self(self, child->gameObject());
+    };
+    mark(mark, object);
     destroyQueue_.push_back(&object);
 }
 

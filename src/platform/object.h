@@ -39,7 +39,7 @@ public:
 
     /// True while the object belongs to a template (a pattern for copies that never runs).
     bool IsTemplate() const { return isTemplate_; }
-    /// True once Destroy was called; the object is still readable until the end of that frame.
+    /// True once Destroy was called on it or an ancestor; it is still readable until the end of that frame.
     bool IsDestroyRequested() const { return destroyRequested_; }
 
     /// The first component of type T (or derived from T), or null.

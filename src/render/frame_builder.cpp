@@ -32,7 +32,7 @@ int StackIndex(const Transform& node) {
     int index = 0;
     for (const Transform* sibling : node.Parent()->Children()) {
         if (sibling == &node) return index;
-        if (sibling->gameObject().ActiveSelf()) ++index;
+        if (sibling->gameObject().ActiveSelf() && !sibling->gameObject().IsDestroyRequested()) ++index;
     }
     return index;
 }

@@ -141,6 +141,19 @@ TEST_F(LifecycleTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_THAT(o.seen, ElementsAre(true, true, false));
 }
 
+TEST_F(LifecycleTest, ATreeOnItsWayOutSaysSoUntilTheFrameEnds) {
+    GameObject& parent = CreateObject("parent");
+    GameObject& child = CreateObject("child", &parent.transform());
+    GameObject& grandchild = CreateObject("grandchild", &child.transform());
+    Destroy(parent);
+    EXPECT_TRUE(child.IsDestroyRequested());
+    EXPECT_TRUE(grandchild.IsDestroyRequested());
+    Ref<GameObject> ref = grandchild;
+    EXPECT_TRUE(ref);
+    Frame();
+    EXPECT_FALSE(ref);
+}
+
 TEST_F(LifecycleTest, DelayedDestructionWaitsForItsTime) {
     GameObject& object = CreateObject("o");
     Ref<GameObject> ref = object;
