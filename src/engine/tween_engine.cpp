@@ -325,20 +325,20 @@ void TweenEngine::Clear() {
 
 // ---- making and configuring -------------------------------------------------------------------------------
 
-TweenHandle TweenEngine::Make(const TweenSpec& spec) {
-    if (spec.target == nullptr || !detail::IsAlive(spec.owner)) return {};
+TweenHandle TweenEngine::Make(const TweenSpec& desc) {
+    if (desc.target == nullptr || !detail::IsAlive(desc.owner)) return {};
     const uint32_t index = Allocate();
     Record& r = records_[index];
-    r.kind = spec.kind;
-    r.target = spec.target;
-    r.owner = spec.owner;
-    r.to = spec.to;
-    r.duration = SanitizedSeconds(spec.seconds);
-    r.axis = static_cast<uint8_t>(std::min<int>(spec.axis, 2));
-    r.vibrato = spec.vibrato;
-    r.shape = spec.shape;
-    if (spec.fadeOut) r.flags |= kFadeOut;
-    if (spec.kind == TweenKind::ShakeScale)
+    r.kind = desc.kind;
+    r.target = desc.target;
+    r.owner = desc.owner;
+    r.to = desc.to;
+    r.duration = SanitizedSeconds(desc.seconds);
+    r.axis = static_cast<uint8_t>(std::min<int>(desc.axis, 2));
+    r.vibrato = desc.vibrato;
+    r.shape = desc.shape;
+    if (desc.fadeOut) r.flags |= kFadeOut;
+    if (desc.kind == TweenKind::ShakeScale)
         r.seed = static_cast<uint32_t>(Random::Range(0, std::numeric_limits<int32_t>::max()));
     Link(index);
     added_.push_back(index);

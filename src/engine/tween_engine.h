@@ -52,7 +52,7 @@ public:
     TweenEngine& operator=(const TweenEngine&) = delete;
 
     /// None when the owner is not alive or there is no target.
-    TweenHandle Make(const TweenSpec& spec);
+    TweenHandle Make(const TweenSpec& desc);
     TweenHandle MakeSequence();
 
     // Setters do nothing on a dead handle; platform/tween.h says when each one still applies.
