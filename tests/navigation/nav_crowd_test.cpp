@@ -1,4 +1,4 @@
-#include "heap_counter.h"
+#include "allocation_counter.h"
 #include "nav_fixture.h"
 
 #include <DetourAlloc.h>
@@ -240,14 +240,14 @@ TEST_F(NavCrowdTest, SteadyUpdateAllocatesNothing) {
     }
     for (int i = 0; i < 20; ++i) crowd_->Update(kStep);  // plans settle
     std::vector<Vec3> corners(NavCrowd::kMaxPathCorners);
-    ASSERT_TRUE(HeapCounterIsLive());
-    const uint64_t before = HeapAllocations();
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
     const uint64_t detourBefore = g_detourAllocations.load();
     for (int i = 0; i < 200; ++i) {
         crowd_->Update(kStep);
         crowd_->PathCorners(NavAgentHandle{0, 1}, corners);
     }
-    EXPECT_EQ(HeapAllocations() - before, 0u);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
     EXPECT_EQ(g_detourAllocations.load() - detourBefore, 0u);
     // The Detour counter is live too: a new crowd allocates through it.
     EXPECT_TRUE(CrowdOrFail(*mesh_, {.maxAgents = 4}));

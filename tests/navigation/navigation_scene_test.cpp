@@ -1,4 +1,4 @@
-#include "heap_counter.h"
+#include "allocation_counter.h"
 #include "engine/world.h"
 #include "navigation/navigation_scene.h"
 #include "platform/navigation.h"
@@ -233,10 +233,10 @@ TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
         }
     });
     for (int i = 0; i < 30; ++i) Frame();  // starts, joins and first plans
-    ASSERT_TRUE(HeapCounterIsLive());
-    const uint64_t before = HeapAllocations();
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
     for (int i = 0; i < 100; ++i) NavigationScene::Get().PhysicsStep(kStep);
-    EXPECT_EQ(HeapAllocations() - before, 0u);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
 }
 
 }  // namespace
