@@ -34,8 +34,6 @@ void Component::StopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-void Component::StopAllRoutines() { World::Get().Routines().StopAllOf(*this); }
-
 // ---- the free functions of platform/scene.h -----------------------------------------------------------------
 
 GameObject& CreateObject(std::string name, Transform* parent) { return World::Get().CreateObject(std::move(name), parent); }

@@ -74,7 +74,6 @@ public:
     RoutineHandle StartRoutine(Routine routine);
     /// Stops the routine (if it still runs) and clears the handle.
     void StopRoutine(RoutineHandle& handle);
-    void StopAllRoutines();
 
     virtual void Awake() {}
     virtual void Start() {}

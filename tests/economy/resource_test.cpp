@@ -14,8 +14,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr double kFrame = static_cast<double>(kStep);
-
 class ResourceTest : public GameSceneTest {
 protected:
     static std::vector<bool> Pieces(const NodeRig& rig) {

@@ -37,6 +37,8 @@ namespace sf::test {
 
 /// The fixed physics step of every game scene test, and the frame delta unless a test says otherwise.
 inline constexpr float kStep = 0.02f;
+/// The same step on the clock's own scale (seconds as a double).
+inline constexpr double kFrame = static_cast<double>(kStep);
 
 /// Sets a designer-set field by its content name, through the type's own field table, as content loading
 /// does. A name the table lacks, or a value the field cannot take, fails the test.

@@ -17,8 +17,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-constexpr double kFrame = static_cast<double>(kStep);
-
 class PlayerHandOverTest : public GameSceneTest {
 protected:
     void Carry(const std::string& savedStore) {

@@ -13,8 +13,6 @@ using ::testing::Each;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
-constexpr double kFrame = static_cast<double>(kStep);
-
 class PlayerSwingTest : public GameSceneTest {
 protected:
     /// For each animator, the clock times at which it began an "Attack" swing, over `seconds` of frames.
