@@ -1,9 +1,9 @@
 #include "app/autoplay.h"
 
-#include "economy/drop.h"
 #include "economy/portal.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
+#include "items/drop.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"

@@ -10,6 +10,10 @@
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
+#include "device/render_error.h"
+#include "device/sdl_haptics.h"
+#include "device/user_data_folder.h"
+#include "device/window.h"
 #include "engine/world.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -17,12 +21,8 @@
 #include "platform/random.h"
 #include "platform/services.h"
 #include "render/camera_system.h"
-#include "render/render_error.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
-#include "render/sdl_haptics.h"
-#include "render/user_data_folder.h"
-#include "render/window.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <chrono>

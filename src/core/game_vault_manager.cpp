@@ -2,8 +2,8 @@
 
 #include "core/analytics_controller.h"
 #include "core/save_data_manager.h"
-#include "economy/drop.h"
-#include "economy/drop_info.h"
+#include "items/drop.h"
+#include "items/drop_info.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 

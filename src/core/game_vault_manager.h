@@ -1,5 +1,5 @@
 #pragma once
-#include "core/drop_count.h"
+#include "items/drop_count.h"
 #include "platform/asset.h"
 #include "platform/event.h"
 #include "platform/fields.h"

@@ -1,6 +1,6 @@
 #include "economy/resource.h"
 
-#include "economy/one_shot_effect.h"
+#include "items/one_shot_effect.h"
 #include "platform/physics.h"
 #include "platform/random.h"
 #include "platform/tween.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "player/player_weapon.h"
+#include "items/player_weapon_type.h"
+#include "items/tutorial_callback.h"
 #include "platform/fields.h"
 #include "platform/routine.h"
-#include "tutorial/tutorial_callback.h"
 
 #include <vector>
 

@@ -2,14 +2,14 @@
 
 #include "core/game_vault_manager.h"
 #include "core/save_data_manager.h"
-#include "economy/drop.h"
-#include "economy/drop_info.h"
+#include "items/drop.h"
+#include "items/drop_info.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
-#include "ui/face_camera.h"
-#include "ui/store_ui_element.h"
+#include "widgets/face_camera.h"
+#include "widgets/store_ui_element.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Swinging at what is in reach and in front, picking up loose drops, taking damage, dying and respawning.
-#include "economy/drop.h"
 #include "economy/resource.h"
+#include "items/drop.h"
 #include "platform/animator.h"
 #include "platform/clock.h"
 #include "platform/physics.h"

@@ -1,8 +1,8 @@
 // Handing carried items to a deposit point: taken from the store at once, launched one by one in a random
 // order with shrinking pauses, and the point's progress saved once they have had time to land.
 #include "core/game_vault_manager.h"
-#include "economy/drop.h"
 #include "economy/take_drop.h"
+#include "items/drop.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "player/player_move_controller.h"

@@ -3,15 +3,15 @@
 #include "core/analytics_controller.h"
 #include "core/game_vault_manager.h"
 #include "core/save_data_manager.h"
-#include "economy/drop.h"
 #include "economy/portal.h"
 #include "economy/take_drop.h"
+#include "items/drop.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/joystick.h"
 #include "platform/physics.h"
 #include "platform/services.h"
-#include "ui/face_camera.h"
+#include "widgets/face_camera.h"
 
 #include <algorithm>
 

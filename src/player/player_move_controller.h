@@ -1,7 +1,7 @@
 #pragma once
 #include "core/save_records.h"
-#include "economy/drop_store.h"
-#include "economy/storable.h"
+#include "items/drop_store.h"
+#include "items/storable.h"
 #include "platform/event.h"
 #include "platform/fields.h"
 #include "platform/layers.h"

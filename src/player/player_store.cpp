@@ -1,9 +1,9 @@
 // The player's carried items: counting, saving and the two displays (panel rows and the stack on the back).
 #include "core/game_vault_manager.h"
 #include "core/save_data_manager.h"
-#include "economy/drop.h"
-#include "economy/drop_info.h"
-#include "economy/one_shot_effect.h"
+#include "items/drop.h"
+#include "items/drop_info.h"
+#include "items/one_shot_effect.h"
 #include "platform/camera.h"
 #include "platform/random.h"
 #include "platform/scene.h"
@@ -11,8 +11,8 @@
 #include "platform/tween.h"
 #include "player/carried_stack_layout.h"
 #include "player/player_move_controller.h"
-#include "ui/loot_effect.h"
-#include "ui/store_ui_element.h"
+#include "widgets/loot_effect.h"
+#include "widgets/store_ui_element.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "render/gl_program.h"
 
-#include "render/render_error.h"
+#include "device/render_error.h"
 
 #include <string>
 #include <utility>

@@ -1,13 +1,13 @@
 #include "render/render_system.h"
 
+#include "device/render_error.h"
+#include "device/window.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
 #include "platform/ui_widgets.h"
-#include "render/render_error.h"
 #include "render/renderer.h"
-#include "render/window.h"
 
 #include <iostream>
 

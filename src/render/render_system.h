@@ -1,8 +1,8 @@
 #pragma once
+#include "device/window_input.h"
 #include "engine/subsystem.h"
 #include "platform/input.h"
 #include "render/frame_builder.h"
-#include "render/window_input.h"
 
 #include <filesystem>
 #include <map>

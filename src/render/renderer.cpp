@@ -1,11 +1,11 @@
 #include "render/renderer.h"
 
-#include "render/render_error.h"
+#include "device/render_error.h"
+#include "device/window.h"
 #include "render/scene_pass.h"
 #include "render/screen_pass.h"
 #include "render/sprite_textures.h"
 #include "render/ui_pass.h"
-#include "render/window.h"
 
 #include <GLES3/gl3.h>
 

@@ -1,6 +1,6 @@
 #include "render/screen_pass.h"
 
-#include "render/render_error.h"
+#include "device/render_error.h"
 
 #include <fstream>
 #include <sstream>

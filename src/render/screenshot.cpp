@@ -1,6 +1,6 @@
 #include "render/screenshot.h"
 
-#include "render/render_error.h"
+#include "device/render_error.h"
 
 #include <GLES3/gl3.h>
 #include <stb_image_write.h>

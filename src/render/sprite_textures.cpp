@@ -1,6 +1,6 @@
 #include "render/sprite_textures.h"
 
-#include "render/render_error.h"
+#include "device/render_error.h"
 
 #include <stb_image.h>
 

@@ -3,15 +3,16 @@
 // with a known delta, and game objects built the way the bundled content builds them (a capsule player on a
 // dynamic body, trigger pads for deposit points, drop templates with trigger spheres). Services are the
 // in-memory store and the recording analytics and haptics, installed for each test and removed after it.
-#include "core/drop_count.h"
+#include "analytics/recording_analytics.h"
 #include "core/game_vault_manager.h"
-#include "economy/drop.h"
-#include "economy/drop_info.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
 #include "engine/world.h"
-#include "platform/camera.h"
+#include "items/drop.h"
+#include "items/drop_count.h"
+#include "items/drop_info.h"
 #include "platform/animator.h"
+#include "platform/camera.h"
 #include "platform/haptics.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
@@ -19,10 +20,9 @@
 #include "platform/services.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
-#include "analytics/recording_analytics.h"
 #include "storage/memory_settings_store.h"
-#include "ui/loot_effect.h"
-#include "ui/store_ui_element.h"
+#include "widgets/loot_effect.h"
+#include "widgets/store_ui_element.h"
 
 #include <gtest/gtest.h>
 

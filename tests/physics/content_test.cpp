@@ -2,9 +2,9 @@
 #include "content/type_registry.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
-#include "physics/physics_types.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "registration/physics_types.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

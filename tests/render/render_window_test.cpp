@@ -1,17 +1,17 @@
 // Runs against a real window and GL context (under Xvfb with Mesa in CI) and checks what reaches the screen.
-#include "platform/input.h"
-#include "platform/render.h"
-#include "platform/ui.h"
-#include "render/render_error.h"
+#include "device/render_error.h"
+#include "device/window.h"
+#include "device/window_input.h"
 #include "engine/world.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/mesh_renderer.h"
+#include "platform/render.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 #include "platform/ui_widgets.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
-#include "render/window.h"
-#include "render/window_input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "ui/face_camera.h"
+#include "widgets/face_camera.h"
 
 #include "platform/camera.h"
 #include "platform/object.h"

@@ -1,7 +1,7 @@
-#include "render/window_input.h"
+#include "device/window_input.h"
 
-#include "render/stick_axes.h"
-#include "render/window.h"
+#include "device/stick_axes.h"
+#include "device/window.h"
 
 #include <SDL.h>
 

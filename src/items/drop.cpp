@@ -1,6 +1,6 @@
-#include "economy/drop.h"
+#include "items/drop.h"
 
-#include "economy/storable.h"
+#include "items/storable.h"
 #include "platform/clock.h"
 #include "platform/physics.h"
 #include "platform/scene.h"

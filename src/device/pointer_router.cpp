@@ -1,4 +1,4 @@
-#include "render/pointer_router.h"
+#include "device/pointer_router.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "render/user_data_folder.h"
+#include "device/user_data_folder.h"
 
 #include <SDL.h>
 

@@ -1,7 +1,7 @@
 #pragma once
+#include "device/pointer_router.h"
 #include "platform/input.h"
 #include "platform/ui.h"
-#include "render/pointer_router.h"
 
 #include <span>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "render/floating_joystick.h"
+#include "device/floating_joystick.h"
 
-#include "render/stick_axes.h"
+#include "device/stick_axes.h"
 
 namespace sf {
 

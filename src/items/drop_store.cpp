@@ -1,4 +1,4 @@
-#include "economy/drop_store.h"
+#include "items/drop_store.h"
 
 namespace sf {
 

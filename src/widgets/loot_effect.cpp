@@ -1,6 +1,6 @@
-#include "ui/loot_effect.h"
+#include "widgets/loot_effect.h"
 
-#include "economy/drop_info.h"
+#include "items/drop_info.h"
 #include "platform/ui_widgets.h"
 
 #include <string>

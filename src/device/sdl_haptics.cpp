@@ -1,4 +1,4 @@
-#include "render/sdl_haptics.h"
+#include "device/sdl_haptics.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "render/stick_axes.h"
+#include "device/stick_axes.h"
 
 #include <algorithm>
 #include <cmath>

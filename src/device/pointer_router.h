@@ -1,6 +1,6 @@
 #pragma once
+#include "device/floating_joystick.h"
 #include "platform/ui.h"
-#include "render/floating_joystick.h"
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,5 @@
 #pragma once
-#include "tutorial/tutorial_callback.h"
+#include "items/tutorial_callback.h"
 
 namespace sf {
 

@@ -1,4 +1,4 @@
-#include "economy/one_shot_effect.h"
+#include "items/one_shot_effect.h"
 
 #include "platform/particles.h"
 #include "platform/scene.h"

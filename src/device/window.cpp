@@ -1,6 +1,6 @@
-#include "render/window.h"
+#include "device/window.h"
 
-#include "render/render_error.h"
+#include "device/render_error.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "render/render_types.h"
+#include "registration/render_types.h"
 
 #include "content/type_registry.h"
 #include "platform/camera.h"

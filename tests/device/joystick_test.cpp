@@ -1,6 +1,6 @@
-#include "render/floating_joystick.h"
-#include "render/pointer_router.h"
-#include "render/stick_axes.h"
+#include "device/floating_joystick.h"
+#include "device/pointer_router.h"
+#include "device/stick_axes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "physics/physics_types.h"
+#include "registration/physics_types.h"
 
 #include "content/type_registry.h"
 #include "platform/physics.h"

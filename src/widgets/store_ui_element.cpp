@@ -1,6 +1,6 @@
-#include "ui/store_ui_element.h"
+#include "widgets/store_ui_element.h"
 
-#include "economy/drop_info.h"
+#include "items/drop_info.h"
 #include "platform/ui_widgets.h"
 
 #include <string>

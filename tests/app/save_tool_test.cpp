@@ -2,7 +2,7 @@
 #include "core/save_data_manager.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
-#include "temp_folder.h"
+#include "../storage/temp_folder.h"
 
 #include <gtest/gtest.h>
 
