@@ -194,7 +194,7 @@ void NavigationScene::Join(AgentRecord& record) {
     }
     const Vec3 feet = agent.transform().Position() - Vec3(0.0f, agent.baseOffset, 0.0f);
     record.handle = crowd_->AddAgent(feet, params);
-    if (record.handle.IsNone()) {
+    if (!record.handle) {
         Report(Describe(agent) + ": " +
                (crowd_->agentCount() >= kMaxAgents
                     ? "the crowd is full (" + std::to_string(kMaxAgents) + " agents)"
@@ -208,7 +208,7 @@ void NavigationScene::Join(AgentRecord& record) {
 }
 
 void NavigationScene::Leave(AgentRecord& record) {
-    if (record.handle.IsNone()) return;
+    if (!record.handle) return;
     if (crowd_) crowd_->RemoveAgent(record.handle);
     record.handle = {};
 }
@@ -233,13 +233,13 @@ void NavigationScene::PhysicsStep(float stepSeconds) {
     if (!crowd_) return;
     for (AgentRecord& record : agents_) {
         const bool active = record.agent->IsActiveAndEnabled();
-        if (!record.handle.IsNone() && !active) Leave(record);
-        if (record.handle.IsNone() && active && !record.refused) Join(record);
-        if (!record.handle.IsNone()) crowd_->SetSpeed(record.handle, record.agent->speed);
+        if (record.handle && !active) Leave(record);
+        if (!record.handle && active && !record.refused) Join(record);
+        if (record.handle) crowd_->SetSpeed(record.handle, record.agent->speed);
     }
     crowd_->Update(stepSeconds);
     for (AgentRecord& record : agents_) {
-        if (!record.handle.IsNone()) MoveObject(record, stepSeconds);
+        if (record.handle) MoveObject(record, stepSeconds);
     }
 }
 
@@ -256,31 +256,31 @@ void NavigationScene::SceneUnloading() {
 bool NavigationScene::SetDestination(NavMeshAgent& agent) {
     const AgentRecord* record = RecordOf(agent);
     if (record == nullptr) return false;
-    if (!record->handle.IsNone()) return crowd_->SetDestination(record->handle, agent.destination_);
+    if (record->handle) return crowd_->SetDestination(record->handle, agent.destination_);
     return !record->refused && (crowd_ != nullptr || DeclarationsChanged());
 }
 
 void NavigationScene::ResetPath(NavMeshAgent& agent) {
     const AgentRecord* record = RecordOf(agent);
-    if (record != nullptr && !record->handle.IsNone()) crowd_->Stop(record->handle);
+    if (record != nullptr && record->handle) crowd_->Stop(record->handle);
 }
 
 bool NavigationScene::HasPath(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    return record != nullptr && !record->handle.IsNone() && crowd_->HasPath(record->handle);
+    return record != nullptr && record->handle && crowd_->HasPath(record->handle);
 }
 
 bool NavigationScene::PathPending(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
     if (record == nullptr || !agent.hasDestination_) return false;
-    if (!record->handle.IsNone()) return crowd_->PathPending(record->handle);
+    if (record->handle) return crowd_->PathPending(record->handle);
     // Waiting to join: the plan comes once the agent is placed.
     return !record->refused && agent.IsActiveAndEnabled() && (crowd_ != nullptr || DeclarationsChanged());
 }
 
 NavMeshPathStatus NavigationScene::PathStatus(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    if (record == nullptr || record->handle.IsNone()) return NavMeshPathStatus::PathInvalid;
+    if (record == nullptr || !record->handle) return NavMeshPathStatus::PathInvalid;
     switch (crowd_->PathStatus(record->handle)) {
         case NavPathStatus::Complete:
             return NavMeshPathStatus::PathComplete;
@@ -294,18 +294,18 @@ NavMeshPathStatus NavigationScene::PathStatus(const NavMeshAgent& agent) const {
 
 std::span<const Vec3> NavigationScene::PathCorners(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    if (record == nullptr || record->handle.IsNone()) return {};
+    if (record == nullptr || !record->handle) return {};
     return {corners_.data(), crowd_->PathCorners(record->handle, corners_)};
 }
 
 Vec3 NavigationScene::Velocity(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    return record != nullptr && !record->handle.IsNone() ? crowd_->Velocity(record->handle) : Vec3(0.0f);
+    return record != nullptr && record->handle ? crowd_->Velocity(record->handle) : Vec3(0.0f);
 }
 
 bool NavigationScene::IsOnNavMesh(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    return record != nullptr && !record->handle.IsNone();
+    return record != nullptr && record->handle;
 }
 
 }  // namespace sf
