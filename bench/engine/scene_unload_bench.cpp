@@ -1,5 +1,6 @@
 // Unloading a scene: every object's hooks, routines and list entries go in time linear in the object count.
-#include "engine/world.h"
+#include "engine/runtime.h"
+#include "engine/runtime.h"
 #include "platform/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -19,8 +20,9 @@ struct Spinner : Component {
 struct Idle : Component {};
 
 void BM_UnloadScene(benchmark::State& state) {
+    Runtime runtime;
     const int objects = static_cast<int>(state.range(0));
-    World& world = World::Get();
+    World& world = Runtime::Current().world();
     world.Reset();
     world.RegisterScene("Full", [objects] {
         for (int i = 0; i < objects; i += kChildrenPerRoot + 1) {

@@ -248,7 +248,7 @@ void TweenEngine::Link(uint32_t index) {
     Record& r = records_[index];
     if (!r.owner) return;
     if (r.owner.index >= ownerHeads_.size())
-        ownerHeads_.resize(std::max<std::size_t>(r.owner.index + 1, detail::g_slotGenerations.size()), 0);
+        ownerHeads_.resize(std::max<std::size_t>(r.owner.index + 1, detail::ObjectSlotCount()), 0);
     uint32_t& head = ownerHeads_[r.owner.index];
     r.ownerPrevious = 0;
     r.ownerNext = head;
@@ -279,7 +279,7 @@ void TweenEngine::Reserve(std::size_t records) {
     roots_.reserve(records);
     added_.reserve(records);
     killScratch_.reserve(64);
-    ownerHeads_.reserve(detail::g_slotGenerations.size());
+    ownerHeads_.reserve(detail::ObjectSlotCount());
 }
 
 void TweenEngine::Clear() {

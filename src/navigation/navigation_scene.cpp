@@ -45,14 +45,11 @@ std::string VecText(Vec3 v) {
 
 }  // namespace
 
-NavigationScene& NavigationScene::Get() {
-    static NavigationScene scene;
-    return scene;
+NavigationScene::NavigationScene(World& world) : world_(world), corners_(NavCrowd::kMaxPathCorners) {
+    world_.AddSubsystem(*this);
 }
 
-NavigationScene::NavigationScene() : corners_(NavCrowd::kMaxPathCorners) { World::Get().AddSubsystem(*this); }
-
-NavigationScene::~NavigationScene() { World::Get().RemoveSubsystem(*this); }
+NavigationScene::~NavigationScene() { world_.RemoveSubsystem(*this); }
 
 // ---- registration -----------------------------------------------------------------------------------------
 
@@ -157,14 +154,14 @@ void NavigationScene::Build() {
     const NavGeometry geometry = Gather(settings);
     if (geometry.triangleCount() == 0) {
         if (!agents_.empty()) {
-            Report("scene '" + World::Get().ActiveSceneName() +
+            Report("scene '" + world_.ActiveSceneName() +
                    "' has navigation agents but no active NavMeshWalkableBox to walk on");
         }
         return;
     }
     NavResult<NavMesh> built = NavMesh::Build(geometry, settings);
     if (!built) {
-        Report("scene '" + World::Get().ActiveSceneName() + "': " + built.error);
+        Report("scene '" + world_.ActiveSceneName() + "': " + built.error);
         return;
     }
     mesh_ = std::move(built.value);

@@ -9,7 +9,6 @@
 #include "economy/drop_info.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
-#include "engine/world.h"
 #include "platform/camera.h"
 #include "platform/animator.h"
 #include "platform/haptics.h"
@@ -20,6 +19,7 @@
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "analytics/recording_analytics.h"
+#include "engine/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "ui/loot_effect.h"
 #include "ui/store_ui_element.h"
@@ -132,7 +132,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    World& world() { return World::Get(); }
+    World& world() { return runtime.world(); }
     void Frame(float dt = kStep) { world().RunFrame(dt); }
     /// Frames of `dt` until at least `seconds` have passed.
     void RunFor(float seconds, float dt = kStep);
@@ -186,6 +186,7 @@ private:
     };
     /// The pad's trigger, the canvas with its rows container, and the ring shown while the point needs drops.
     PointParts BuildPointParts(GameObject& object);
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 template <class T>

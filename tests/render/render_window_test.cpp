@@ -1,9 +1,9 @@
 // Runs against a real window and GL context (under Xvfb with Mesa in CI) and checks what reaches the screen.
+#include "engine/runtime.h"
 #include "platform/input.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "render/render_error.h"
-#include "engine/world.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
@@ -335,7 +335,8 @@ public:
 };
 
 TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
-    World::Get().Reset();
+    Runtime runtime;
+    Runtime::Current().world().Reset();
     GameObject& cameraObject = CreateObject("Main Camera");
     const Vec3 eye{0.0f, 3.0f, -6.0f};
     cameraObject.transform().SetPositionAndRotation(eye, LookRotation(-eye));
@@ -389,7 +390,7 @@ TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     const InputFrame& input = system.PollInput();
     EXPECT_FALSE(input.joystick.active);
     EXPECT_EQ(clicks, 1);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 
 }  // namespace
