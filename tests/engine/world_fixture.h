@@ -11,6 +11,9 @@ namespace sf::test {
 /// A fresh runtime per test, stepped by hand with a known frame delta.
 class WorldTest : public ::testing::Test {
 protected:
+    // Teardown hooks run here, while the test's own fixture members still exist.
+    void TearDown() override { world().Reset(); }
+
     World& world() { return runtime.world(); }
     void Frame(float dt = 1.0f / 60.0f) { world().RunFrame(dt); }
     void Frames(int n, float dt = 1.0f / 60.0f) {
