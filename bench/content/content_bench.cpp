@@ -2,7 +2,8 @@
 // The scene load is measured against building the same objects by hand (the raw runtime).
 #include "content/content_loader.h"
 #include "content/type_registry.h"
-#include "engine/world.h"
+#include "engine/runtime.h"
+#include "engine/runtime.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"
 #include "platform/scene.h"
@@ -65,36 +66,39 @@ TypeRegistry& BenchTypes() {
 }
 
 void BM_CompileContent(benchmark::State& state) {
+    Runtime runtime;
     const std::vector<ContentSource> files = SceneOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         const LoadedContent content = LoadContent(files, BenchTypes());
         if (!content.Ok()) state.SkipWithError(content.errors.front().ToString().c_str());
         benchmark::DoNotOptimize(content.scenes.size());
     }
     state.SetItemsProcessed(state.iterations() * ObjectsIn(static_cast<int>(state.range(0))));
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_CompileContent)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompiledScene(benchmark::State& state) {
-    World::Get().Reset();
+    Runtime runtime;
+    Runtime::Current().world().Reset();
     const LoadedContent content = LoadContent(SceneOf(static_cast<int>(state.range(0))), BenchTypes());
     if (!content.Ok()) state.SkipWithError(content.errors.front().ToString().c_str());
     for (auto _ : state) {
-        World::Get().LoadSceneNow("S");
-        World::Get().RunFrame(1.0f / 60.0f);  // the holder copy goes at the end of the frame
+        Runtime::Current().world().LoadSceneNow("S");
+        Runtime::Current().world().RunFrame(1.0f / 60.0f);  // the holder copy goes at the end of the frame
     }
     state.SetItemsProcessed(state.iterations() * ObjectsIn(static_cast<int>(state.range(0))));
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_LoadCompiledScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 /// The same objects made directly with the runtime's calls, fields set in code: the floor for a scene load.
 void BM_BuildSceneByHand(benchmark::State& state) {
+    Runtime runtime;
     const int count = static_cast<int>(state.range(0));
-    World::Get().Reset();
-    World::Get().RegisterScene("S", [count] {
+    Runtime::Current().world().Reset();
+    Runtime::Current().world().RegisterScene("S", [count] {
         std::vector<GameObject*> walkers;
         for (int i = 0; i < count; ++i) {
             GameObject& o = CreateObject(Numbered("W", i));
@@ -117,15 +121,16 @@ void BM_BuildSceneByHand(benchmark::State& state) {
         }
     });
     for (auto _ : state) {
-        World::Get().LoadSceneNow("S");
-        World::Get().RunFrame(1.0f / 60.0f);
+        Runtime::Current().world().LoadSceneNow("S");
+        Runtime::Current().world().RunFrame(1.0f / 60.0f);
     }
     state.SetItemsProcessed(state.iterations() * ObjectsIn(count));
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_BuildSceneByHand)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_EvaluateCurve(benchmark::State& state) {
+    Runtime runtime;
     std::vector<Keyframe> keys;
     for (int i = 0; i < state.range(0); ++i)
         keys.push_back({static_cast<float>(i), static_cast<float>(i % 3), 0.5f, -0.5f});

@@ -1,6 +1,7 @@
 // The runtime's own cost per frame: ticking components, waiting routines, and what a steady frame allocates.
 #include "allocation_counter.h"
-#include "engine/world.h"
+#include "engine/runtime.h"
+#include "engine/runtime.h"
 #include "platform/event.h"
 #include "platform/scene.h"
 
@@ -38,35 +39,38 @@ struct Pulse : Component {
 };
 
 void Populate(int count, auto&& add) {
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
     for (int i = 0; i < count; ++i) add(CreateObject("o"));
-    World::Get().RunFrame(kFrame);  // starts
+    Runtime::Current().world().RunFrame(kFrame);  // starts
 }
 
 void BM_FrameWithTickingComponents(benchmark::State& state) {
+    Runtime runtime;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](GameObject& o) { o.AddComponent<Mover>(); });
-    for (auto _ : state) World::Get().RunFrame(kFrame);
+    for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
     state.counters["ns_per_component"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_FrameWithTickingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithWaitingRoutines(benchmark::State& state) {
+    Runtime runtime;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](GameObject& o) {
         auto& s = o.AddComponent<Sleeper>();
         (void)s.StartRoutine(s.Sleep());
     });
-    for (auto _ : state) World::Get().RunFrame(kFrame);
-    World::Get().Reset();
+    for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_FrameWithWaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A steady frame: components tick, routines resume every frame and raise an event with listeners.
 // Nothing is created or destroyed, so nothing should reach the heap.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
+    Runtime runtime;
     if (!bench::AllocationCounterIsLive()) {
         state.SkipWithError("allocation counter is not live");
         return;
@@ -79,33 +83,34 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         changed.AddListener<&Pulse::OnChanged>(&p);
         (void)p.StartRoutine(p.EveryFrame());
     });
-    for (int i = 0; i < 10; ++i) World::Get().RunFrame(kFrame);  // warm-up: scratch space grows once
+    for (int i = 0; i < 10; ++i) Runtime::Current().world().RunFrame(kFrame);  // warm-up: scratch space grows once
     const uint64_t before = bench::AllocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
-        World::Get().RunFrame(kFrame);
+        Runtime::Current().world().RunFrame(kFrame);
         ++frames;
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 // Starting a routine once the frame pool is warm.
 void BM_StartRoutineAllocations(benchmark::State& state) {
+    Runtime runtime;
     Populate(1, [](GameObject& o) { o.AddComponent<Sleeper>(); });
     auto* sleeper = FindObjectOfType<Sleeper>();
-    for (int i = 0; i < 64; ++i) World::Get().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
+    for (int i = 0; i < 64; ++i) Runtime::Current().world().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
     const uint64_t before = bench::AllocationCount();
     uint64_t starts = 0;
     for (auto _ : state) {
-        World::Get().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
+        Runtime::Current().world().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
         ++starts;
     }
     state.counters["allocations_per_start"] =
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(starts);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_StartRoutineAllocations);
 

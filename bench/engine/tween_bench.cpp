@@ -1,7 +1,8 @@
 // The tween engine's cost per running tween, and what starting a tween allocates once the pools are warm.
 #include "allocation_counter.h"
+#include "engine/runtime.h"
+#include "engine/runtime.h"
 #include "engine/tween_engine.h"
-#include "engine/world.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 
@@ -38,25 +39,26 @@ void StartMixed(Transform& t, Painted& p, int i) {
 
 template <class Start>
 void Populate(int count, Start start) {
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
     for (int i = 0; i < count; ++i) {
         GameObject& o = CreateObject("o");
         start(o.transform(), o.AddComponent<Painted>(), i);
     }
-    World::Get().Tweens().Update(kFrame);  // starts them all
+    Runtime::Current().world().Tweens().Update(kFrame);  // starts them all
 }
 
 void RunUpdates(benchmark::State& state, int count) {
-    TweenEngine& tweens = World::Get().Tweens();
+    TweenEngine& tweens = Runtime::Current().world().Tweens();
     for (auto _ : state) tweens.Update(kFrame);
     if (tweens.RunningCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens were lost");
     state.counters["ns_per_tween"] =
         benchmark::Counter(static_cast<double>(count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 
 void BM_RunningMoveTweens(benchmark::State& state) {
+    Runtime runtime;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](Transform& t, Painted& p, int) { StartMove(t, p); });
     RunUpdates(state, n);
@@ -64,6 +66,7 @@ void BM_RunningMoveTweens(benchmark::State& state) {
 BENCHMARK(BM_RunningMoveTweens)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 void BM_RunningMixedTweens(benchmark::State& state) {
+    Runtime runtime;
     const int n = static_cast<int>(state.range(0));
     Populate(n, StartMixed);
     RunUpdates(state, n);
@@ -72,6 +75,7 @@ BENCHMARK(BM_RunningMixedTweens)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchm
 
 /// Endless two-step bob sequences, as drops and arrows run them; counted per sequence (two tweens each).
 void BM_RunningBobSequences(benchmark::State& state) {
+    Runtime runtime;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](Transform& t, Painted&, int) {
         Tween::Sequence()
@@ -88,12 +92,13 @@ BENCHMARK(BM_RunningBobSequences)->Arg(5000)->Unit(benchmark::kMicrosecond);
 /// The state range picks the callback: 0 captures two pointers (stored inline), 1 captures 40 bytes (the
 /// control: std::function must go to the heap, so the counter has to see it).
 void BM_StartTweenAllocations(benchmark::State& state) {
+    Runtime runtime;
     if (!bench::AllocationCounterIsLive()) {
         state.SkipWithError("allocation counter is not live");
         return;
     }
     const bool bigCapture = state.range(0) == 1;
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
     GameObject& object = CreateObject("target");
     Transform& t = object.transform();
     Painted& p = object.AddComponent<Painted>();
@@ -116,7 +121,7 @@ void BM_StartTweenAllocations(benchmark::State& state) {
             .AppendCallback([&completions] { ++completions; });
     };
     auto runOut = [] {
-        for (int frame = 0; frame < 4; ++frame) World::Get().Tweens().Update(kFrame);
+        for (int frame = 0; frame < 4; ++frame) Runtime::Current().world().Tweens().Update(kFrame);
     };
     for (int i = 0; i < 64; ++i) startBurst();  // warm-up: the pools grow to more than a burst needs
     runOut();
@@ -134,7 +139,7 @@ void BM_StartTweenAllocations(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(completions);
     state.counters["allocations_per_burst"] = static_cast<double>(allocations) / static_cast<double>(bursts);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_StartTweenAllocations)->Arg(0)->Arg(1)->ArgName("big_capture");
 

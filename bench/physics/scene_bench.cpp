@@ -1,7 +1,8 @@
 // The physics scene on a heavy level: what one physics step costs with the scene sync around it, what the
 // game-facing query costs over the world's own, and that a steady frame allocates nothing.
 #include "allocation_counter.h"
-#include "engine/world.h"
+#include "engine/runtime.h"
+#include "engine/runtime.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -45,7 +46,7 @@ public:
 class HeavyLevel {
 public:
     explicit HeavyLevel(bool walkersMove) {
-        World& world = World::Get();
+        World& world = Runtime::Current().world();
         world.Reset();
         world.SetFrameSettings({.fixedStepSeconds = kStep});
         Layers::Define(8, "Enemy");
@@ -95,7 +96,7 @@ public:
 
         for (int i = 0; i < 300; ++i) world.RunFrame(kStep);  // drops settle and sleep; buffers warm up
     }
-    ~HeavyLevel() { World::Get().Reset(); }
+    ~HeavyLevel() { Runtime::Current().world().Reset(); }
     HeavyLevel(const HeavyLevel&) = delete;
     HeavyLevel& operator=(const HeavyLevel&) = delete;
 
@@ -106,9 +107,10 @@ public:
 /// The physics step alone (sync, simulation, write-back, trigger entries); with the argument set, every
 /// walker's transform moves 2 cm before each step, as the navigation agents move them.
 void BM_SceneStep_HeavyLevel(benchmark::State& state) {
+    Runtime runtime;
     HeavyLevel level(false);
     const bool walkersMove = state.range(0) != 0;
-    PhysicsScene& scene = PhysicsScene::Get();
+    PhysicsScene& scene = Runtime::Current().physics();
     int64_t steps = 0;
     float direction = 1.0f;
     const uint64_t before = AllocationCount();
@@ -131,7 +133,8 @@ BENCHMARK(BM_SceneStep_HeavyLevel)->ArgName("walkers_move")->Arg(0)->Arg(1)->Uni
 /// The scene's own share of a step: 1000 still colliders far apart, so Bullet has next to nothing to do and
 /// the time is the per-collider sync (switch state, fields, scale, pose) and the write-back walk.
 void BM_SceneStep_SyncOnly(benchmark::State& state) {
-    World::Get().Reset();
+    Runtime runtime;
+    Runtime::Current().world().Reset();
     for (int i = 0; i < 1000; ++i) {
         GameObject& object = CreateObject("still");
         const auto column = static_cast<float>(i % 32);
@@ -139,23 +142,24 @@ void BM_SceneStep_SyncOnly(benchmark::State& state) {
         object.transform().SetPosition({column * 4.0f, 0, row * 4.0f});
         object.AddComponent<SphereCollider>();
     }
-    PhysicsScene& scene = PhysicsScene::Get();
+    PhysicsScene& scene = Runtime::Current().physics();
     scene.PhysicsStep(kStep);
     for (auto _ : state) scene.PhysicsStep(kStep);
     state.counters["ns_per_collider"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_SceneStep_SyncOnly)->Unit(benchmark::kMicrosecond);
 
 /// Whole frames (physics-tick hooks, the step, trigger hooks, deferred work), nothing created or destroyed.
 void BM_Frame_HeavyLevel(benchmark::State& state) {
+    Runtime runtime;
     HeavyLevel level(true);
     int64_t frames = 0;
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
-        World::Get().RunFrame(kStep);
+        Runtime::Current().world().RunFrame(kStep);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
@@ -167,6 +171,7 @@ BENCHMARK(BM_Frame_HeavyLevel)->Unit(benchmark::kMicrosecond);
 /// Every tower's target search of one tick: Physics::OverlapSphere into Collider* against the world's own
 /// query into handles, on the same level.
 void BM_TowerSearches(benchmark::State& state) {
+    Runtime runtime;
     HeavyLevel level(false);
     const bool gameFacing = state.range(0) != 0;
     const LayerMask enemies = LayerMask::FromNames({"Enemy"});
@@ -178,7 +183,7 @@ void BM_TowerSearches(benchmark::State& state) {
     for (auto _ : state) {
         for (Vec3 tower : level.towers) {
             found += gameFacing ? Physics::OverlapSphere(tower, 8.0f, colliders, enemies)
-                                : PhysicsScene::Get().Bodies().OverlapSphere(tower, 8.0f, enemies, handles);
+                                : Runtime::Current().physics().Bodies().OverlapSphere(tower, 8.0f, enemies, handles);
         }
         searches += static_cast<int64_t>(level.towers.size());
     }

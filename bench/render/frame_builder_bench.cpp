@@ -1,7 +1,8 @@
 // CPU cost of turning a scene into a frame (runs every rendered frame, on the phone's main thread).
+#include "engine/runtime.h"
 #include "render/frame_builder.h"
 
-#include "engine/world.h"
+#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
@@ -21,7 +22,7 @@ public:
 // `figures` enemies of five primitive parts each, every one with a world-space hit-point bar, plus a screen
 // panel of ten rows: a heavy level scene's presentation.
 void BuildScene(int figures) {
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
     GameObject& camera = CreateObject("Main Camera");
     camera.transform().SetPositionAndRotation({0.0f, 12.0f, -10.0f}, EulerDegrees({50.0f, 0.0f, 0.0f}));
     camera.AddComponent<Camera>();
@@ -50,6 +51,7 @@ void BuildScene(int figures) {
 }
 
 void BM_BuildFrame(benchmark::State& state) {
+    Runtime runtime;
     BuildScene(static_cast<int>(state.range(0)));
     FrameBuilder builder;
     NoResources resources;
@@ -59,7 +61,7 @@ void BM_BuildFrame(benchmark::State& state) {
     state.counters["per_figure_ns"] =
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_BuildFrame)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -5,6 +5,7 @@
 // The database files go to $STACKFORT_BENCH_DIR, or to the system's temporary folder; put them on the disk
 // you want to measure (tmpfs makes every sync free).
 #include "core/save_data_manager.h"
+#include "engine/runtime.h"
 #include "platform/services.h"
 #include "storage/sqlite_settings_store.h"
 
@@ -110,6 +111,7 @@ private:
 };
 
 void BM_StoreSetter(benchmark::State& state) {
+    Runtime runtime;
     SqliteSettingsStore store(FreshFolder("store"));
     PickupValues values;
     Samples samples("");
@@ -127,6 +129,7 @@ void BM_StoreSetter(benchmark::State& state) {
 BENCHMARK(BM_StoreSetter)->Iterations(100000)->UseRealTime();
 
 void BM_RawSqliteSetter(benchmark::State& state) {
+    Runtime runtime;
     RawSqlite raw(FreshFolder("raw"), state.range(0) != 0);
     PickupValues values;
     Samples samples("");
@@ -144,6 +147,7 @@ BENCHMARK(BM_RawSqliteSetter)->ArgName("autocheckpoint")->Arg(1)->Arg(0)->Iterat
 // log keeps growing; with one (as in play, where a pickup is at most a few per second) each checkpoint
 // completes and the log starts over.
 void BM_StoreVersusRaw(benchmark::State& state) {
+    Runtime runtime;
     SqliteSettingsStore store(FreshFolder("versus-store"));
     RawSqlite raw(FreshFolder("versus-raw"), state.range(0) != 0);
     const auto pause = std::chrono::microseconds(state.range(1));
@@ -189,8 +193,9 @@ BENCHMARK(BM_StoreVersusRaw)
 
 // The whole game setter: serialise a carried store of six kinds, write, flush.
 void BM_SaveDataManagerSetPlayerStore(benchmark::State& state) {
+    Runtime runtime;
     SqliteSettingsStore store(FreshFolder("manager"));
-    Services::SetSettings(&store);
+    Runtime::Current().services().SetSettings(&store);
     std::vector<StoreData> carried = {{12, "Wood"}, {4, "Stone"}, {1, "Gold"},
                                       {7, "Iron"},  {3, "Crystal"}, {25, "Coin"}};
     Samples samples("");
@@ -199,7 +204,7 @@ void BM_SaveDataManagerSetPlayerStore(benchmark::State& state) {
         samples.Time([&] { SaveDataManager::SetPlayerStore(carried); });
     }
     samples.Report(state);
-    Services::Reset();
+    Runtime::Current().services().Reset();
 }
 BENCHMARK(BM_SaveDataManagerSetPlayerStore)->Iterations(100000)->UseRealTime();
 

@@ -14,7 +14,7 @@
 #include "device/sdl_haptics.h"
 #include "device/user_data_folder.h"
 #include "device/window.h"
-#include "engine/world.h"
+#include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
@@ -94,6 +94,7 @@ private:
     std::unique_ptr<FileEventAnalytics> events_;
     std::unique_ptr<FileProgressionAnalytics> progression_;
     std::unique_ptr<Haptics> haptics_;
+    TypeRegistry types_;
     std::optional<JoystickScript> script_;
     std::optional<Autoplay> bot_;
     std::string startScene_;
@@ -109,15 +110,16 @@ bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
         err_ << "stackfort: " << e.what() << "\n";
         return false;
     }
-    Services::SetSettings(settings_.get());
-    Services::SetEvents(events_.get());
-    Services::SetProgression(progression_.get());
+    ServiceSet& services = Runtime::Current().services();
+    services.SetSettings(settings_.get());
+    services.SetEvents(events_.get());
+    services.SetProgression(progression_.get());
     return true;
 }
 
 bool Session::LoadContent(const std::filesystem::path& contentFolder) {
-    RegisterGameTypes(TypeRegistry::Game());
-    LoadedContent content = LoadContentFolder(contentFolder, TypeRegistry::Game());
+    RegisterGameTypes(types_);
+    LoadedContent content = LoadContentFolder(contentFolder, types_);
     if (!content.Ok()) {
         for (const ContentError& e : content.errors) err_ << e.ToString() << "\n";
         err_ << "stackfort: the content in " << contentFolder.string() << " has " << content.errors.size()
@@ -125,7 +127,7 @@ bool Session::LoadContent(const std::filesystem::path& contentFolder) {
         return false;
     }
     startScene_ = content.startScene;
-    if (startScene_.empty() || !World::Get().HasScene(startScene_)) {
+    if (startScene_.empty() || !Runtime::Current().world().HasScene(startScene_)) {
         err_ << "stackfort: " << (contentFolder / "project.json").string()
              << ": \"startScene\" must name a scene of the content\n";
         return false;
@@ -172,14 +174,14 @@ int Session::Run() {
         return 2;
     }
     const auto dataFolder = DataFolder(options_, err_);
+    Runtime runtime;
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
     const std::filesystem::path contentFolder = ContentFolder(options_);
     if (!LoadContent(contentFolder)) return 1;
 
-    World& world = World::Get();
+    World& world = runtime.world();
     Random::Seed(options_.seed);
     CameraSystem cameras;
-    world.AddSubsystem(cameras);
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
@@ -193,12 +195,14 @@ int Session::Run() {
             err_ << "stackfort: " << e.what() << " (run with --headless to play without a window)\n";
             return 1;
         }
+        world.AddSubsystem(cameras);
         world.AddSubsystem(*renderSystem);
         haptics_ = std::make_unique<SdlHaptics>();
     } else {
+        world.AddSubsystem(cameras);
         haptics_ = std::make_unique<NullHaptics>();
     }
-    Services::SetHaptics(haptics_.get());
+    runtime.services().SetHaptics(haptics_.get());
 
     world.LoadSceneNow(startScene_);
     if (auto* vault = world.FindAssetOfType<GameVaultManager>()) vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
@@ -241,7 +245,7 @@ int Session::Run() {
     world.Reset();  // teardown hooks save what the level held
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
-    Services::Reset();
+    runtime.services().Reset();
     return 0;
 }
 
@@ -255,6 +259,7 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err)
     case Command::Kind::Save: {
         const auto folder = DataFolder(command.options, err);
         if (!folder) return 1;
+        Runtime runtime;
         return RunSaveTool(command.rest, *folder, out, err);
     }
     case Command::Kind::ContentCheck: {
@@ -262,9 +267,11 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err)
             err << "stackfort: content check takes at most one folder\n";
             return 2;
         }
-        RegisterGameTypes(TypeRegistry::Game());
+        TypeRegistry types;
+        RegisterGameTypes(types);
+        Runtime runtime;
         const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options) : std::filesystem::path(command.rest[0]);
-        return RunContentCheck(dir, out, err);
+        return RunContentCheck(dir, types, out, err);
     }
     case Command::Kind::Play:
         return Session(command.options, out, err).Run();

@@ -1,6 +1,7 @@
 #include "app/save_tool.h"
 
 #include "core/save_data_manager.h"
+#include "engine/runtime.h"
 #include "platform/services.h"
 #include "storage/settings_store_error.h"
 #include "storage/sqlite_settings_store.h"
@@ -21,8 +22,9 @@ constexpr const char* kUsage = "usage: stackfort save show | reset [--all] | set
 // The game's static classes reach the store through Services; the tool points them at its own for a while.
 class InstalledStore {
 public:
-    explicit InstalledStore(SettingsStore& store) : previous_(Services::SetSettings(&store)) {}
-    ~InstalledStore() { Services::SetSettings(previous_); }
+    explicit InstalledStore(SettingsStore& store)
+        : previous_(Runtime::Current().services().SetSettings(&store)) {}
+    ~InstalledStore() { Runtime::Current().services().SetSettings(previous_); }
     InstalledStore(const InstalledStore&) = delete;
     InstalledStore& operator=(const InstalledStore&) = delete;
 

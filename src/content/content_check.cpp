@@ -1,17 +1,14 @@
 #include "content/content_check.h"
 
 #include "content/content_loader.h"
+#include "engine/runtime.h"
 
 namespace sf {
-
-int RunContentCheck(const std::filesystem::path& dir, std::ostream& out, std::ostream& err) {
-    return RunContentCheck(dir, TypeRegistry::Game(), out, err);
-}
 
 int RunContentCheck(const std::filesystem::path& dir, const TypeRegistry& types, std::ostream& out,
                     std::ostream& err) {
     const LoadedContent content = LoadContentFolder(dir, types);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
     Layers::Reset();
     for (const ContentError& e : content.errors) err << e.ToString() << '\n';
     if (!content.Ok()) {

@@ -2,6 +2,7 @@
 
 #include "content/json_file.h"
 #include "content/object_builder.h"
+#include "engine/runtime.h"
 
 #include <algorithm>
 #include <fstream>
@@ -38,7 +39,7 @@ using UniqueValues = std::map<std::string, std::map<std::string, std::string>>;
 class Loader {
 public:
     explicit Loader(const TypeRegistry& types)
-        : types_(types), world_(World::Get()), builder_(types, errors_, world_, index_) {}
+        : types_(types), world_(Runtime::Current().world()), builder_(types, errors_, world_, index_) {}
 
     LoadedContent Run(std::span<const ContentSource> sources);
 
@@ -301,8 +302,7 @@ void Loader::RegisterScenes() {
         GameObject* holder = scene.holder;
         // One copy of the whole scene, so references between its root objects are re-pointed into the copy
         // and every awake hook sees the scene complete; the roots then leave the holder.
-        world_.RegisterScene(scene.name, [holder] {
-            World& world = World::Get();
+        world_.RegisterScene(scene.name, [holder, &world = world_] {
             GameObject& copy = world.Instantiate(*holder, Vec3{0.0f}, kIdentity, nullptr);
             const std::vector<Transform*> roots(copy.transform().Children().begin(),
                                                 copy.transform().Children().end());

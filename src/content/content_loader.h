@@ -40,7 +40,7 @@ struct LoadedContent {
 /// without project.json, or a file that cannot be read, is reported in `errors`.
 std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder, ContentErrors& errors);
 
-/// Builds the content into World::Get() with the registered types: defines the layers (forgetting earlier
+/// Builds the content into the current runtime's world with the registered types: defines the layers (forgetting earlier
 /// names), adds the assets and templates, compiles the scenes and, only when nothing is wrong, registers
 /// the scenes. Every fault is collected; none stops the load early, none crashes it.
 LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types);

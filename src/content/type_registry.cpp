@@ -4,11 +4,6 @@
 
 namespace sf {
 
-TypeRegistry& TypeRegistry::Game() {
-    static TypeRegistry registry;
-    return registry;
-}
-
 const ContentType* TypeRegistry::Find(std::string_view name) const {
     auto it =
         std::find_if(types_.begin(), types_.end(), [&](const ContentType& t) { return t.name == name; });

@@ -31,11 +31,9 @@ struct ContentType {
     void* (*assetObject)(Asset& asset) = nullptr;
 };
 
+/// The app fills one at start-up (RegisterGameTypes) and loads content with it; it holds no game state.
 class TypeRegistry {
 public:
-    /// The registry the game's layers fill at start-up and the app loads content with.
-    static TypeRegistry& Game();
-
     /// Registers a component type under `name` (by default its unqualified C++ name). Content names the type
     /// in "type" and sets its fields beside it, so no field may be called "type" or "enabled".
     template <class T>

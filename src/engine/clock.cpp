@@ -1,11 +1,11 @@
-#include "engine/clock_state.h"
+#include "engine/runtime.h"
 #include "platform/clock.h"
 
 namespace sf::Clock {
 
-double Now() { return detail::g_clock.now; }
-float DeltaTime() { return detail::g_clock.delta; }
-float FixedDeltaTime() { return detail::g_clock.fixedDelta; }
-uint64_t FrameCount() { return detail::g_clock.frames; }
+double Now() { return Runtime::Current().clock().now; }
+float DeltaTime() { return Runtime::Current().clock().delta; }
+float FixedDeltaTime() { return Runtime::Current().clock().fixedDelta; }
+uint64_t FrameCount() { return Runtime::Current().clock().frames; }
 
 }  // namespace sf::Clock

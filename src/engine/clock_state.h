@@ -10,6 +10,5 @@ struct ClockState {
     float fixedDelta = 0.02f;
     uint64_t frames = 0;
 };
-inline ClockState g_clock;
 
 }  // namespace sf::detail

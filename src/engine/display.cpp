@@ -1,18 +1,14 @@
+#include "engine/runtime.h"
 #include "platform/display.h"
 
 namespace sf::Display {
-namespace {
-int g_targetFrameRate = 60;
-int g_vSyncCount = 1;
-int g_refreshRateHz = 60;
-}  // namespace
 
-void SetTargetFrameRate(int framesPerSecond) { g_targetFrameRate = framesPerSecond; }
-int TargetFrameRate() { return g_targetFrameRate; }
-void SetVSyncCount(int count) { g_vSyncCount = count; }
-int VSyncCount() { return g_vSyncCount; }
-int RefreshRateHz() { return g_refreshRateHz; }
-void SetRefreshRateHz(int hertz) { g_refreshRateHz = hertz > 0 ? hertz : 60; }
+void SetTargetFrameRate(int framesPerSecond) { Runtime::Current().display().targetFrameRate = framesPerSecond; }
+int TargetFrameRate() { return Runtime::Current().display().targetFrameRate; }
+void SetVSyncCount(int count) { Runtime::Current().display().vSyncCount = count; }
+int VSyncCount() { return Runtime::Current().display().vSyncCount; }
+int RefreshRateHz() { return Runtime::Current().display().refreshRateHz; }
+void SetRefreshRateHz(int hertz) { Runtime::Current().display().refreshRateHz = hertz > 0 ? hertz : 60; }
 
 bool IsDebugBuild() {
 #ifdef NDEBUG

@@ -1,11 +1,9 @@
+#include "engine/runtime.h"
 #include "platform/joystick.h"
 
 namespace sf::Input {
-namespace {
-InputFrame g_current;
-}
 
-const InputFrame& Current() { return g_current; }
-void SetCurrent(const InputFrame& frame) { g_current = frame; }
+const InputFrame& Current() { return Runtime::Current().input(); }
+void SetCurrent(const InputFrame& frame) { Runtime::Current().input() = frame; }
 
 }  // namespace sf::Input

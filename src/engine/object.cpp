@@ -1,4 +1,4 @@
-#include "engine/world.h"
+#include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/object.h"
 #include "platform/scene.h"
@@ -8,64 +8,64 @@ namespace sf {
 GameObject::~GameObject() = default;
 
 void GameObject::Attach(std::unique_ptr<Component> component, const ComponentType& type) {
-    World::Get().Attach(*this, std::move(component), type);
+    Runtime::Current().world().Attach(*this, std::move(component), type);
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    World::Get().RefreshActive(*this);
+    Runtime::Current().world().RefreshActive(*this);
 }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    World::Get().RefreshEnabled(*this);
+    Runtime::Current().world().RefreshEnabled(*this);
 }
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ != nullptr && owner_->ActiveInHierarchy(); }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return World::Get().Routines().Start(*this, std::move(routine), Clock::Now());
+    return Runtime::Current().world().Routines().Start(*this, std::move(routine), Clock::Now());
 }
 
 void Component::StopRoutine(RoutineHandle& handle) {
-    World::Get().Routines().Stop(handle);
+    Runtime::Current().world().Routines().Stop(handle);
     handle = {};
 }
 
 // ---- the free functions of platform/scene.h -----------------------------------------------------------------
 
-GameObject& CreateObject(std::string name, Transform* parent) { return World::Get().CreateObject(std::move(name), parent); }
+GameObject& CreateObject(std::string name, Transform* parent) { return Runtime::Current().world().CreateObject(std::move(name), parent); }
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
-    return World::Get().Instantiate(source, position, rotation, parent);
+    return Runtime::Current().world().Instantiate(source, position, rotation, parent);
 }
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* parent) {
-    return World::Get().Instantiate(source, position, source.transform().Rotation(), parent);
+    return Runtime::Current().world().Instantiate(source, position, source.transform().Rotation(), parent);
 }
 
 GameObject& InstantiateUnder(const GameObject& source, Transform& parent) {
-    GameObject& copy = World::Get().Instantiate(source, Vec3{0.0f}, kIdentity, &parent);
+    GameObject& copy = Runtime::Current().world().Instantiate(source, Vec3{0.0f}, kIdentity, &parent);
     copy.transform().SetLocalPosition(source.transform().LocalPosition());
     copy.transform().SetLocalRotation(source.transform().LocalRotation());
     return copy;
 }
 
-void Destroy(GameObject& object, float delaySeconds) { World::Get().Destroy(object, delaySeconds); }
+void Destroy(GameObject& object, float delaySeconds) { Runtime::Current().world().Destroy(object, delaySeconds); }
 
-void Destroy(Component& component, float delaySeconds) { World::Get().Destroy(component.gameObject(), delaySeconds); }
+void Destroy(Component& component, float delaySeconds) { Runtime::Current().world().Destroy(component.gameObject(), delaySeconds); }
 
-bool LoadScene(std::string_view name) { return World::Get().RequestSceneLoad(name); }
+bool LoadScene(std::string_view name) { return Runtime::Current().world().RequestSceneLoad(name); }
 
-const std::string& ActiveSceneName() { return World::Get().ActiveSceneName(); }
+const std::string& ActiveSceneName() { return Runtime::Current().world().ActiveSceneName(); }
 
-bool SceneExists(std::string_view name) { return World::Get().HasScene(name); }
+bool SceneExists(std::string_view name) { return Runtime::Current().world().HasScene(name); }
 
 namespace detail {
 void ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) {
-    World::Get().ForEachSceneComponent(visit, context);
+    Runtime::Current().world().ForEachSceneComponent(visit, context);
 }
 
 Component& MatchingComponent(const GameObject& copy, const Component& sourceComponent) {

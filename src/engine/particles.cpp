@@ -1,5 +1,6 @@
 #include "platform/particles.h"
 
+#include "engine/runtime.h"
 #include "platform/object.h"
 
 #include <glm/gtc/constants.hpp>
@@ -14,8 +15,7 @@ namespace {
 constexpr float kGravity = 9.81f;  // units per second squared, straight down in the world
 constexpr float kTwoPi = glm::two_pi<float>();
 
-// Every awake effect, so drawing them never searches the scene. Removal swaps the last one in.
-std::vector<ParticleSystem*> g_liveEffects;
+std::vector<ParticleSystem*>& LiveEffects() { return Runtime::Current().particleEffects(); }
 
 template <class Visit>
 void VisitEffectsInTree(const GameObject& object, Visit& visit) {
@@ -36,14 +36,16 @@ uint64_t SplitMix(uint64_t& state) {
 ParticleSystem::~ParticleSystem() {
     const uint32_t index = registry_.index;
     if (index == RegistrySlot::kNone) return;
-    g_liveEffects[index] = g_liveEffects.back();
-    g_liveEffects[index]->registry_.index = index;
-    g_liveEffects.pop_back();
+    std::vector<ParticleSystem*>& live = LiveEffects();
+    live[index] = live.back();
+    live[index]->registry_.index = index;
+    live.pop_back();
 }
 
 void ParticleSystem::Awake() {
-    registry_.index = static_cast<uint32_t>(g_liveEffects.size());
-    g_liveEffects.push_back(this);
+    std::vector<ParticleSystem*>& live = LiveEffects();
+    registry_.index = static_cast<uint32_t>(live.size());
+    live.push_back(this);
     const ObjectId id = objectId();
     random_ = (static_cast<uint64_t>(id.index) << 32) | id.generation;
     // A copy of a playing effect starts afresh.
@@ -189,7 +191,7 @@ void ParticleSystem::EmitOne() {
 }
 
 void CollectParticleDraws(DrawList& out) {
-    for (const ParticleSystem* effect : g_liveEffects) {
+    for (const ParticleSystem* effect : LiveEffects()) {
         if (effect->Particles().empty() || !effect->IsActiveAndEnabled()) continue;
         const float size = effect->startSize;
         const MeshKind mesh = effect->mesh == ParticleMesh::Box ? MeshKind::Box : MeshKind::Sphere;

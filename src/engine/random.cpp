@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "platform/random.h"
 
 #include <cmath>
@@ -5,10 +6,8 @@
 namespace sf::Random {
 namespace {
 // SplitMix64: tiny, fast, and the same sequence on every platform (std distributions are not).
-uint64_t g_state = 0x9E3779B97F4A7C15ull;
-
 uint64_t Next() {
-    uint64_t z = (g_state += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (Runtime::Current().random().state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -17,7 +16,7 @@ uint64_t Next() {
 constexpr float kTwoPi = 6.28318530717958647692f;
 }  // namespace
 
-void Seed(uint64_t seed) { g_state = seed; }
+void Seed(uint64_t seed) { Runtime::Current().random().state = seed; }
 
 float Value() {
     constexpr uint64_t kMax = (1ull << 24) - 1;

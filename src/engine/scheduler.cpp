@@ -11,10 +11,8 @@ namespace sf {
 struct Scheduler::Slot {
     Routine::Handle coroutine{};
     Component* owner = nullptr;
-    uint32_t generation = 1;
     uint32_t prevOfOwner = 0;  // neighbours in the owner's list; 0 is none (slot 0 is never used)
     uint32_t nextOfOwner = 0;
-    bool inUse = false;
     bool resuming = false;
     bool stopRequested = false;
 };
@@ -23,7 +21,7 @@ namespace {
 bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
 }  // namespace
 
-Scheduler::Scheduler() { slots_.resize(1); }
+Scheduler::Scheduler() = default;
 
 Scheduler::~Scheduler() { Clear(); }
 
@@ -36,37 +34,22 @@ uint32_t& FirstRoutineOf(Component& owner);
 RoutineHandle Scheduler::Start(Component& owner, Routine routine, double now) {
     Routine::Handle coroutine = routine.Release();
     if (!coroutine) return {};
-    uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& slot = slots_[index];
-    slot.coroutine = coroutine;
-    slot.inUse = true;
-    slot.stopRequested = false;
-    Link(index, owner);
-    ++running_;
-    const RoutineHandle handle{index, slot.generation};
-    Resume(index, now);
+    const RoutineHandle handle = slots_.Acquire();
+    slots_[handle.index].coroutine = coroutine;
+    Link(handle.index, owner);
+    Resume(handle.index, now);
     return IsRunning(handle) ? handle : RoutineHandle{};
 }
 
-bool Scheduler::Matches(uint32_t index, uint32_t generation) const {
-    return index < slots_.size() && slots_[index].inUse && slots_[index].generation == generation;
-}
-
 bool Scheduler::IsRunning(RoutineHandle handle) const {
-    return Matches(handle.index, handle.generation) && !slots_[handle.index].stopRequested;
+    const Slot* slot = slots_.Find(handle);
+    return slot != nullptr && !slot->stopRequested;
 }
 
 void Scheduler::Stop(RoutineHandle handle) {
-    if (!Matches(handle.index, handle.generation)) return;
-    Slot& slot = slots_[handle.index];
-    if (slot.resuming) slot.stopRequested = true;  // a routine stopping itself: freed once it suspends
+    Slot* slot = slots_.Find(handle);
+    if (slot == nullptr) return;
+    if (slot->resuming) slot->stopRequested = true;  // a routine stopping itself: freed once it suspends
     else Free(handle.index);
 }
 
@@ -74,7 +57,7 @@ void Scheduler::StopAllOf(Component& owner) {
     uint32_t index = detail::FirstRoutineOf(owner);
     while (index != 0) {
         const uint32_t next = slots_[index].nextOfOwner;
-        Stop({index, slots_[index].generation});
+        Stop(slots_.HandleOf(index));
         index = next;
     }
 }
@@ -93,11 +76,11 @@ void Scheduler::Resume(uint32_t index, double now) {
 void Scheduler::Enqueue(uint32_t index, double now) {
     Slot& slot = slots_[index];
     const auto& promise = slot.coroutine.promise();
-    const Waiter waiter{index, slot.generation};
+    const RoutineHandle waiter = slots_.HandleOf(index);
     switch (promise.waitKind) {
     case detail::WaitKind::Seconds:
         if (promise.waitSeconds > 0.0f) {
-            timed_.push_back({now + static_cast<double>(promise.waitSeconds), nextOrder_++, index, slot.generation});
+            timed_.push_back({now + static_cast<double>(promise.waitSeconds), nextOrder_++, waiter});
             std::push_heap(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
             return;
         }
@@ -118,12 +101,7 @@ void Scheduler::Free(uint32_t index) {
     Unlink(index);
     slot.coroutine.destroy();
     slot.coroutine = {};
-    slot.inUse = false;
-    slot.stopRequested = false;
-    ++slot.generation;
-    if (slot.generation == 0) slot.generation = 1;
-    freeSlots_.push_back(index);
-    --running_;
+    slots_.Release(index);
 }
 
 void Scheduler::Link(uint32_t index, Component& owner) {
@@ -145,12 +123,12 @@ void Scheduler::Unlink(uint32_t index) {
     slot.prevOfOwner = slot.nextOfOwner = 0;
 }
 
-void Scheduler::ResumeList(std::vector<Waiter>& list, std::vector<Waiter>& scratch, double now) {
+void Scheduler::ResumeList(std::vector<RoutineHandle>& list, std::vector<RoutineHandle>& scratch, double now) {
     // Routines that wait again while the list runs join the fresh list, for the next tick or frame.
     scratch.clear();
     scratch.swap(list);
-    for (const Waiter& w : scratch)
-        if (Matches(w.index, w.generation)) Resume(w.index, now);
+    for (const RoutineHandle waiter : scratch)
+        if (slots_.Contains(waiter)) Resume(waiter.index, now);
     scratch.clear();
 }
 
@@ -164,14 +142,14 @@ void Scheduler::ResumeFrameWaiters(double now) {
         std::pop_heap(timed_.begin(), timed_.end(), later);
         const Timed t = timed_.back();
         timed_.pop_back();
-        if (Matches(t.index, t.generation)) Resume(t.index, now);
+        if (slots_.Contains(t.routine)) Resume(t.routine.index, now);
     }
     ResumeList(frameWaiters_, frameScratch_, now);
 }
 
 void Scheduler::Clear() {
-    for (uint32_t i = 1; i < slots_.size(); ++i)
-        if (slots_[i].inUse) Free(i);
+    for (uint32_t i = 1; i < slots_.SlotCount(); ++i)
+        if (slots_.IsLive(i)) Free(i);
     timed_.clear();
     physicsWaiters_.clear();
     frameWaiters_.clear();

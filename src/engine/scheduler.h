@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/generational_pool.h"
 #include "platform/routine.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     void Stop(RoutineHandle handle);
     void StopAllOf(Component& owner);
     bool IsRunning(RoutineHandle handle) const;
-    std::size_t RunningCount() const { return running_; }
+    std::size_t RunningCount() const { return slots_.LiveCount(); }
 
     /// Resumes the routines that waited for a physics tick before this call.
     void ResumePhysicsWaiters(double now);
@@ -36,12 +37,7 @@ private:
     struct Timed {
         double due;
         uint64_t order;
-        uint32_t index;
-        uint32_t generation;
-    };
-    struct Waiter {
-        uint32_t index;
-        uint32_t generation;
+        RoutineHandle routine;
     };
 
     void Resume(uint32_t index, double now);
@@ -49,16 +45,13 @@ private:
     void Free(uint32_t index);
     void Link(uint32_t index, Component& owner);
     void Unlink(uint32_t index);
-    bool Matches(uint32_t index, uint32_t generation) const;
-    void ResumeList(std::vector<Waiter>& list, std::vector<Waiter>& scratch, double now);
+    void ResumeList(std::vector<RoutineHandle>& list, std::vector<RoutineHandle>& scratch, double now);
 
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
+    GenerationalPool<Slot, RoutineHandle> slots_;
     std::vector<Timed> timed_;  // min-heap on (due, order)
-    std::vector<Waiter> physicsWaiters_, physicsScratch_;
-    std::vector<Waiter> frameWaiters_, frameScratch_;
+    std::vector<RoutineHandle> physicsWaiters_, physicsScratch_;
+    std::vector<RoutineHandle> frameWaiters_, frameScratch_;
     uint64_t nextOrder_ = 0;
-    std::size_t running_ = 0;
 };
 
 }  // namespace sf

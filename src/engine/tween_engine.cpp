@@ -13,8 +13,6 @@ namespace sf {
 
 namespace {
 
-enum class State : uint8_t { Free, Alive, Dead };
-
 enum Flags : uint8_t {
     kRelative = 1u << 0,
     kStarted = 1u << 1,  // start values captured (a sequence: its time line began)
@@ -48,7 +46,6 @@ struct TweenEngine::Record {
     float placedAt = 0.0f;  // in a sequence: where it begins on the time line; a sequence: where Join places
     int32_t loops = 1;      // -1: endless
     int32_t loopsDone = 0;
-    uint32_t generation = 1;
     uint32_t parent = 0;  // the sequence holding it
     uint32_t firstChild = 0;
     uint32_t lastChild = 0;
@@ -63,7 +60,6 @@ struct TweenEngine::Record {
     Ease ease = kDefaultEase;
     uint8_t axis = 0;
     uint8_t flags = 0;
-    State state = State::Free;
 
     Transform& transform() const { return *static_cast<Transform*>(target); }
     Color& color() const { return *static_cast<Color*>(target); }
@@ -213,53 +209,36 @@ bool Wait(Record& r, float& dt) {
 
 }  // namespace
 
-TweenEngine::TweenEngine() { records_.resize(1); callbacks_.resize(1); }
+TweenEngine::TweenEngine() { callbacks_.resize(records_.SlotCount()); }
 
 TweenEngine::~TweenEngine() = default;
 
 // ---- pool -------------------------------------------------------------------------------------------------
 
-uint32_t TweenEngine::Allocate() {
-    uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<uint32_t>(records_.size());
-        records_.emplace_back();
-        callbacks_.emplace_back();
-    }
-    Record& r = records_[index];
-    const uint32_t generation = r.generation;
-    r = Record{};
-    r.generation = generation;
-    r.state = State::Alive;
-    return index;
+TweenHandle TweenEngine::Allocate() {
+    const TweenHandle handle = records_.Acquire();
+    if (handle.index >= callbacks_.size()) callbacks_.resize(records_.SlotCount());
+    return handle;
 }
 
 void TweenEngine::Release(uint32_t index) {
     for (uint32_t c = records_[index].firstChild; c != 0;) {
         const uint32_t next = records_[c].nextSibling;
-        records_[c].state = State::Free;
-        free_.push_back(c);
+        records_.Recycle(c);
         c = next;
     }
-    records_[index].state = State::Free;
-    free_.push_back(index);
+    records_.Recycle(index);
 }
 
 void TweenEngine::Retire(uint32_t index) {
+    if (!records_.IsLive(index)) return;
     Record& r = records_[index];
-    if (r.state != State::Alive) return;
     for (uint32_t c = r.firstChild; c != 0; c = records_[c].nextSibling) {
-        Record& child = records_[c];
-        child.state = State::Dead;
-        if (++child.generation == 0) child.generation = 1;
+        records_.Retire(c);
         Unlink(c);
         callbacks_[c] = nullptr;
     }
-    r.state = State::Dead;
-    if (++r.generation == 0) r.generation = 1;
+    records_.Retire(index);
     Unlink(index);
     callbacks_[index] = nullptr;
     if (r.parent == 0) --running_;
@@ -269,7 +248,7 @@ void TweenEngine::Link(uint32_t index) {
     Record& r = records_[index];
     if (!r.owner) return;
     if (r.owner.index >= ownerHeads_.size())
-        ownerHeads_.resize(std::max<std::size_t>(r.owner.index + 1, detail::g_slotGenerations.size()), 0);
+        ownerHeads_.resize(std::max<std::size_t>(r.owner.index + 1, detail::ObjectSlotCount()), 0);
     uint32_t& head = ownerHeads_[r.owner.index];
     r.ownerPrevious = 0;
     r.ownerNext = head;
@@ -287,10 +266,7 @@ void TweenEngine::Unlink(uint32_t index) {
     r.owner = {};
 }
 
-bool TweenEngine::Valid(TweenHandle h) const {
-    return h.index != 0 && h.index < records_.size() && records_[h.index].generation == h.generation &&
-           records_[h.index].state == State::Alive;
-}
+bool TweenEngine::Valid(TweenHandle h) const { return records_.Contains(h); }
 
 uint32_t TweenEngine::RootOf(uint32_t index) const {
     const uint32_t parent = records_[index].parent;
@@ -298,24 +274,17 @@ uint32_t TweenEngine::RootOf(uint32_t index) const {
 }
 
 void TweenEngine::Reserve(std::size_t records) {
-    records_.reserve(records + 1);
+    records_.Reserve(records);
     callbacks_.reserve(records + 1);
-    free_.reserve(records);
     roots_.reserve(records);
     added_.reserve(records);
     killScratch_.reserve(64);
-    ownerHeads_.reserve(detail::g_slotGenerations.size());
+    ownerHeads_.reserve(detail::ObjectSlotCount());
 }
 
 void TweenEngine::Clear() {
-    for (std::size_t i = 1; i < records_.size(); ++i) {
-        Record& r = records_[i];
-        if (r.state == State::Alive && ++r.generation == 0) r.generation = 1;
-        r.state = State::Free;
-        callbacks_[i] = nullptr;
-    }
-    free_.clear();
-    for (std::size_t i = records_.size() - 1; i >= 1; --i) free_.push_back(static_cast<uint32_t>(i));
+    records_.Clear();
+    for (TweenCallback& callback : callbacks_) callback = nullptr;
     roots_.clear();
     added_.clear();
     std::fill(ownerHeads_.begin(), ownerHeads_.end(), 0u);
@@ -327,7 +296,8 @@ void TweenEngine::Clear() {
 
 TweenHandle TweenEngine::Make(const TweenSpec& desc) {
     if (desc.target == nullptr || !detail::IsAlive(desc.owner)) return {};
-    const uint32_t index = Allocate();
+    const TweenHandle handle = Allocate();
+    const uint32_t index = handle.index;
     Record& r = records_[index];
     r.kind = desc.kind;
     r.target = desc.target;
@@ -343,15 +313,15 @@ TweenHandle TweenEngine::Make(const TweenSpec& desc) {
     Link(index);
     added_.push_back(index);
     ++running_;
-    return {index, r.generation};
+    return handle;
 }
 
 TweenHandle TweenEngine::MakeSequence() {
-    const uint32_t index = Allocate();
-    records_[index].kind = TweenKind::Sequence;
-    added_.push_back(index);
+    const TweenHandle handle = Allocate();
+    records_[handle.index].kind = TweenKind::Sequence;
+    added_.push_back(handle.index);
     ++running_;
-    return {index, records_[index].generation};
+    return handle;
 }
 
 void TweenEngine::SetEase(TweenHandle h, Ease ease) {
@@ -451,7 +421,7 @@ bool TweenEngine::AppendInterval(TweenHandle sequence, float seconds) {
 
 bool TweenEngine::AppendCallback(TweenHandle sequence, TweenCallback callback) {
     if (Building(sequence, "append a callback") == nullptr) return false;
-    const uint32_t child = Allocate();  // may move records_: look the sequence up again below
+    const uint32_t child = Allocate().index;  // may move records_: look the sequence up again below
     Record& s = records_[sequence.index];
     Record& c = records_[child];
     c.kind = TweenKind::Callback;
@@ -479,7 +449,7 @@ int TweenEngine::KillTweensOf(const void* target, ObjectId owner, bool complete)
     for (uint32_t c = ownerHeads_[owner.index]; c != 0; c = records_[c].ownerNext) {
         if (records_[c].owner != owner || records_[c].target != target) continue;
         const uint32_t root = RootOf(c);
-        killScratch_.push_back({root, records_[root].generation});
+        killScratch_.push_back(records_.HandleOf(root));
     }
     // The list runs newest first; act in the order the tweens were made. Completion callbacks may kill, make
     // and complete tweens (and come back here): act only on what was found, and only while it still lives
@@ -544,9 +514,9 @@ void TweenEngine::Update(float deltaSeconds) {
     const float dt = deltaSeconds > 0.0f ? deltaSeconds : 0.0f;
     for (const uint32_t index : added_) {
         Record& r = records_[index];
-        if (r.state == State::Free || r.parent != 0) continue;  // freed with, or running inside, a sequence
+        if (records_.IsFree(index) || r.parent != 0) continue;  // freed with, or running inside, a sequence
         r.flags |= kLocked;
-        if (r.state == State::Dead) Release(index);
+        if (!records_.IsLive(index)) Release(index);
         else roots_.push_back(index);
     }
     added_.clear();
@@ -556,11 +526,11 @@ void TweenEngine::Update(float deltaSeconds) {
     const std::size_t count = roots_.size();
     for (std::size_t k = 0; k < count; ++k) {
         const uint32_t index = roots_[k];
-        if (records_[index].state == State::Alive) {
+        if (records_.IsLive(index)) {
             if (records_[index].kind == TweenKind::Sequence) AdvanceSequence(index, dt);
             else AdvanceTween(index, dt);
         }
-        if (records_[index].state == State::Alive) roots_[kept++] = index;
+        if (records_.IsLive(index)) roots_[kept++] = index;
         else Release(index);
     }
     roots_.resize(kept);
@@ -617,13 +587,13 @@ void TweenEngine::AdvanceSequence(uint32_t index, float dt) {
 }
 
 bool TweenEngine::PlayTo(uint32_t sequence, float time) {
-    const uint32_t generation = records_[sequence].generation;
+    const TweenHandle handle = records_.HandleOf(sequence);
     for (uint32_t c = records_[sequence].firstChild; c != 0; c = records_[c].nextSibling) {
         Record& child = records_[c];
         if (child.Has(kPassed) || child.placedAt > time) continue;
         if (child.kind == TweenKind::Callback) {
             child.flags |= kPassed;
-            if (!RunChildCallback(c, sequence, generation)) return false;
+            if (!RunChildCallback(c, handle)) return false;
             continue;
         }
         if (!detail::IsAlive(child.owner)) {
@@ -638,16 +608,16 @@ bool TweenEngine::PlayTo(uint32_t sequence, float time) {
         }
         Apply(child, child.duration);
         child.flags |= kPassed;
-        if (callbacks_[c] && !RunChildCallback(c, sequence, generation)) return false;
+        if (callbacks_[c] && !RunChildCallback(c, handle)) return false;
     }
     return true;
 }
 
-bool TweenEngine::RunChildCallback(uint32_t child, uint32_t sequence, uint32_t generation) {
+bool TweenEngine::RunChildCallback(uint32_t child, TweenHandle sequence) {
     TweenCallback callback = std::move(callbacks_[child]);
     callbacks_[child] = nullptr;
     if (callback) callback();
-    if (records_[sequence].generation != generation) return false;  // the callback ended the sequence
+    if (!records_.Contains(sequence)) return false;  // the callback ended the sequence
     callbacks_[child] = std::move(callback);  // it runs again on the next loop
     return true;
 }

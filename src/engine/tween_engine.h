@@ -1,5 +1,6 @@
 #pragma once
 // The runtime behind platform/tween.h.
+#include "engine/generational_pool.h"
 #include "platform/math.h"
 #include "platform/object_id.h"
 #include "platform/tween.h"
@@ -91,7 +92,7 @@ public:
 
 private:
 
-    uint32_t Allocate();
+    TweenHandle Allocate();
     void Release(uint32_t index);
     void Retire(uint32_t index);
     void Link(uint32_t index);
@@ -106,13 +107,12 @@ private:
     void AdvanceSequence(uint32_t index, float dt);
     bool PlayTo(uint32_t sequence, float time);
     void Rewind(uint32_t sequence);
-    bool RunChildCallback(uint32_t child, uint32_t sequence, uint32_t generation);
+    bool RunChildCallback(uint32_t child, TweenHandle sequence);
     void CompleteNow(uint32_t index);
     void Finish(uint32_t index);
 
-    std::vector<Record> records_;
+    GenerationalPool<Record, TweenHandle> records_;
     std::vector<TweenCallback> callbacks_;  // by record index; kept apart so the advance stays dense
-    std::vector<uint32_t> free_;
     std::vector<uint32_t> roots_;           // running roots (no tween inside a sequence), creation order
     std::vector<uint32_t> added_;           // roots made since the last advance
     std::vector<uint32_t> ownerHeads_;      // by object slot index: first record of the object's list

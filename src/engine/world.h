@@ -1,5 +1,7 @@
 #pragma once
-// The runtime behind platform/: owns every scene object, template and shared asset, and runs the frame loop.
+// The object world behind platform/: owns every scene object, template and shared asset, and runs the frame loop.
+#include "engine/clock_state.h"
+#include "engine/generational_pool.h"
 #include "engine/scheduler.h"
 #include "engine/subsystem.h"
 #include "platform/asset.h"
@@ -16,14 +18,18 @@ namespace sf {
 
 class TweenEngine;
 
+namespace detail {
+struct CloneContext;
+}
+
 struct FrameSettings {
     float fixedStepSeconds = 0.02f;
     /// Physics steps one frame may run before the remaining time is dropped (a long hitch must not snowball).
     int maxPhysicsStepsPerFrame = 8;
 };
 
-/// The one runtime. Game code reaches it through the free functions of platform/; the app, tests and
-/// engine adapters use it directly.
+/// The objects of one Runtime (engine/runtime.h), which owns it. Game code reaches it through the free
+/// functions of platform/; the app, tests and engine adapters use it directly.
 ///
 /// Frame order (RunFrame): pending start hooks (execution order, then creation order) -> physics steps at
 /// the fixed step (physics-tick hooks, subsystems' PhysicsStep, routines waiting for the physics tick) ->
@@ -33,8 +39,9 @@ class World {
 public:
     using SceneBuilder = std::function<void()>;
 
-    static World& Get();
-
+    /// `runtimeSerial` tells this world's objects from those of other runtimes; the frame loop advances `clock`.
+    World(uint32_t runtimeSerial, detail::ClockState& clock);
+    ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -45,8 +52,12 @@ public:
     GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent);
     void Destroy(GameObject& object, float delaySeconds);
     GameObject* Find(ObjectId id) const;
+    /// True while the object `id` named is alive (its destruction has not taken effect).
+    bool IsAlive(ObjectId id) const { return objects_.Contains(id); }
+    /// Object slots in use or free: every live ObjectId's index is below it.
+    std::size_t SlotCount() const { return objects_.SlotCount(); }
     void ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) const;
-    std::size_t ObjectCount() const { return liveObjects_; }
+    std::size_t ObjectCount() const { return objects_.LiveCount(); }
 
     // ---- frame loop -----------------------------------------------------------------------------------
     void SetFrameSettings(const FrameSettings& settings) { settings_ = settings; }
@@ -98,23 +109,26 @@ public:
     /// clock: the state of a freshly started app. For tests and the app's exit.
     void Reset();
 
-    // ---- used by GameObject and Component -------------------------------------------------------------
+    // ---- used by GameObject, Component and Ref ---------------------------------------------------------
+    /// Set while Instantiate copies components: copied Refs record themselves in it.
+    detail::CloneContext* CloneInProgress() const { return cloneContext_; }
+    static uint32_t RuntimeSerialOf(const GameObject& object) { return object.runtime_; }
     void Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type);
     void RefreshActive(GameObject& root);
     void RefreshEnabled(Component& component);
 
 private:
-    World();
-    ~World();
-
     struct Delayed {
         ObjectId id;
         double due;
     };
 
     /// Components of one execution order, in the order they started; destroyed ones are nulled and
-    /// compacted at the end of the frame so lists may be read while they change.
+    /// compacted at the end of the frame so lists may be read while they change. Each component keeps its
+    /// place in the list (in the member `place`), so removal takes constant time.
     struct HookList {
+        explicit HookList(uint32_t Component::*placeMember) : place(placeMember) {}
+        uint32_t Component::*place;
         std::vector<std::pair<int, std::vector<Component*>>> buckets;
         bool hasHoles = false;
         void Add(Component& c);
@@ -130,13 +144,15 @@ private:
     void ProcessDestruction();
     void DestroyNow(std::vector<GameObject*>& roots);
     void Release(GameObject& object);
+    /// Every live object without a parent; with `sceneOnly`, templates left out.
+    std::vector<GameObject*> Roots(bool sceneOnly) const;
+    void CompactSceneComponents();
     void UnloadScene();
-    void Teardown(GameObject& root);
 
+    const uint32_t runtimeSerial_;
+    detail::ClockState& clock_;
     FrameSettings settings_;
-    std::vector<std::unique_ptr<GameObject>> slots_;
-    std::vector<uint32_t> freeSlots_;
-    std::size_t liveObjects_ = 0;
+    GenerationalPool<std::unique_ptr<GameObject>, ObjectId> objects_;
     uint64_t nextSequence_ = 0;
 
     std::vector<Component*> sceneComponents_;  // creation order; nulled on release, compacted per frame
@@ -145,6 +161,7 @@ private:
     std::vector<Component*> startBatch_;
     HookList tickList_;
     HookList physicsTickList_;
+    detail::CloneContext* cloneContext_ = nullptr;
 
     std::vector<GameObject*> destroyQueue_;
     std::vector<Delayed> delayedDestroys_;

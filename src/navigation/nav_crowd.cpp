@@ -85,7 +85,7 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
     avoidance.adaptiveRings = 2;
     avoidance.adaptiveDepth = 1;
     crowd->crowd_->setObstacleAvoidanceParams(kAvoidanceProfile, &avoidance);
-    crowd->slots_.resize(static_cast<size_t>(settings.maxAgents));
+    crowd->slots_.Reserve(static_cast<size_t>(settings.maxAgents));
     crowd->cornerScratch_.resize(kMaxPathCorners * 3);
     return NavResult<NavCrowd>{std::move(crowd), {}};
 }
@@ -95,13 +95,9 @@ NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
 
 NavCrowd::~NavCrowd() { dtFreeCrowd(crowd_); }
 
-const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const {
-    if (agent.IsNone() || agent.slot >= slots_.size()) return nullptr;
-    const Slot& slot = slots_[agent.slot];
-    return slot.live && slot.generation == agent.generation ? &slot : nullptr;
-}
+const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const { return slots_.Find(agent); }
 
-bool NavCrowd::Contains(NavAgentHandle agent) const { return Find(agent) != nullptr; }
+bool NavCrowd::Contains(NavAgentHandle agent) const { return slots_.Contains(agent); }
 
 namespace {
 bool FindNearest(const dtCrowd& crowd, Vec3 point, Vec3 halfExtents, dtPolyRef& polygon, Vec3& nearest) {
@@ -144,28 +140,21 @@ NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
     const float at[3] = {start.x, start.y, start.z};
     const int index = crowd_->addAgent(at, &detourParams);
     if (index < 0) return {};
-    Slot& slot = slots_[static_cast<size_t>(index)];
-    slot = Slot{.generation = slot.generation, .live = true};
-    ++agentCount_;
-    return NavAgentHandle{static_cast<uint32_t>(index), slot.generation};
+    return slots_.AcquireAt(static_cast<uint32_t>(index) + 1);
 }
 
 void NavCrowd::RemoveAgent(NavAgentHandle agent) {
     if (!Find(agent)) return;
-    crowd_->removeAgent(static_cast<int>(agent.slot));
-    Slot& slot = slots_[agent.slot];
-    slot.live = false;
-    // Generation 0 is the none handle's, so skip it when the counter wraps.
-    if (++slot.generation == 0) slot.generation = 1;
-    --agentCount_;
+    crowd_->removeAgent(DetourIndex(agent));
+    slots_.Retire(agent.index);  // Detour picks the slot of the next agent
 }
 
 bool NavCrowd::SetDestination(NavAgentHandle agent, Vec3 destination) {
     if (!Find(agent)) return false;
-    Slot& slot = slots_[agent.slot];
+    Slot& slot = slots_[agent.index];
     if (slot.hasDestination && glm::distance2(slot.requested, destination) <= kSameDestinationSquared)
         return true;
-    const int index = static_cast<int>(agent.slot);
+    const int index = DetourIndex(agent);
     dtPolyRef polygon = 0;
     Vec3 onMesh{0.0f};
     if (!FindNearest(*crowd_, destination, settings_.searchHalfExtents, polygon, onMesh)) {
@@ -183,12 +172,12 @@ bool NavCrowd::SetDestination(NavAgentHandle agent, Vec3 destination) {
 
 void NavCrowd::Stop(NavAgentHandle agent) {
     if (!Find(agent)) return;
-    const int index = static_cast<int>(agent.slot);
+    const int index = DetourIndex(agent);
     crowd_->resetMoveTarget(index);
     dtCrowdAgent* detourAgent = crowd_->getEditableAgent(index);
     dtVset(detourAgent->vel, 0.0f, 0.0f, 0.0f);
     dtVset(detourAgent->nvel, 0.0f, 0.0f, 0.0f);
-    Slot& slot = slots_[agent.slot];
+    Slot& slot = slots_[agent.index];
     slot.hasDestination = false;
     slot.offMesh = false;
     slot.planned = false;
@@ -196,7 +185,7 @@ void NavCrowd::Stop(NavAgentHandle agent) {
 
 void NavCrowd::SetSpeed(NavAgentHandle agent, float speed) {
     if (!Find(agent)) return;
-    const int index = static_cast<int>(agent.slot);
+    const int index = DetourIndex(agent);
     const float clamped = std::isfinite(speed) ? std::max(speed, 0.0f) : 0.0f;
     dtCrowdAgentParams params = crowd_->getAgent(index)->params;
     if (params.maxSpeed == clamped) return;
@@ -205,33 +194,33 @@ void NavCrowd::SetSpeed(NavAgentHandle agent, float speed) {
 }
 
 Vec3 NavCrowd::Position(NavAgentHandle agent) const {
-    return Find(agent) ? ToVec3(crowd_->getAgent(static_cast<int>(agent.slot))->npos) : Vec3(0.0f);
+    return Find(agent) ? ToVec3(crowd_->getAgent(DetourIndex(agent))->npos) : Vec3(0.0f);
 }
 
 Vec3 NavCrowd::Velocity(NavAgentHandle agent) const {
-    return Find(agent) ? ToVec3(crowd_->getAgent(static_cast<int>(agent.slot))->vel) : Vec3(0.0f);
+    return Find(agent) ? ToVec3(crowd_->getAgent(DetourIndex(agent))->vel) : Vec3(0.0f);
 }
 
 float NavCrowd::Speed(NavAgentHandle agent) const {
-    return Find(agent) ? crowd_->getAgent(static_cast<int>(agent.slot))->params.maxSpeed : 0.0f;
+    return Find(agent) ? crowd_->getAgent(DetourIndex(agent))->params.maxSpeed : 0.0f;
 }
 
 bool NavCrowd::HasPath(NavAgentHandle agent) const {
     const Slot* slot = Find(agent);
     return slot && slot->hasDestination && slot->planned &&
-           HasTarget(crowd_->getAgent(static_cast<int>(agent.slot))->targetState);
+           HasTarget(crowd_->getAgent(DetourIndex(agent))->targetState);
 }
 
 bool NavCrowd::PathPending(NavAgentHandle agent) const {
     const Slot* slot = Find(agent);
     return slot && slot->hasDestination &&
-           IsPlanning(crowd_->getAgent(static_cast<int>(agent.slot))->targetState);
+           IsPlanning(crowd_->getAgent(DetourIndex(agent))->targetState);
 }
 
 NavPathStatus NavCrowd::PathStatus(NavAgentHandle agent) const {
     const Slot* slot = Find(agent);
     if (!slot || !slot->hasDestination) return NavPathStatus::Invalid;
-    const dtCrowdAgent& detourAgent = *crowd_->getAgent(static_cast<int>(agent.slot));
+    const dtCrowdAgent& detourAgent = *crowd_->getAgent(DetourIndex(agent));
     if (!HasTarget(detourAgent.targetState)) return NavPathStatus::Invalid;
     // Detour ends an unreachable path at the polygon nearest the target, so the corridor then stops short.
     if (slot->offMesh || detourAgent.corridor.getLastPoly() != detourAgent.targetRef)
@@ -242,7 +231,7 @@ NavPathStatus NavCrowd::PathStatus(NavAgentHandle agent) const {
 size_t NavCrowd::PathCorners(NavAgentHandle agent, std::span<Vec3> out) const {
     const Slot* slot = Find(agent);
     if (!slot || !slot->hasDestination || out.empty()) return 0;
-    const dtCrowdAgent& detourAgent = *crowd_->getAgent(static_cast<int>(agent.slot));
+    const dtCrowdAgent& detourAgent = *crowd_->getAgent(DetourIndex(agent));
     if (!HasTarget(detourAgent.targetState) || detourAgent.corridor.getPathCount() == 0) return 0;
     const int capacity = static_cast<int>(std::min(out.size(), kMaxPathCorners));
     int count = 0;
@@ -258,10 +247,10 @@ size_t NavCrowd::PathCorners(NavAgentHandle agent, std::span<Vec3> out) const {
 void NavCrowd::Update(float stepSeconds) {
     if (!(stepSeconds > 0.0f) || !std::isfinite(stepSeconds)) return;
     crowd_->update(stepSeconds, nullptr);
-    for (size_t i = 0; i < slots_.size(); ++i) {
+    for (uint32_t i = 1; i < slots_.SlotCount(); ++i) {
         Slot& slot = slots_[i];
-        if (!slot.live || !slot.hasDestination) continue;
-        const unsigned char state = crowd_->getAgent(static_cast<int>(i))->targetState;
+        if (!slots_.IsLive(i) || !slot.hasDestination) continue;
+        const unsigned char state = crowd_->getAgent(DetourIndex(slots_.HandleOf(i)))->targetState;
         if (state == DT_CROWDAGENT_TARGET_VALID)
             slot.planned = true;
         else if (!HasTarget(state))

@@ -2,6 +2,7 @@
 // Agents walking on one navigation mesh, steered by Detour's crowd: each follows a path to its destination
 // and gives way to the others. Driven by Update once per fixed step; everything else is a cheap read or a
 // request that Update carries out.
+#include "engine/generational_pool.h"
 #include "navigation/nav_agent_handle.h"
 #include "navigation/nav_mesh.h"
 #include "navigation/nav_result.h"
@@ -60,7 +61,7 @@ public:
     void RemoveAgent(NavAgentHandle agent);
     /// True while `agent` names an agent of this crowd that has not been removed.
     bool Contains(NavAgentHandle agent) const;
-    int agentCount() const { return agentCount_; }
+    int agentCount() const { return static_cast<int>(slots_.LiveCount()); }
 
     /// Sets where the agent walks. The path is planned during the following Updates (PathPending meanwhile;
     /// the agent follows a provisional path in the meantime). A point off the mesh is replaced by the
@@ -98,8 +99,6 @@ public:
 private:
     // What Detour does not keep for us, per crowd slot.
     struct Slot {
-        uint32_t generation = 1;
-        bool live = false;
         bool hasDestination = false;  // a destination was set and placed on the mesh
         bool offMesh = false;         // that destination was moved onto the mesh from further than a cell
         bool planned = false;         // a full path has been found since the agent got a destination
@@ -108,12 +107,13 @@ private:
 
     NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings);
     const Slot* Find(NavAgentHandle agent) const;
+    /// Our slots start at 1, Detour's at 0.
+    static int DetourIndex(NavAgentHandle agent) { return static_cast<int>(agent.index) - 1; }
 
     const NavMesh& mesh_;
     NavCrowdSettings settings_;
     dtCrowd* crowd_ = nullptr;
-    std::vector<Slot> slots_;
-    int agentCount_ = 0;
+    GenerationalPool<Slot, NavAgentHandle> slots_;
     mutable std::vector<float> cornerScratch_;
 };
 

@@ -45,14 +45,11 @@ std::string VecText(Vec3 v) {
 
 }  // namespace
 
-NavigationScene& NavigationScene::Get() {
-    static NavigationScene scene;
-    return scene;
+NavigationScene::NavigationScene(World& world) : world_(world), corners_(NavCrowd::kMaxPathCorners) {
+    world_.AddSubsystem(*this);
 }
 
-NavigationScene::NavigationScene() : corners_(NavCrowd::kMaxPathCorners) { World::Get().AddSubsystem(*this); }
-
-NavigationScene::~NavigationScene() { World::Get().RemoveSubsystem(*this); }
+NavigationScene::~NavigationScene() { world_.RemoveSubsystem(*this); }
 
 // ---- registration -----------------------------------------------------------------------------------------
 
@@ -157,14 +154,14 @@ void NavigationScene::Build() {
     const NavGeometry geometry = Gather(settings);
     if (geometry.triangleCount() == 0) {
         if (!agents_.empty()) {
-            Report("scene '" + World::Get().ActiveSceneName() +
+            Report("scene '" + world_.ActiveSceneName() +
                    "' has navigation agents but no active NavMeshWalkableBox to walk on");
         }
         return;
     }
     NavResult<NavMesh> built = NavMesh::Build(geometry, settings);
     if (!built) {
-        Report("scene '" + World::Get().ActiveSceneName() + "': " + built.error);
+        Report("scene '" + world_.ActiveSceneName() + "': " + built.error);
         return;
     }
     mesh_ = std::move(built.value);
@@ -194,7 +191,7 @@ void NavigationScene::Join(AgentRecord& record) {
     }
     const Vec3 feet = agent.transform().Position() - Vec3(0.0f, agent.baseOffset, 0.0f);
     record.handle = crowd_->AddAgent(feet, params);
-    if (record.handle.IsNone()) {
+    if (!record.handle) {
         Report(Describe(agent) + ": " +
                (crowd_->agentCount() >= kMaxAgents
                     ? "the crowd is full (" + std::to_string(kMaxAgents) + " agents)"
@@ -208,7 +205,7 @@ void NavigationScene::Join(AgentRecord& record) {
 }
 
 void NavigationScene::Leave(AgentRecord& record) {
-    if (record.handle.IsNone()) return;
+    if (!record.handle) return;
     if (crowd_) crowd_->RemoveAgent(record.handle);
     record.handle = {};
 }
@@ -233,13 +230,13 @@ void NavigationScene::PhysicsStep(float stepSeconds) {
     if (!crowd_) return;
     for (AgentRecord& record : agents_) {
         const bool active = record.agent->IsActiveAndEnabled();
-        if (!record.handle.IsNone() && !active) Leave(record);
-        if (record.handle.IsNone() && active && !record.refused) Join(record);
-        if (!record.handle.IsNone()) crowd_->SetSpeed(record.handle, record.agent->speed);
+        if (record.handle && !active) Leave(record);
+        if (!record.handle && active && !record.refused) Join(record);
+        if (record.handle) crowd_->SetSpeed(record.handle, record.agent->speed);
     }
     crowd_->Update(stepSeconds);
     for (AgentRecord& record : agents_) {
-        if (!record.handle.IsNone()) MoveObject(record, stepSeconds);
+        if (record.handle) MoveObject(record, stepSeconds);
     }
 }
 
@@ -256,31 +253,31 @@ void NavigationScene::SceneUnloading() {
 bool NavigationScene::SetDestination(NavMeshAgent& agent) {
     const AgentRecord* record = RecordOf(agent);
     if (record == nullptr) return false;
-    if (!record->handle.IsNone()) return crowd_->SetDestination(record->handle, agent.destination_);
+    if (record->handle) return crowd_->SetDestination(record->handle, agent.destination_);
     return !record->refused && (crowd_ != nullptr || DeclarationsChanged());
 }
 
 void NavigationScene::ResetPath(NavMeshAgent& agent) {
     const AgentRecord* record = RecordOf(agent);
-    if (record != nullptr && !record->handle.IsNone()) crowd_->Stop(record->handle);
+    if (record != nullptr && record->handle) crowd_->Stop(record->handle);
 }
 
 bool NavigationScene::HasPath(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    return record != nullptr && !record->handle.IsNone() && crowd_->HasPath(record->handle);
+    return record != nullptr && record->handle && crowd_->HasPath(record->handle);
 }
 
 bool NavigationScene::PathPending(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
     if (record == nullptr || !agent.hasDestination_) return false;
-    if (!record->handle.IsNone()) return crowd_->PathPending(record->handle);
+    if (record->handle) return crowd_->PathPending(record->handle);
     // Waiting to join: the plan comes once the agent is placed.
     return !record->refused && agent.IsActiveAndEnabled() && (crowd_ != nullptr || DeclarationsChanged());
 }
 
 NavMeshPathStatus NavigationScene::PathStatus(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    if (record == nullptr || record->handle.IsNone()) return NavMeshPathStatus::PathInvalid;
+    if (record == nullptr || !record->handle) return NavMeshPathStatus::PathInvalid;
     switch (crowd_->PathStatus(record->handle)) {
         case NavPathStatus::Complete:
             return NavMeshPathStatus::PathComplete;
@@ -294,18 +291,18 @@ NavMeshPathStatus NavigationScene::PathStatus(const NavMeshAgent& agent) const {
 
 std::span<const Vec3> NavigationScene::PathCorners(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    if (record == nullptr || record->handle.IsNone()) return {};
+    if (record == nullptr || !record->handle) return {};
     return {corners_.data(), crowd_->PathCorners(record->handle, corners_)};
 }
 
 Vec3 NavigationScene::Velocity(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    return record != nullptr && !record->handle.IsNone() ? crowd_->Velocity(record->handle) : Vec3(0.0f);
+    return record != nullptr && record->handle ? crowd_->Velocity(record->handle) : Vec3(0.0f);
 }
 
 bool NavigationScene::IsOnNavMesh(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    return record != nullptr && !record->handle.IsNone();
+    return record != nullptr && record->handle;
 }
 
 }  // namespace sf

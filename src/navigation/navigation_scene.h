@@ -2,6 +2,7 @@
 // The engine subsystem behind platform/navigation.h: builds the scene's mesh from its declarations and runs
 // its agents on a NavCrowd each physics step.
 #include "engine/subsystem.h"
+#include "engine/world.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
 #include "platform/navigation.h"
@@ -19,9 +20,9 @@ namespace sf {
 /// no path. Allocates nothing in a step in which nothing is built, joins or leaves. Main thread only.
 class NavigationScene final : public Subsystem {
 public:
-    /// The one navigation scene; made and registered with the World the first time anything asks for it.
-    static NavigationScene& Get();
-
+    /// Joins `world`'s frame loop until destroyed; the Runtime makes the one of each world.
+    explicit NavigationScene(World& world);
+    ~NavigationScene() override;
     NavigationScene(const NavigationScene&) = delete;
     NavigationScene& operator=(const NavigationScene&) = delete;
 
@@ -60,9 +61,6 @@ private:
         bool refused = false;   // could not join the current crowd; tried again after the next build
     };
 
-    NavigationScene();
-    ~NavigationScene() override;
-
     void Build();
     NavGeometry Gather(NavBuildSettings& settings);
     bool DeclarationsChanged() const;
@@ -72,6 +70,7 @@ private:
     const AgentRecord* RecordOf(const NavMeshAgent& agent) const;
     void Report(std::string problem);
 
+    World& world_;
     std::vector<Declaration> declarations_;
     std::vector<AgentRecord> agents_;
     std::unique_ptr<NavMesh> mesh_;

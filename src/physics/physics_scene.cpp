@@ -1,6 +1,5 @@
 #include "physics/physics_scene.h"
 
-#include "engine/world.h"
 #include "platform/object.h"
 
 #include <algorithm>
@@ -11,14 +10,9 @@ namespace {
 bool SamePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
 }  // namespace
 
-PhysicsScene& PhysicsScene::Get() {
-    static PhysicsScene scene;
-    return scene;
-}
+PhysicsScene::PhysicsScene(World& world) : objects_(world) { objects_.AddSubsystem(*this); }
 
-PhysicsScene::PhysicsScene() { World::Get().AddSubsystem(*this); }
-
-PhysicsScene::~PhysicsScene() { World::Get().RemoveSubsystem(*this); }
+PhysicsScene::~PhysicsScene() { objects_.RemoveSubsystem(*this); }
 
 // ---- registration -----------------------------------------------------------------------------------------
 
@@ -268,11 +262,10 @@ Collider& PhysicsScene::ColliderOf(BodyHandle body) const {
 }
 
 void PhysicsScene::DeliverTriggerEntries() {
-    World& runtime = World::Get();
     for (const TriggerEntry& entry : world_.TriggerEntries()) {
         // An earlier entry's hook may have switched either collider off (their bodies go off with them).
         if (!world_.IsEnabled(entry.self) || !world_.IsEnabled(entry.other)) continue;
-        runtime.DispatchTriggerEnter(ColliderOf(entry.self).gameObject(), ColliderOf(entry.other));
+        objects_.DispatchTriggerEnter(ColliderOf(entry.self).gameObject(), ColliderOf(entry.other));
     }
 }
 

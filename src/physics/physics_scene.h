@@ -2,6 +2,7 @@
 // The engine subsystem that runs the scene's colliders and rigid bodies (platform/physics.h) on a
 // PhysicsWorld.
 #include "engine/subsystem.h"
+#include "engine/world.h"
 #include "physics/physics_world.h"
 #include "platform/physics.h"
 #include "platform/ref.h"
@@ -27,9 +28,9 @@ namespace sf {
 /// and layers set right after creation count at once. Main thread only.
 class PhysicsScene final : public Subsystem {
 public:
-    /// The one physics scene; made and registered with the World the first time anything asks for it.
-    static PhysicsScene& Get();
-
+    /// Joins `world`'s frame loop until destroyed; the Runtime makes the one of each world.
+    explicit PhysicsScene(World& world);
+    ~PhysicsScene() override;
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
 
@@ -74,9 +75,6 @@ private:
         float mass = 1.0f;
     };
 
-    PhysicsScene();
-    ~PhysicsScene() override;
-
     /// Finds the record's rigid body again; returns the group its body belongs to.
     uint32_t Resolve(Record& record) const;
     /// The record that carries the rigid body's own body, or null.
@@ -96,6 +94,7 @@ private:
     void WriteBack();
     void DeliverTriggerEntries();
 
+    World& objects_;
     PhysicsWorld world_;
     std::vector<Record> records_;
     std::vector<Rigidbody*> movesQueued_;

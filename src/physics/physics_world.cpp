@@ -1,5 +1,6 @@
 #include "physics/physics_world.h"
 
+#include "engine/generational_pool.h"
 #include "physics/trigger_pairs.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -79,19 +80,18 @@ struct PhysicsWorld::Impl {
         std::unique_ptr<btRigidBody> body;
         Shape shape;
         uint64_t userValue = 0;
-        uint32_t generation = 1;
         int layer = 0;
         float mass = 1.0f;
         Motion motion = Motion::Static;
         bool isTrigger = false;
         bool enabled = false;
         bool useGravity = true;
-        bool live = false;
     };
+    using Slots = GenerationalPool<Slot, BodyHandle>;
 
     /// Keeps the bodies the broadphase offers whose layer is in the mask and whose shape reaches the sphere.
     struct SphereCollector final : btBroadphaseAabbCallback {
-        const std::vector<Slot>* slots = nullptr;
+        const Slots* slots = nullptr;
         btVector3 centre;
         float radiusSquared = 0.0f;
         LayerMask mask;
@@ -106,7 +106,7 @@ struct PhysicsWorld::Impl {
             if (!mask.Contains(slot.layer)) return true;
             const Vec3 local = FromBt(object.getWorldTransform().invXform(centre));
             const Vec3 offset = ClosestPointLocal(slot.shape, local) - local;
-            if (glm::dot(offset, offset) <= radiusSquared) results[count++] = {index, slot.generation};
+            if (glm::dot(offset, offset) <= radiusSquared) results[count++] = slots->HandleOf(index);
             return true;
         }
     };
@@ -118,9 +118,7 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
-    std::vector<Slot> slots;
-    std::vector<uint32_t> freeSlots;
-    std::size_t liveBodies = 0;
+    Slots slots;
     TriggerPairTracker pairs;
     std::vector<TriggerEntry> entries;
 
@@ -131,22 +129,17 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
     }
     ~Impl() {
-        for (Slot& s : slots)
-            if (s.live && s.enabled) world.removeRigidBody(s.body.get());
+        for (uint32_t i = 1; i < slots.SlotCount(); ++i)
+            if (slots.IsLive(i) && slots[i].enabled) world.removeRigidBody(slots[i].body.get());
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    Slot* Find(BodyHandle h) {
-        if (h.generation == 0 || h.index >= slots.size()) return nullptr;
-        Slot& s = slots[h.index];
-        return s.live && s.generation == h.generation ? &s : nullptr;
-    }
-    const Slot* Find(BodyHandle h) const { return const_cast<Impl*>(this)->Find(h); }
+    Slot* Find(BodyHandle h) { return slots.Find(h); }
+    const Slot* Find(BodyHandle h) const { return slots.Find(h); }
 
     BodyHandle HandleOf(const btCollisionObject& o) const {
-        const auto index = static_cast<uint32_t>(o.getUserIndex());
-        return {index, slots[index].generation};
+        return slots.HandleOf(static_cast<uint32_t>(o.getUserIndex()));
     }
 
     // Flags, mass and gravity for the slot's motion, trigger flag and settings. Bullet wants a body out of
@@ -229,14 +222,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     Impl& w = *impl_;
-    uint32_t index;
-    if (!w.freeSlots.empty()) {
-        index = w.freeSlots.back();
-        w.freeSlots.pop_back();
-    } else {
-        index = static_cast<uint32_t>(w.slots.size());
-        w.slots.emplace_back();
-    }
+    const BodyHandle handle = w.slots.Acquire();
+    const uint32_t index = handle.index;
     Impl::Slot& s = w.slots[index];
     s.shape = Sanitized(desc.shape);
     s.collisionShape = MakeCollisionShape(s.shape);
@@ -247,7 +234,6 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     s.isTrigger = desc.isTrigger;
     s.useGravity = desc.useGravity;
     s.enabled = desc.enabled;
-    s.live = true;
 
     Pose pose = desc.pose;
     if (!Normalize(pose)) pose = {};
@@ -258,8 +244,7 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     s.body->setUserIndex2(static_cast<int>(desc.group));
     w.ApplySettings(s);
     if (s.enabled) w.world.addRigidBody(s.body.get());
-    ++w.liveBodies;
-    return {index, s.generation};
+    return handle;
 }
 
 void PhysicsWorld::Destroy(BodyHandle handle) {
@@ -270,15 +255,12 @@ void PhysicsWorld::Destroy(BodyHandle handle) {
     w.pairs.Forget(handle);
     s->body.reset();
     s->collisionShape.reset();
-    s->live = false;
-    if (++s->generation == 0) s->generation = 1;
-    w.freeSlots.push_back(handle.index);
-    --w.liveBodies;
+    w.slots.Release(handle.index);
 }
 
 bool PhysicsWorld::IsValid(BodyHandle handle) const { return impl_->Find(handle) != nullptr; }
 
-std::size_t PhysicsWorld::BodyCount() const { return impl_->liveBodies; }
+std::size_t PhysicsWorld::BodyCount() const { return impl_->slots.LiveCount(); }
 
 void PhysicsWorld::SetEnabled(BodyHandle handle, bool enabled) {
     Impl& w = *impl_;

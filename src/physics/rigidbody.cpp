@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "physics/physics_scene.h"
 #include "platform/object.h"
 #include "platform/physics.h"
@@ -13,23 +14,23 @@ bool IsUsable(Quat q) {
 }
 }  // namespace
 
-void Rigidbody::Awake() { PhysicsScene::Get().Attach(*this); }
+void Rigidbody::Awake() { Runtime::Current().physics().Attach(*this); }
 
-void Rigidbody::OnTeardown() { PhysicsScene::Get().Forget(*this); }
+void Rigidbody::OnTeardown() { Runtime::Current().physics().Forget(*this); }
 
 // Targets that are not finite would poison the object's transform; they are dropped. A template never moves.
 void Rigidbody::MovePosition(Vec3 position) {
     if (!IsFinite(position) || gameObject().IsTemplate()) return;
     targetPosition_ = position;
     movesPosition_ = true;
-    PhysicsScene::Get().QueueMove(*this);
+    Runtime::Current().physics().QueueMove(*this);
 }
 
 void Rigidbody::MoveRotation(Quat rotation) {
     if (!IsUsable(rotation) || gameObject().IsTemplate()) return;
     targetRotation_ = glm::normalize(rotation);
     movesRotation_ = true;
-    PhysicsScene::Get().QueueMove(*this);
+    Runtime::Current().physics().QueueMove(*this);
 }
 
 Vec3 Rigidbody::Position() const { return transform().Position(); }

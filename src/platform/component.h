@@ -99,6 +99,11 @@ private:
     const ComponentType* type_ = nullptr;
     uint64_t sequence_ = 0;  // creation order, for ordering hooks of equal execution order
     uint32_t firstRoutine_ = 0;  // head of this component's routine list in the scheduler (0: none)
+    // Places in the runtime's lists, so destroying a component takes constant time in each.
+    uint32_t scenePlace_ = 0;
+    uint32_t startPlace_ = 0;
+    uint32_t tickPlace_ = 0;
+    uint32_t physicsTickPlace_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;

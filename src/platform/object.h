@@ -76,11 +76,13 @@ private:
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     ObjectId id_{};
+    uint32_t runtime_ = 0;  // serial of the runtime that made it
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     bool destroyRequested_ = false;
+    bool destroyBatchRoot_ = false;  // set only while the world works out which trees a destruction takes
 };
 
 template <class T>

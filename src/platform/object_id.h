@@ -1,27 +1,22 @@
 #pragma once
-#include <cstdint>
-#include <vector>
+#include "platform/handle.h"
+
+#include <cstddef>
 
 namespace sf {
 
-/// Identity of a scene object: a slot index plus the slot's generation when the object was made.
-/// Generation 0 never names an object, so a default ObjectId is "none".
-struct ObjectId {
-    uint32_t index = 0;
-    uint32_t generation = 0;
+class GameObject;
 
-    explicit operator bool() const { return generation != 0; }
-    friend bool operator==(const ObjectId&, const ObjectId&) = default;
-};
+/// Identity of a scene object: its slot in the world plus the slot's generation when the object was made.
+/// A default ObjectId is "none". Ids are those of one runtime's world.
+using ObjectId = Handle<GameObject>;
 
 namespace detail {
-/// Current generation of every object slot. A slot's generation changes when its object's destruction takes
-/// effect, so every ObjectId made before then stops matching.
-inline std::vector<uint32_t> g_slotGenerations;
-
-inline bool IsAlive(ObjectId id) {
-    return id.generation != 0 && id.index < g_slotGenerations.size() && g_slotGenerations[id.index] == id.generation;
-}
+/// True while `id` names a live object of the current runtime. A slot's generation changes when its object's
+/// destruction takes effect, so every ObjectId made before then stops matching.
+bool IsAlive(ObjectId id);
+/// Object slots of the current runtime's world: every ObjectId's index is below it (for sizing tables by index).
+std::size_t ObjectSlotCount();
 }  // namespace detail
 
 }  // namespace sf

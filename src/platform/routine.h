@@ -8,6 +8,8 @@
 //
 // A routine belongs to the component that started it and ends when that component's object is destroyed.
 // Coroutine frames come from a pool, so starting a routine does not reach the heap once the pool is warm.
+#include "platform/handle.h"
+
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
@@ -25,13 +27,7 @@ struct WaitForPhysicsTick {};
 struct WaitForFrame {};
 
 /// Names a started routine. Zero is none; a handle to an ended routine is harmless.
-struct RoutineHandle {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-
-    explicit operator bool() const { return generation != 0; }
-    friend bool operator==(const RoutineHandle&, const RoutineHandle&) = default;
-};
+using RoutineHandle = Handle<struct RoutineTag>;
 
 namespace detail {
 enum class WaitKind : uint8_t { None, Seconds, PhysicsTick, Frame };

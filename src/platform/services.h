@@ -26,56 +26,15 @@ public:
     void Flush() override {}
 };
 
-/// Where the game's static classes find the device services. The app (or a test) installs them; until it
-/// does, and after it passes null, each getter returns a stand-in that stores nothing, drops every event
-/// or ignores every pulse, so game code never needs to test for an absent service.
-///
-/// The services are not owned: whoever installs one keeps it alive until it installs another or null.
-/// Main thread only.
-class Services {
-public:
-    static SettingsStore& Settings() { return settings_ ? *settings_ : NullSettings(); }
-    static EventAnalytics& Events() { return events_ ? *events_ : DroppingEvents(); }
-    static ProgressionAnalytics& Progression() { return progression_ ? *progression_ : DroppingProgression(); }
-    static Haptics& Haptic() { return haptics_ ? *haptics_ : NoHaptics(); }
-
-    /// Each setter returns the service it replaced (null for a stand-in), so a scope can put it back.
-    static SettingsStore* SetSettings(SettingsStore* store) { return std::exchange(settings_, store); }
-    static EventAnalytics* SetEvents(EventAnalytics* service) { return std::exchange(events_, service); }
-    static ProgressionAnalytics* SetProgression(ProgressionAnalytics* service) {
-        return std::exchange(progression_, service);
-    }
-    static Haptics* SetHaptics(Haptics* haptics) { return std::exchange(haptics_, haptics); }
-    /// Back to the stand-ins for every service.
-    static void Reset() {
-        settings_ = nullptr;
-        events_ = nullptr;
-        progression_ = nullptr;
-        haptics_ = nullptr;
-    }
-
-private:
-    static SettingsStore& NullSettings() {
-        static NullSettingsStore store;
-        return store;
-    }
-    static EventAnalytics& DroppingEvents() {
-        static DroppingEventAnalytics service;
-        return service;
-    }
-    static ProgressionAnalytics& DroppingProgression() {
-        static DroppingProgressionAnalytics service;
-        return service;
-    }
-    static Haptics& NoHaptics() {
-        static NullHaptics haptics;
-        return haptics;
-    }
-
-    static inline SettingsStore* settings_ = nullptr;
-    static inline EventAnalytics* events_ = nullptr;
-    static inline ProgressionAnalytics* progression_ = nullptr;
-    static inline Haptics* haptics_ = nullptr;
-};
+/// The device services the game reaches: those installed in the current runtime's ServiceSet
+/// (engine/service_set.h). Until one is installed, and after null is installed, each returns a stand-in that
+/// stores nothing, drops every event or ignores every pulse, so game code never needs to test for an absent
+/// service. Main thread only.
+namespace Services {
+SettingsStore& Settings();
+EventAnalytics& Events();
+ProgressionAnalytics& Progression();
+Haptics& Haptic();
+}  // namespace Services
 
 }  // namespace sf

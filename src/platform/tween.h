@@ -27,6 +27,7 @@
 // copy trivially (a pointer or two) are stored inline, so starting such a tween does not allocate once the
 // pools are warm.
 #include "platform/ease.h"
+#include "platform/handle.h"
 #include "platform/math.h"
 #include "platform/object_id.h"
 
@@ -38,13 +39,7 @@ namespace sf {
 class Transform;
 
 /// Names a tween or a sequence: a slot index and the slot's generation. Zero is none.
-struct TweenHandle {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-
-    explicit operator bool() const { return generation != 0; }
-    friend bool operator==(const TweenHandle&, const TweenHandle&) = default;
-};
+using TweenHandle = Handle<struct TweenTag>;
 
 using TweenCallback = std::function<void()>;
 

@@ -1,5 +1,6 @@
 #include "app/save_tool.h"
 #include "core/save_data_manager.h"
+#include "engine/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
 #include "../storage/temp_folder.h"
@@ -38,6 +39,7 @@ void FillValid(SettingsStore& store) {
 }
 
 TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
+    Runtime runtime;
     MemorySettingsStore store;
     store.SetInt("last_level", 0);
     store.SetString("destroyed_enemy_bases", R"({"Elements":["north",7]})");
@@ -70,6 +72,7 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
 }
 
 TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
+    Runtime runtime;
     MemorySettingsStore store;
     FillValid(store);
     store.SetString("unrelated", "kept by a level reset");
@@ -87,6 +90,7 @@ TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
 }
 
 TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
+    Runtime runtime;
     struct Case {
         std::string key, value, shown;
     };
@@ -118,6 +122,7 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
 }
 
 TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
+    Runtime runtime;
     struct Case {
         std::vector<std::string> args;
         std::string expectedError;
@@ -186,6 +191,7 @@ TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
 }
 
 TEST(SaveTool, WorksOnTheDataFolderAndReportsAFolderItCannotOpen) {
+    Runtime runtime;
     test::TempFolder folder;
     std::ostringstream out, err;
     EXPECT_EQ(RunSaveTool({"set", "last_level", "9"}, folder.Path(), out, err), 0) << err.str();

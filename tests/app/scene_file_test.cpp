@@ -2,6 +2,7 @@
 // an obstacle to its destination and enters a trigger there.
 #include "app/game_types.h"
 #include "content/content_loader.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
@@ -36,7 +37,8 @@ const char* const kScene = R"({"scene": "Walk", "objects": [
                     {"type": "CapsuleCollider", "radius": 0.4, "height": 1.8, "center": [0, 0.9, 0]}]}]})";
 
 TEST(SceneFileTest, AnAgentWalksAroundTheObstacleIntoTheTriggerAtItsDestination) {
-    World& world = World::Get();
+    Runtime runtime;
+    World& world = runtime.world();
     world.Reset();
     TypeRegistry types;
     RegisterGameTypes(types);

@@ -2,6 +2,7 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/scene.h"
 
@@ -21,15 +22,16 @@ const std::filesystem::path kBundled = STACKFORT_CONTENT_DIR;
 class BundledContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         Layers::Reset();
         RegisterGameTypes(types);
     }
     void TearDown() override {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         Layers::Reset();
     }
     TypeRegistry types;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(BundledContentTest, PassesTheCheck) {
@@ -43,7 +45,7 @@ TEST_F(BundledContentTest, EverySceneLoadsAndTheEnemyLayerIsNamed) {
     const LoadedContent content = LoadContentFolder(kBundled, types);
     ASSERT_TRUE(content.Ok());
     EXPECT_FALSE(content.scenes.empty());
-    for (const std::string& scene : content.scenes) EXPECT_TRUE(World::Get().LoadSceneNow(scene)) << scene;
+    for (const std::string& scene : content.scenes) EXPECT_TRUE(Runtime::Current().world().LoadSceneNow(scene)) << scene;
     EXPECT_TRUE(Layers::IndexOf("Enemy").has_value());  // splash damage asks for it by name
 }
 
@@ -68,7 +70,7 @@ TEST_F(BundledContentTest, TheCheckReportsEveryFaultAddedToACopy) {
               "scenes/zz_broken.json: Loader: InitSceneController.levelManager: there is no shared asset named "
               "\"No Such Loader\"\n");
     EXPECT_NE(out.str().find("3 problems"), std::string::npos) << out.str();
-    EXPECT_FALSE(World::Get().HasScene("Broken Scene"));  // the check leaves nothing loaded
+    EXPECT_FALSE(Runtime::Current().world().HasScene("Broken Scene"));  // the check leaves nothing loaded
     fs::remove_all(copy);
 }
 

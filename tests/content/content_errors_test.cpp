@@ -1,4 +1,5 @@
 #include "content_fixture.h"
+#include "engine/runtime.h"
 
 #include "content/json_file.h"
 #include "platform/scene.h"
@@ -259,8 +260,8 @@ TEST_P(BrokenContentTest, NamesTheFileObjectAndField) {
     std::string all;
     for (const ContentError& e : content.errors) all += "\n  " + e.ToString();
     EXPECT_TRUE(found) << "expected: " << c.expected.ToString() << "\ngot:" << all;
-    EXPECT_TRUE(World::Get().ActiveSceneName().empty());
-    EXPECT_FALSE(World::Get().HasScene("S"));  // broken content registers no scene
+    EXPECT_TRUE(Runtime::Current().world().ActiveSceneName().empty());
+    EXPECT_FALSE(Runtime::Current().world().HasScene("S"));  // broken content registers no scene
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenContentTest, ::testing::ValuesIn(BrokenCases()),
@@ -331,7 +332,7 @@ std::vector<ContentSource> RichContent() {
 
 TEST_F(ContentTest, TheRichSampleIsSound) {
     const LoadedContent content = LoadSound(RichContent());
-    EXPECT_TRUE(World::Get().LoadSceneNow("S"));
+    EXPECT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
 }
 
 TEST_F(ContentTest, TruncatedFilesAreReportedWithoutACrash) {
@@ -388,7 +389,7 @@ TEST_F(ContentTest, EveryValueOfTheWrongTypeIsReportedWithoutACrash) {
                     for (const ContentError& e : content.errors) EXPECT_FALSE(e.message.empty());
                 } else {
                     for (const std::string& scene : content.scenes)
-                        EXPECT_TRUE(World::Get().LoadSceneNow(scene));
+                        EXPECT_TRUE(Runtime::Current().world().LoadSceneNow(scene));
                 }
             }
         }

@@ -3,6 +3,7 @@
 // that refers to objects and components, a derived turret), and a fixture that loads content from memory.
 #include "content/content_loader.h"
 #include "content/type_registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"
@@ -176,7 +177,7 @@ protected:
     void TearDown() override { ResetWorld(); }
 
     static void ResetWorld() {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         Layers::Reset();
     }
 
@@ -203,6 +204,7 @@ protected:
     }
 
     TypeRegistry types;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 }  // namespace sf::test

@@ -1,5 +1,6 @@
 #include "analytics/recording_analytics.h"
 #include "core/analytics_controller.h"
+#include "engine/runtime.h"
 #include "platform/services.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,13 @@ using ProgressionCall = RecordingProgressionAnalytics::Call;
 class AnalyticsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Services::SetEvents(&events);
-        Services::SetProgression(&progression);
+        Runtime::Current().services().SetEvents(&events);
+        Runtime::Current().services().SetProgression(&progression);
     }
-    void TearDown() override { Services::Reset(); }
+    void TearDown() override { Runtime::Current().services().Reset(); }
     RecordingEventAnalytics events;
     RecordingProgressionAnalytics progression;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 // What each operation sends, to which service, with which keys in which order.
@@ -97,15 +99,15 @@ TEST_F(AnalyticsControllerTest, TheEventIsSentBeforeTheProgressionEvent) {
     } orderedProgression;
     orderedEvents.order = &order;
     orderedProgression.order = &order;
-    Services::SetEvents(&orderedEvents);
-    Services::SetProgression(&orderedProgression);
+    Runtime::Current().services().SetEvents(&orderedEvents);
+    Runtime::Current().services().SetProgression(&orderedProgression);
     AnalyticsController::LevelStart(1);
     AnalyticsController::LevelFinish(1, 10, 0);
     EXPECT_EQ(order, (std::vector<std::string>{"level_start", "send", "Start", "level_finish", "send", "Complete"}));
 }
 
 TEST(AnalyticsControllerWithoutServices, DropsEverythingWithoutFailing) {
-    Services::Reset();
+    Runtime runtime;
     AnalyticsController::LevelStart(1);
     AnalyticsController::LevelFinish(1, 10, 0);
     AnalyticsController::LosePlayerBase(1);

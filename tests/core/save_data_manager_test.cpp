@@ -1,4 +1,5 @@
 #include "core/save_data_manager.h"
+#include "engine/runtime.h"
 #include "platform/services.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
@@ -16,9 +17,10 @@ using SDM = SaveDataManager;
 
 class SaveDataManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Services::SetSettings(&store); }
-    void TearDown() override { Services::Reset(); }
+    void SetUp() override { Runtime::Current().services().SetSettings(&store); }
+    void TearDown() override { Runtime::Current().services().Reset(); }
     MemorySettingsStore store;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(SaveDataManagerTest, AnEmptyStoreYieldsEveryDefault) {
@@ -204,7 +206,7 @@ TEST_F(SaveDataManagerTest, NamesThatAreNotUtf8AreWrittenWithoutFailing) {
 }
 
 TEST(SaveDataManagerWithoutAStore, ReadsDefaultsAndDropsWrites) {
-    Services::Reset();
+    Runtime runtime;
     SDM::SetLastLevel(5);
     SDM::SetPlayerStore({{1, "Wood"}});
     SDM::SetPlayerHp(0.5f);
@@ -214,22 +216,23 @@ TEST(SaveDataManagerWithoutAStore, ReadsDefaultsAndDropsWrites) {
 }
 
 TEST(SaveDataManagerOnTheDeviceStore, ProgressSurvivesReopeningTheStore) {
+    Runtime runtime;
     test::TempFolder folder;
     {
         SqliteSettingsStore device(folder.Path());
-        Services::SetSettings(&device);
+        Runtime::Current().services().SetSettings(&device);
         SDM::SetLastLevel(3);
         SDM::SetLevelDropObjects({{"gate", {{2, "Stone"}}}});
         SDM::SetPlayerBaseHp(0.25f);
-        Services::Reset();
+        Runtime::Current().services().Reset();
     }
     SqliteSettingsStore device(folder.Path());
-    Services::SetSettings(&device);
+    Runtime::Current().services().SetSettings(&device);
     EXPECT_EQ(SDM::LastLevel(), 3);
     EXPECT_EQ(SDM::LevelDropObjects(), (std::vector<LevelDrops>{{"gate", {{2, "Stone"}}}}));
     EXPECT_EQ(SDM::PlayerBaseHp(), 0.25f);
     EXPECT_EQ(SDM::PlayerHp(), 1.0f);
-    Services::Reset();
+    Runtime::Current().services().Reset();
 }
 
 }  // namespace

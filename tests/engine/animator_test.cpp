@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "platform/animator.h"
 #include "platform/scene.h"
 #include "world_fixture.h"
@@ -28,7 +29,7 @@ struct Figure {
 };
 
 Figure MakeFigure(bool isTemplate = false) {
-    World& world = World::Get();
+    World& world = Runtime::Current().world();
     auto make = [&](const char* name, Transform* parent, Vec3 at) -> GameObject& {
         GameObject& o = isTemplate ? world.CreateTemplate(name, parent) : world.CreateObject(name, parent);
         o.transform().SetLocalPosition(at);

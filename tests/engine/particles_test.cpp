@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "platform/particles.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
@@ -127,7 +128,7 @@ TEST_F(ParticlesTest, LoopingRepeatsTheBurstEveryCycleAndAOneShotEmitsOnce) {
         bool playingAfterOneSecond;
     };
     for (const Case c : {Case{true, 20, true}, Case{false, 5, false}}) {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         ParticleSystem& e = CreateObject("Fountain").AddComponent<ParticleSystem>();
         e.looping = c.looping;
         e.burstCount = 5;
@@ -189,7 +190,7 @@ TEST_F(ParticlesTest, ShapesEmitInsideTheirVolumeAlongTheirDirectionTurnedWithTh
     const Quat upsideDown = EulerDegrees({180.0f, 0.0f, 0.0f});
     for (const Case c : {Case{ParticleShape::Sphere, kIdentity}, Case{ParticleShape::Cone, upsideDown},
                          Case{ParticleShape::Box, upsideDown}}) {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         GameObject& object = CreateObject("Emitter");
         object.transform().SetPositionAndRotation({1.0f, 5.0f, -2.0f}, c.rotation);
         ParticleSystem& e = object.AddComponent<ParticleSystem>();
@@ -254,14 +255,14 @@ TEST_F(ParticlesTest, ShapesEmitInsideTheirVolumeAlongTheirDirectionTurnedWithTh
 }
 
 TEST_F(ParticlesTest, OneShotCopiesOfATemplateEmitWhereTheyAreMadeAndVanishAfterTheirDuration) {
-    GameObject& pattern = World::Get().CreateTemplate("HitEffect");
+    GameObject& pattern = Runtime::Current().world().CreateTemplate("HitEffect");
     ParticleSystem& effect = pattern.AddComponent<ParticleSystem>();
     effect.burstCount = 8;
     effect.duration = 0.5f;
     effect.startLifetime = 2.0f;  // outlives the copy: destroying it ends them
     effect.radius = 0.0f;
     effect.startSpeedMin = effect.startSpeedMax = 0.0f;
-    const std::size_t objectsBefore = World::Get().ObjectCount();
+    const std::size_t objectsBefore = Runtime::Current().world().ObjectCount();
 
     std::vector<Ref<GameObject>> copies;
     for (int i = 0; i < 3; ++i) {
@@ -283,7 +284,7 @@ TEST_F(ParticlesTest, OneShotCopiesOfATemplateEmitWhereTheyAreMadeAndVanishAfter
     Frames(SecondsToFrames(0.5f));
     for (const auto& copy : copies) EXPECT_FALSE(copy);
     EXPECT_EQ(DrawCount(), 0u);
-    EXPECT_EQ(World::Get().ObjectCount(), objectsBefore);
+    EXPECT_EQ(Runtime::Current().world().ObjectCount(), objectsBefore);
 }
 
 TEST_F(ParticlesTest, PartsBelowAnEffectPlayStopAndStayAliveWithIt) {

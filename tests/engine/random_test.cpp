@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "platform/random.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@ namespace sf {
 namespace {
 
 TEST(RandomTest, SameSeedSameSequenceAndValuesStayInTheirRanges) {
+    Runtime runtime;
     Random::Seed(42);
     std::vector<float> first;
     for (int i = 0; i < 100; ++i) first.push_back(Random::Value());
@@ -25,6 +27,7 @@ TEST(RandomTest, SameSeedSameSequenceAndValuesStayInTheirRanges) {
 }
 
 TEST(RandomTest, RotationsCoverAllDirectionsEvenly) {
+    Runtime runtime;
     Random::Seed(7);
     int up = 0;
     const int n = 20000;

@@ -93,6 +93,22 @@ TEST_F(RoutineTest, StoppingByHandleAndDestroyingTheOwnerEndTheRoutine) {
     EXPECT_EQ(world().Routines().RunningCount(), 0u);
 }
 
+TEST_F(RoutineTest, AStaleHandleDoesNotReachTheRoutineThatReusedItsSlot) {
+    int destroyed = 0, firstSteps = 0, secondSteps = 0;
+    RoutineHandle first = host->StartRoutine(Forever(&destroyed, &firstSteps));
+    const RoutineHandle stale = first;
+    host->StopRoutine(first);
+    const RoutineHandle second = host->StartRoutine(Forever(&destroyed, &secondSteps));
+    ASSERT_EQ(second.index, stale.index) << "the ended routine's slot is reused";
+
+    world().Routines().Stop(stale);
+    EXPECT_FALSE(world().Routines().IsRunning(stale));
+    EXPECT_TRUE(world().Routines().IsRunning(second));
+    Frames(2);
+    EXPECT_EQ(secondSteps, 3) << "the new routine goes on";
+    EXPECT_EQ(destroyed, 1);
+}
+
 struct SelfStopper : Component {
     RoutineHandle handle;
     int after = 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/world.h"
+#include "engine/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,16 @@ namespace sf::test {
 /// A fresh runtime per test, stepped by hand with a known frame delta.
 class WorldTest : public ::testing::Test {
 protected:
-    void SetUp() override { World::Get().Reset(); }
-    void TearDown() override { World::Get().Reset(); }
+    // Teardown hooks run here, while the test's own fixture members still exist.
+    void TearDown() override { world().Reset(); }
 
-    World& world() { return World::Get(); }
+    World& world() { return runtime.world(); }
     void Frame(float dt = 1.0f / 60.0f) { world().RunFrame(dt); }
     void Frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) Frame(dt);
     }
+
+    Runtime runtime;
 };
 
 /// A shared journal components write their hook calls into, so tests can assert order across objects.

@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "game_scene.h"
 
 #include "platform/joystick.h"
@@ -73,10 +74,10 @@ void GameSceneTest::SetUp() {
     Layers::Define(12, "Deposit");
     Random::Seed(20240611);
     Input::SetCurrent({});
-    Services::SetSettings(&settings);
-    Services::SetEvents(&events);
-    Services::SetProgression(&progression);
-    Services::SetHaptics(&haptics);
+    Runtime::Current().services().SetSettings(&settings);
+    Runtime::Current().services().SetEvents(&events);
+    Runtime::Current().services().SetProgression(&progression);
+    Runtime::Current().services().SetHaptics(&haptics);
 
     vault = &world().AddAsset<GameVaultManager>("Vault");
     woodIcon = &world().AddAsset<Sprite>("wood.png");
@@ -113,7 +114,7 @@ void GameSceneTest::SetUp() {
 
 void GameSceneTest::TearDown() {
     world().Reset();
-    Services::Reset();
+    Runtime::Current().services().Reset();
     Input::SetCurrent({});
     Layers::Reset();
 }

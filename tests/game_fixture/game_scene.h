@@ -7,7 +7,7 @@
 #include "core/game_vault_manager.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
-#include "engine/world.h"
+#include "engine/runtime.h"
 #include "items/drop.h"
 #include "items/drop_count.h"
 #include "items/drop_info.h"
@@ -132,7 +132,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    World& world() { return World::Get(); }
+    World& world() { return runtime.world(); }
     void Frame(float dt = kStep) { world().RunFrame(dt); }
     /// Frames of `dt` until at least `seconds` have passed.
     void RunFor(float seconds, float dt = kStep);
@@ -186,6 +186,7 @@ private:
     };
     /// The pad's trigger, the canvas with its rows container, and the ring shown while the point needs drops.
     PointParts BuildPointParts(GameObject& object);
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 template <class T>

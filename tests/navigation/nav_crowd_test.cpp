@@ -20,7 +20,7 @@ protected:
 
     NavAgentHandle Add(Vec3 at, NavAgentParams params = {}) {
         const NavAgentHandle agent = crowd_->AddAgent(at, params);
-        EXPECT_FALSE(agent.IsNone()) << "no agent at " << at.x << ", " << at.z;
+        EXPECT_TRUE(agent) << "no agent at " << at.x << ", " << at.z;
         return agent;
     }
 
@@ -71,7 +71,7 @@ TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths)
     auto islandMesh = BuildOrFail(islands);
     auto islandCrowd = CrowdOrFail(*islandMesh);
     const NavAgentHandle agent = islandCrowd->AddAgent({-6.0f, 0.0f, 0.0f}, {});
-    ASSERT_FALSE(agent.IsNone());
+    ASSERT_TRUE(agent);
 
     ASSERT_TRUE(islandCrowd->SetDestination(agent, {6.0f, 0.0f, 0.0f}));
     StepUntilPlanned(*islandCrowd, agent);
@@ -124,7 +124,7 @@ TEST_F(NavCrowdTest, RemovedHandleReadsInvalidEvenAfterItsSlotIsReused) {
     ASSERT_TRUE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
     crowd_->RemoveAgent(first);
     const NavAgentHandle second = Add({-6.0f, 0.0f, 3.0f});
-    EXPECT_EQ(second.slot, first.slot) << "the crowd reuses the slot";
+    EXPECT_EQ(second.index, first.index) << "the crowd reuses the slot";
     EXPECT_NE(second, first);
 
     EXPECT_FALSE(crowd_->Contains(first));
@@ -209,19 +209,19 @@ TEST_F(NavCrowdTest, SpeedLimitsMovementAndZeroSpeedHolds) {
 }
 
 TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
-    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 30.0f}, {}).IsNone());
-    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f}).IsNone())
+    EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 30.0f}, {}));
+    EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f}))
         << "wider than the mesh allows";
-    EXPECT_TRUE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.speed = std::nanf("")}).IsNone());
+    EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.speed = std::nanf("")}));
     // Inside the wall's hole: placed on its rim instead.
     const NavAgentHandle agent = Add({0.5f, 0.0f, 0.0f});
     EXPECT_NEAR(std::abs(crowd_->Position(agent).x), 1.5f, 0.3f);
     EXPECT_EQ(crowd_->agentCount(), 1);
 
     auto small = CrowdOrFail(*mesh_, {.maxAgents = 2});
-    EXPECT_FALSE(small->AddAgent({-5, 0, 0}, {}).IsNone());
-    EXPECT_FALSE(small->AddAgent({-5, 0, 2}, {}).IsNone());
-    EXPECT_TRUE(small->AddAgent({-5, 0, 4}, {}).IsNone()) << "full";
+    EXPECT_TRUE(small->AddAgent({-5, 0, 0}, {}));
+    EXPECT_TRUE(small->AddAgent({-5, 0, 2}, {}));
+    EXPECT_FALSE(small->AddAgent({-5, 0, 4}, {})) << "full";
     EXPECT_FALSE(NavCrowd::Create(*mesh_, {.maxAgents = 0}));
 }
 

@@ -69,7 +69,7 @@ TEST(NavMeshBuild, BoxTopsAreWalkableAndStepsWithinClimbConnect) {
     ASSERT_TRUE(mesh);
     auto crowd = CrowdOrFail(*mesh, {.searchHalfExtents = {0.5f, 0.5f, 0.5f}});
     const NavAgentHandle agent = crowd->AddAgent({0.0f, 0.0f, -7.0f}, {});
-    ASSERT_FALSE(agent.IsNone());
+    ASSERT_TRUE(agent);
 
     ASSERT_TRUE(crowd->SetDestination(agent, {-5.0f, 0.3f, 0.0f}));
     StepUntilPlanned(*crowd, agent);

@@ -1,4 +1,5 @@
 #include "allocation_counter.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "navigation/navigation_scene.h"
 #include "platform/navigation.h"
@@ -37,10 +38,10 @@ float CornersLength(std::span<const Vec3> corners) {
 class NavigationSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Reset();
-        World::Get().SetFrameSettings({.fixedStepSeconds = kStep});
+        Runtime::Current().world().Reset();
+        Runtime::Current().world().SetFrameSettings({.fixedStepSeconds = kStep});
     }
-    void TearDown() override { World::Get().Reset(); }
+    void TearDown() override { Runtime::Current().world().Reset(); }
 
     static GameObject& Ground(Transform* level) {
         GameObject& ground = CreateObject("Ground", level);
@@ -57,14 +58,14 @@ protected:
 
     /// Loads a scene of the level plus whatever `extra` adds under the level root.
     void Load(const std::function<void(Transform& level)>& extra = {}) {
-        World::Get().RegisterScene("Walk", [extra] {
+        Runtime::Current().world().RegisterScene("Walk", [extra] {
             GameObject& level = CreateObject("Level");
             level.AddComponent<NavMeshSurface>();
             Ground(&level.transform());
             Wall(&level.transform());
             if (extra) extra(level.transform());
         });
-        ASSERT_TRUE(World::Get().LoadSceneNow("Walk"));
+        ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Walk"));
     }
 
     static GameObject& AddWalker(Transform& level, Vec3 at, Vec3 target, float baseOffset = 0.0f) {
@@ -76,19 +77,20 @@ protected:
         return object;
     }
 
-    static void Frame() { World::Get().RunFrame(kStep); }
+    static void Frame() { Runtime::Current().world().RunFrame(kStep); }
 
     static bool InsideWall(Vec3 p, float margin) {
         return std::abs(p.x) < 1.0f + margin && std::abs(p.z) < 6.0f + margin;
     }
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(NavigationSceneTest, AgentWalksAroundTheObstacleToItsDestinationFrameByFrame) {
     GameObject* walker = nullptr;
     const Vec3 target{5.0f, 1.0f, 0.0f};  // where the object's origin is to end up: 1 m above the ground
     Load([&](Transform& level) { walker = &AddWalker(level, {-5.0f, 1.0f, 0.0f}, target, 1.0f); });
-    ASSERT_NE(NavigationScene::Get().Mesh(), nullptr);
-    EXPECT_TRUE(NavigationScene::Get().BuildProblems().empty());
+    ASSERT_NE(Runtime::Current().navigation().Mesh(), nullptr);
+    EXPECT_TRUE(Runtime::Current().navigation().BuildProblems().empty());
     NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
     ASSERT_TRUE(agent.IsOnNavMesh());
 
@@ -125,7 +127,7 @@ TEST_F(NavigationSceneTest, AgentWalksAroundTheObstacleToItsDestinationFrameByFr
 TEST_F(NavigationSceneTest, SpawnedCopyWalksFromInsideAnObstacleAndPlansAfterTheNextStep) {
     Load();
     // An enemy template, spawned inside the wall like enemies leaving their base.
-    GameObject& enemy = World::Get().CreateTemplate("Enemy");
+    GameObject& enemy = Runtime::Current().world().CreateTemplate("Enemy");
     NavMeshAgent& templateAgent = enemy.AddComponent<NavMeshAgent>();
     templateAgent.speed = 5.0f;
     templateAgent.radius = 0.4f;
@@ -152,7 +154,7 @@ TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTh
     NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
     for (int i = 0; i < 5; ++i) Frame();
     ASSERT_GE(agent.PathCorners().size(), 3u);
-    const NavMesh* before = NavigationScene::Get().Mesh();
+    const NavMesh* before = Runtime::Current().navigation().Mesh();
 
     GameObject* wall = nullptr;
     for (Transform* child : walker->transform().Parent()->Children()) {
@@ -161,7 +163,7 @@ TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTh
     ASSERT_NE(wall, nullptr);
     wall->SetActive(false);
     Frame();
-    EXPECT_NE(NavigationScene::Get().Mesh(), before);
+    EXPECT_NE(Runtime::Current().navigation().Mesh(), before);
     for (int i = 0; i < 5 && agent.PathPending(); ++i) Frame();
     EXPECT_TRUE(agent.IsOnNavMesh());
     EXPECT_EQ(agent.PathCorners().size(), 2u) << "nothing in the way any more";
@@ -176,11 +178,11 @@ TEST_F(NavigationSceneTest, BadDeclarationsAndAgentsAreReportedByObjectAndField)
         tooWide = &AddWalker(level, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
         tooWide->GetComponent<NavMeshAgent>()->radius = 0.8f;
     });
-    const std::vector<std::string>& problems = NavigationScene::Get().BuildProblems();
+    const std::vector<std::string>& problems = Runtime::Current().navigation().BuildProblems();
     EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshWalkableBox on 'Level/Flat': size")));
     EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshSurface on 'Level/Second'")));
     EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshAgent on 'Level/Walker': radius")));
-    ASSERT_NE(NavigationScene::Get().Mesh(), nullptr) << "the good declarations still make a mesh";
+    ASSERT_NE(Runtime::Current().navigation().Mesh(), nullptr) << "the good declarations still make a mesh";
     NavMeshAgent& agent = *tooWide->GetComponent<NavMeshAgent>();
     Frame();
     EXPECT_FALSE(agent.IsOnNavMesh());
@@ -191,13 +193,13 @@ TEST_F(NavigationSceneTest, BadDeclarationsAndAgentsAreReportedByObjectAndField)
     EXPECT_EQ(tooWide->transform().Position(), Vec3(-5.0f, 0.0f, 0.0f)) << "left where it was";
 
     // A surface with settings out of range makes no mesh at all, and says which field.
-    World::Get().RegisterScene("Bad", [] {
+    Runtime::Current().world().RegisterScene("Bad", [] {
         CreateObject("Level").AddComponent<NavMeshSurface>().agentHeight = -1.0f;
         Ground(nullptr);
     });
-    ASSERT_TRUE(World::Get().LoadSceneNow("Bad"));
-    EXPECT_EQ(NavigationScene::Get().Mesh(), nullptr);
-    EXPECT_THAT(NavigationScene::Get().BuildProblems(), testing::Contains(HasSubstr("agentHeight")));
+    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Bad"));
+    EXPECT_EQ(Runtime::Current().navigation().Mesh(), nullptr);
+    EXPECT_THAT(Runtime::Current().navigation().BuildProblems(), testing::Contains(HasSubstr("agentHeight")));
 }
 
 TEST_F(NavigationSceneTest, AgentSwitchedOffLeavesTheCrowdAndRejoinsWhereItsObjectIs) {
@@ -221,8 +223,8 @@ TEST_F(NavigationSceneTest, AgentSwitchedOffLeavesTheCrowdAndRejoinsWhereItsObje
 
     Destroy(*walker);
     Frame();
-    EXPECT_EQ(NavigationScene::Get().Mesh() != nullptr, true);
-    World::Get().Reset();  // and nothing is left registered to trip over
+    EXPECT_EQ(Runtime::Current().navigation().Mesh() != nullptr, true);
+    Runtime::Current().world().Reset();  // and nothing is left registered to trip over
 }
 
 TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
@@ -235,7 +237,7 @@ TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
     for (int i = 0; i < 30; ++i) Frame();  // starts, joins and first plans
     ASSERT_TRUE(bench::AllocationCounterIsLive());
     const uint64_t before = bench::AllocationCount();
-    for (int i = 0; i < 100; ++i) NavigationScene::Get().PhysicsStep(kStep);
+    for (int i = 0; i < 100; ++i) Runtime::Current().navigation().PhysicsStep(kStep);
     EXPECT_EQ(bench::AllocationCount() - before, 0u);
 }
 

@@ -1,5 +1,6 @@
 #include "content/content_loader.h"
 #include "content/type_registry.h"
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
@@ -27,23 +28,24 @@ const char* const kScene = R"({"scene": "Yard", "objects": [
 class PhysicsContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         Layers::Reset();
         RegisterPhysicsTypes(types);
     }
     void TearDown() override {
-        World::Get().Reset();
+        Runtime::Current().world().Reset();
         Layers::Reset();
     }
     TypeRegistry types;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(PhysicsContentTest, AuthoredCollidersAndBodiesReachThePhysicsWorld) {
     const std::array<ContentSource, 2> files{{{"project.json", kProject}, {"scenes/yard.json", kScene}}};
     const LoadedContent content = LoadContent(files, types);
     for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
-    ASSERT_TRUE(World::Get().LoadSceneNow("Yard"));
-    EXPECT_EQ(PhysicsScene::Get().ColliderCount(), 3u) << "the hidden scene template has no bodies";
+    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Yard"));
+    EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 3u) << "the hidden scene template has no bodies";
 
     // Queried before any step: the sizes, offsets and layers are the authored ones.
     std::array<Collider*, 4> found{};
@@ -56,7 +58,7 @@ TEST_F(PhysicsContentTest, AuthoredCollidersAndBodiesReachThePhysicsWorld) {
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isKinematic);
 
-    World::Get().RunFrame(0.02f);
+    Runtime::Current().world().RunFrame(0.02f);
     EXPECT_EQ(player->Position(), Vec3(10, 0, 0)) << "kinematic and gravity-free: it stays put";
 }
 

@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
@@ -40,17 +41,17 @@ public:
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Reset();
-        World::Get().SetFrameSettings({.fixedStepSeconds = kStep});
+        Runtime::Current().world().Reset();
+        Runtime::Current().world().SetFrameSettings({.fixedStepSeconds = kStep});
         Heard().clear();
         Layers::Reset();
     }
     void TearDown() override {
-        World::Get().Reset();
-        EXPECT_EQ(PhysicsScene::Get().ColliderCount(), 0u) << "every collider left with its object";
-        EXPECT_EQ(PhysicsScene::Get().Bodies().BodyCount(), 0u);
+        Runtime::Current().world().Reset();
+        EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 0u) << "every collider left with its object";
+        EXPECT_EQ(Runtime::Current().physics().Bodies().BodyCount(), 0u);
     }
-    void Frame() { World::Get().RunFrame(kStep); }
+    void Frame() { Runtime::Current().world().RunFrame(kStep); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
@@ -86,6 +87,7 @@ protected:
             names.push_back(results[static_cast<std::size_t>(i)]->gameObject().Name());
         return names;
     }
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(PhysicsSceneTest, TriggerEntriesReachBothObjectsOncePerEntry) {
@@ -204,7 +206,7 @@ TEST_F(PhysicsSceneTest, HooksMayDestroyObjectsAndSwitchCollidersOffWhileEntries
     Rigidbody& a = Walker("a", {-10, 0, 0});
     Rigidbody& b = Walker("b", {10, 0, 0});
     Rigidbody& c = Walker("c", {0, 0, 10});
-    GameObject& spawned = World::Get().CreateTemplate("spawned");
+    GameObject& spawned = Runtime::Current().world().CreateTemplate("spawned");
     spawned.AddComponent<SphereCollider>();
     Frame();
 
@@ -226,15 +228,15 @@ TEST_F(PhysicsSceneTest, HooksMayDestroyObjectsAndSwitchCollidersOffWhileEntries
     Heard().clear();
     Frame();
     EXPECT_THAT(Heard(), ElementsAre("point <- spawned")) << "a is gone, b is off, c is still inside";
-    EXPECT_EQ(PhysicsScene::Get().ColliderCount(), 4u);  // point, b, c and the spawned one
+    EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 4u);  // point, b, c and the spawned one
 }
 
 TEST_F(PhysicsSceneTest, CopiesOfATemplateGetTheirOwnBodiesWhereTheyAreMade) {
-    GameObject& pattern = World::Get().CreateTemplate("drop");
+    GameObject& pattern = Runtime::Current().world().CreateTemplate("drop");
     auto& shape = pattern.AddComponent<SphereCollider>();
     shape.radius = 0.25f;
     pattern.AddComponent<Rigidbody>().useGravity = false;
-    EXPECT_EQ(PhysicsScene::Get().ColliderCount(), 0u) << "a template is not in the world";
+    EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 0u) << "a template is not in the world";
     EXPECT_EQ(shape.ClosestPoint({5, 0, 0}), Vec3(5, 0, 0));
 
     GameObject& first = Instantiate(pattern, {1, 0, 0}, kIdentity);

@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "render/camera_system.h"
 
 #include "engine/world.h"
@@ -14,8 +15,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class CameraSystemTest : public testing::Test {
 protected:
     void SetUp() override {
-        World::Get().Reset();
-        World::Get().AddSubsystem(system);
+        Runtime::Current().world().Reset();
+        Runtime::Current().world().AddSubsystem(system);
         camera = &CreateObject("Main Camera").AddComponent<Camera>();
         player = &CreateObject("Player");
         player->transform().SetPosition({3.0f, 0.0f, 4.0f});
@@ -25,8 +26,8 @@ protected:
         rig->lookOffset = {0.0f, 0.0f, 0.0f};
     }
     void TearDown() override {
-        World::Get().RemoveSubsystem(system);
-        World::Get().Reset();
+        Runtime::Current().world().RemoveSubsystem(system);
+        Runtime::Current().world().Reset();
     }
     Vec3 CameraPosition() const { return camera->transform().Position(); }
 
@@ -34,45 +35,46 @@ protected:
     Camera* camera = nullptr;
     GameObject* player = nullptr;
     VirtualCamera* rig = nullptr;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(CameraSystemTest, TheMainCameraSitsAtTheFollowOffsetLookingAtTheTarget) {
-    World::Get().RunFrame(kDt);
+    Runtime::Current().world().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), Vec3(3.0f, 10.0f, -2.0f));
     const Vec3 forward = camera->transform().Forward();
     const Vec3 expected = glm::normalize(Vec3{0.0f, -10.0f, 6.0f});
     EXPECT_NEAR(glm::dot(forward, expected), 1.0f, 1e-5f);
 
     player->transform().SetPosition({-1.0f, 0.0f, 0.0f});
-    World::Get().RunFrame(kDt);
+    Runtime::Current().world().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), Vec3(-1.0f, 10.0f, -6.0f)) << "follows the same frame";
 
     rig->follow = nullptr;
-    World::Get().RunFrame(kDt);
+    Runtime::Current().world().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), rig->transform().Position()) << "nothing to follow: the rig's own pose";
 }
 
 TEST_F(CameraSystemTest, DampingEasesTowardTheTargetWithoutOvershoot) {
-    World::Get().RunFrame(kDt);
+    Runtime::Current().world().RunFrame(kDt);
     rig->damping = 0.5f;
     player->transform().SetPosition({3.0f, 0.0f, 14.0f});  // 10 units ahead
-    World::Get().RunFrame(0.5f);
+    Runtime::Current().world().RunFrame(0.5f);
     EXPECT_NEAR(CameraPosition().z, -2.0f + 10.0f * (1.0f - std::exp(-1.0f)), 1e-3f);
     for (int i = 0; i < 400; ++i) {
-        World::Get().RunFrame(kDt);
+        Runtime::Current().world().RunFrame(kDt);
         ASSERT_LE(CameraPosition().z, 8.0f + 1e-4f) << "frame " << i;
     }
     EXPECT_NEAR(CameraPosition().z, 8.0f, 1e-3f);
 }
 
 TEST_F(CameraSystemTest, NoiseShakesTheViewAroundItsPoseOnlyWhileTheAmplitudeIsAboveZero) {
-    World::Get().RunFrame(kDt);
+    Runtime::Current().world().RunFrame(kDt);
     const Vec3 rest = CameraPosition();
     rig->noise.amplitudeGain = 2.0f;
     float largest = 0.0f;
     bool moved = false;
     for (int i = 0; i < 60; ++i) {
-        World::Get().RunFrame(kDt);
+        Runtime::Current().world().RunFrame(kDt);
         const float away = glm::length(CameraPosition() - rest);
         largest = std::max(largest, away);
         moved = moved || away > 0.01f;
@@ -81,7 +83,7 @@ TEST_F(CameraSystemTest, NoiseShakesTheViewAroundItsPoseOnlyWhileTheAmplitudeIsA
     EXPECT_LE(largest, 2.0f * 0.1f * std::sqrt(3.0f) + 1e-4f);
 
     rig->noise.amplitudeGain = 0.0f;
-    World::Get().RunFrame(kDt);
+    Runtime::Current().world().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), rest) << "the shake never drifts the follow";
 
     const NoiseOffset a = CameraNoiseAt(12.5, 1.0f, 1.0f), b = CameraNoiseAt(12.5, 1.0f, 1.0f);

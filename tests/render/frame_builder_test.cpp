@@ -1,3 +1,4 @@
+#include "engine/runtime.h"
 #include "render/frame_builder.h"
 
 #include "engine/world.h"
@@ -38,8 +39,8 @@ public:
 
 class FrameBuilderTest : public testing::Test {
 protected:
-    void SetUp() override { World::Get().Reset(); }
-    void TearDown() override { World::Get().Reset(); }
+    void SetUp() override { Runtime::Current().world().Reset(); }
+    void TearDown() override { Runtime::Current().world().Reset(); }
 
     Camera& MakeCamera(Vec3 position = {0.0f, 0.0f, -10.0f}) {
         GameObject& object = CreateObject("Main Camera");
@@ -50,6 +51,7 @@ protected:
 
     FrameBuilder builder;
     RecordingResources resources;
+    Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
 
 TEST_F(FrameBuilderTest, ActiveMeshRenderersBecomeDrawsWithTheirTransformAndOwnColour) {
@@ -225,7 +227,7 @@ TEST_F(FrameBuilderTest, ButtonsBecomeHitRegionsThatFindTheirButtonWhileItLives)
     EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "a hidden button takes no taps";
     panel.SetActive(true);
     Destroy(panel);
-    World::Get().RunFrame(1.0f / 60.0f);
+    Runtime::Current().world().RunFrame(1.0f / 60.0f);
     EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "nor a destroyed one";
 }
 

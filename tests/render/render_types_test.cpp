@@ -1,6 +1,7 @@
 #include "registration/render_types.h"
 
 #include "content/type_registry.h"
+#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
@@ -14,7 +15,8 @@ namespace sf {
 namespace {
 
 TEST(RenderTypesTest, ContentNamesEveryTypeAndItsFieldsReachTheRightMembers) {
-    World::Get().Reset();
+    Runtime runtime;
+    Runtime::Current().world().Reset();
     TypeRegistry types;
     RegisterRenderTypes(types);
     EXPECT_TRUE(types.Conflicts().empty());
@@ -42,7 +44,7 @@ TEST(RenderTypesTest, ContentNamesEveryTypeAndItsFieldsReachTheRightMembers) {
     EXPECT_EQ(meshFields.Find("mesh")->value().enumNames.size(), 6u);
     const RecordInfo& rigFields = types.Find("VirtualCamera")->fields();
     ASSERT_NE(rigFields.Find("noise"), nullptr);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 
 }  // namespace

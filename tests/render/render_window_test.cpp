@@ -2,7 +2,7 @@
 #include "device/render_error.h"
 #include "device/window.h"
 #include "device/window_input.h"
-#include "engine/world.h"
+#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/mesh_renderer.h"
@@ -335,7 +335,8 @@ public:
 };
 
 TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
-    World::Get().Reset();
+    Runtime runtime;
+    Runtime::Current().world().Reset();
     GameObject& cameraObject = CreateObject("Main Camera");
     const Vec3 eye{0.0f, 3.0f, -6.0f};
     cameraObject.transform().SetPositionAndRotation(eye, LookRotation(-eye));
@@ -389,7 +390,7 @@ TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     const InputFrame& input = system.PollInput();
     EXPECT_FALSE(input.joystick.active);
     EXPECT_EQ(clicks, 1);
-    World::Get().Reset();
+    Runtime::Current().world().Reset();
 }
 
 }  // namespace

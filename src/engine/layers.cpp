@@ -1,17 +1,10 @@
 #include "platform/layers.h"
 
-#include <array>
+#include "engine/runtime.h"
 
 namespace sf {
 namespace {
-std::array<std::string, Layers::kCount>& Names() {
-    static std::array<std::string, Layers::kCount> names = [] {
-        std::array<std::string, Layers::kCount> n;
-        n[0] = "Default";
-        return n;
-    }();
-    return names;
-}
+std::array<std::string, Layers::kCount>& Names() { return Runtime::Current().layerNames(); }
 }  // namespace
 
 LayerMask LayerMask::FromNames(std::initializer_list<std::string_view> names) {

@@ -1,0 +1,141 @@
+// The hook lists and the frame loop: starts, physics steps, ticks, routines, tweens and subsystems, in order.
+#include "engine/tween_engine.h"
+#include "engine/world.h"
+
+#include <algorithm>
+
+namespace sf {
+namespace {
+bool ActiveAndEnabled(const Component& c) { return c.Enabled() && c.gameObject().ActiveInHierarchy(); }
+}  // namespace
+
+// ---- hook lists ---------------------------------------------------------------------------------------------
+
+void World::HookList::Add(Component& c) {
+    const int order = c.type().executionOrder;
+    auto it = std::lower_bound(buckets.begin(), buckets.end(), order,
+                               [](const auto& bucket, int o) { return bucket.first < o; });
+    if (it == buckets.end() || it->first != order) it = buckets.insert(it, {order, {}});
+    c.*place = static_cast<uint32_t>(it->second.size());
+    it->second.push_back(&c);
+}
+
+void World::HookList::Remove(Component& c) {
+    for (auto& [order, list] : buckets) {
+        if (order != c.type().executionOrder) continue;
+        list[c.*place] = nullptr;
+        hasHoles = true;
+        return;
+    }
+}
+
+void World::HookList::Compact() {
+    if (!hasHoles) return;
+    for (auto& [order, list] : buckets) {
+        std::erase(list, nullptr);
+        for (std::size_t i = 0; i < list.size(); ++i) list[i]->*place = static_cast<uint32_t>(i);
+    }
+    hasHoles = false;
+}
+
+// ---- frame loop ---------------------------------------------------------------------------------------------
+
+void World::RunStarts() {
+    // Starts may create objects whose starts are due too; go round until no ready start is left.
+    for (;;) {
+        startBatch_.clear();
+        std::size_t kept = 0;
+        for (Component* c : pendingStarts_) {
+            if (c == nullptr) continue;
+            if (ActiveAndEnabled(*c)) {
+                startBatch_.push_back(c);
+            } else {
+                c->startPlace_ = static_cast<uint32_t>(kept);
+                pendingStarts_[kept++] = c;
+            }
+        }
+        pendingStarts_.resize(kept);
+        if (startBatch_.empty()) return;
+        std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
+            if (a->type_->executionOrder != b->type_->executionOrder)
+                return a->type_->executionOrder < b->type_->executionOrder;
+            return a->sequence_ < b->sequence_;
+        });
+        for (Component* c : startBatch_) {
+            c->startQueued_ = false;
+            c->started_ = true;
+            if (c->type_->hooks & kHookTick) tickList_.Add(*c);
+            if (c->type_->hooks & kHookPhysicsTick) physicsTickList_.Add(*c);
+        }
+        for (std::size_t i = 0; i < startBatch_.size(); ++i) {
+            Component* c = startBatch_[i];
+            if (c != nullptr && (c->type_->hooks & kHookStart)) c->Start();
+        }
+    }
+}
+
+void World::RunPhysicsStep(float step) {
+    for (auto& [order, list] : physicsTickList_.buckets)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->PhysicsTick(step);
+    for (Subsystem* s : subsystems_) s->PhysicsStep(step);
+    scheduler_.ResumePhysicsWaiters(clock_.now);
+}
+
+void World::RunFrame(float deltaSeconds) {
+    clock_.delta = deltaSeconds;
+    clock_.fixedDelta = settings_.fixedStepSeconds;
+    clock_.now += static_cast<double>(deltaSeconds);
+
+    RunStarts();
+
+    physicsAccumulator_ += static_cast<double>(deltaSeconds);
+    const double step = static_cast<double>(settings_.fixedStepSeconds);
+    int steps = 0;
+    // A small tolerance keeps a frame delta that equals the step from skipping a tick to rounding.
+    while (physicsAccumulator_ + 1e-9 >= step && steps < settings_.maxPhysicsStepsPerFrame) {
+        physicsAccumulator_ -= step;
+        ++steps;
+        RunPhysicsStep(settings_.fixedStepSeconds);
+    }
+    if (steps == settings_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, step);
+
+    for (auto& [order, list] : tickList_.buckets)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->Tick(deltaSeconds);
+
+    scheduler_.ResumeFrameWaiters(clock_.now);
+    tweens_->Update(deltaSeconds);
+    for (Subsystem* s : subsystems_) s->LateFrame(deltaSeconds);
+    for (Subsystem* s : subsystems_) s->Render();
+
+    ProcessDestruction();
+    if (sceneRequested_) {
+        sceneRequested_ = false;
+        LoadSceneNow(requestedScene_);
+    }
+    ++clock_.frames;
+}
+
+void World::SetPaused(bool paused) {
+    for (std::size_t i = 0; i < sceneComponents_.size(); ++i) {
+        Component* c = sceneComponents_[i];
+        if (c != nullptr && (c->type_->hooks & kHookPauseChange) && ActiveAndEnabled(*c)) c->OnPauseChange(paused);
+    }
+}
+
+void World::DispatchTriggerEnter(GameObject& object, Collider& other) {
+    const ObjectId id = object.Id();
+    // A hook may add components to the object; index rather than iterate, and stop if the object is gone.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (!IsAlive(id) || !object.ActiveInHierarchy()) return;
+        Component& c = *object.components_[i];
+        if ((c.type_->hooks & kHookTriggerEnter) && c.started_) c.OnTriggerEnter(other);
+    }
+}
+
+void World::AddSubsystem(Subsystem& subsystem) { subsystems_.push_back(&subsystem); }
+
+void World::RemoveSubsystem(Subsystem& subsystem) { std::erase(subsystems_, &subsystem); }
+
+}  // namespace sf

@@ -1,0 +1,233 @@
+// The object store: making, finding, switching and destroying objects and their components.
+#include "engine/runtime.h"
+#include "engine/tween_engine.h"
+#include "engine/world.h"
+#include "platform/ref.h"
+
+#include <algorithm>
+
+namespace sf {
+
+namespace detail {
+ObjectId ObjectIdOf(const GameObject& object) { return object.Id(); }
+ObjectId ObjectIdOf(const Component& component) { return component.objectId(); }
+uint32_t RuntimeOf(const GameObject& object) { return World::RuntimeSerialOf(object); }
+uint32_t RuntimeOf(const Component& component) { return World::RuntimeSerialOf(component.gameObject()); }
+
+bool IsAlive(ObjectId id) {
+    Runtime* runtime = Runtime::CurrentOrNull();
+    return runtime != nullptr && runtime->world().IsAlive(id);
+}
+
+std::size_t ObjectSlotCount() {
+    Runtime* runtime = Runtime::CurrentOrNull();
+    return runtime != nullptr ? runtime->world().SlotCount() : 0;
+}
+
+bool IsAlive(uint32_t runtime, ObjectId id) {
+    Runtime* current = Runtime::CurrentOrNull();
+    return current != nullptr && current->Serial() == runtime && current->world().IsAlive(id);
+}
+
+uint32_t& FirstRoutineOf(Component& owner) { return owner.firstRoutine_; }
+}  // namespace detail
+
+namespace {
+bool ActiveAndEnabled(const Component& c) { return c.Enabled() && c.gameObject().ActiveInHierarchy(); }
+}  // namespace
+
+World::World(uint32_t runtimeSerial, detail::ClockState& clock)
+    : runtimeSerial_(runtimeSerial),
+      clock_(clock),
+      tickList_(&Component::tickPlace_),
+      physicsTickList_(&Component::physicsTickPlace_),
+      tweens_(std::make_unique<TweenEngine>()) {}
+
+World::~World() = default;  // the runtime resets the world first, while physics and navigation still exist
+
+GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
+    const ObjectId id = objects_.Acquire();
+    objects_[id.index].reset(new GameObject(std::move(name)));
+    GameObject& object = *objects_[id.index];
+    object.id_ = id;
+    object.runtime_ = runtimeSerial_;
+    object.isTemplate_ = isTemplate || (parent != nullptr && parent->gameObject().IsTemplate());
+    if (parent != nullptr) object.transform_.SetParent(parent, false);
+    object.activeInHierarchy_ =
+        !object.isTemplate_ && (parent == nullptr || parent->gameObject().ActiveInHierarchy());
+    return object;
+}
+
+GameObject& World::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, false); }
+
+GameObject& World::CreateTemplate(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent, true);
+}
+
+GameObject* World::Find(ObjectId id) const {
+    const std::unique_ptr<GameObject>* slot = objects_.Find(id);
+    return slot != nullptr ? slot->get() : nullptr;
+}
+
+std::vector<GameObject*> World::Roots(bool sceneOnly) const {
+    std::vector<GameObject*> roots;
+    for (uint32_t index = 1; index < objects_.SlotCount(); ++index) {
+        if (!objects_.IsLive(index)) continue;
+        GameObject& object = *objects_[index];
+        if (object.transform_.Parent() == nullptr && !(sceneOnly && object.isTemplate_)) roots.push_back(&object);
+    }
+    return roots;
+}
+
+void World::Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type) {
+    Component& c = *component;
+    c.owner_ = &object;
+    c.type_ = &type;
+    c.sequence_ = nextSequence_++;
+    object.components_.push_back(std::move(component));
+    if (object.isTemplate_) return;
+    Awaken(c);
+}
+
+void World::Awaken(Component& c) {
+    c.scenePlace_ = static_cast<uint32_t>(sceneComponents_.size());
+    sceneComponents_.push_back(&c);
+    c.wasActive_ = ActiveAndEnabled(c);
+    c.awoken_ = true;
+    c.startQueued_ = true;
+    c.startPlace_ = static_cast<uint32_t>(pendingStarts_.size());
+    pendingStarts_.push_back(&c);
+    if (c.type_->hooks & kHookAwake) c.Awake();
+}
+
+void World::ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) const {
+    for (std::size_t i = 0; i < sceneComponents_.size(); ++i)
+        if (Component* c = sceneComponents_[i]; c != nullptr && !visit(*c, context)) return;
+}
+
+void World::RefreshActive(GameObject& root) {
+    auto refresh = [this](auto& self, GameObject& object) -> void {
+        const Transform* parent = object.transform_.Parent();
+        object.activeInHierarchy_ =
+            !object.isTemplate_ && object.activeSelf_ && (parent == nullptr || parent->gameObject().ActiveInHierarchy());
+        for (const auto& c : object.components_) RefreshEnabled(*c);
+        for (Transform* child : object.transform_.Children()) self(self, child->gameObject());
+    };
+    refresh(refresh, root);
+}
+
+void World::RefreshEnabled(Component& c) {
+    if (!c.awoken_) return;
+    const bool active = ActiveAndEnabled(c);
+    if (active == c.wasActive_) return;
+    c.wasActive_ = active;
+    if (!active && (c.type_->hooks & kHookDisable)) c.OnDisable();
+}
+
+// ---- destruction --------------------------------------------------------------------------------------------
+
+void World::Destroy(GameObject& object, float delaySeconds) {
+    if (delaySeconds > 0.0f) {
+        delayedDestroys_.push_back({object.Id(), clock_.now + static_cast<double>(delaySeconds)});
+        return;
+    }
+    if (object.destroyRequested_) return;
+    // The whole tree is on its way out from now on, so code and drawing later in the frame can tell.
+    auto mark = [](auto& self, GameObject& o) -> void {
+        o.destroyRequested_ = true;
+        for (Transform* child : o.transform_.Children()) self(self, child->gameObject());
+    };
+    mark(mark, object);
+    destroyQueue_.push_back(&object);
+}
+
+void World::ProcessDestruction() {
+    const double now = clock_.now;
+    std::size_t kept = 0;
+    for (const Delayed& d : delayedDestroys_) {
+        if (d.due <= now) {
+            if (GameObject* object = Find(d.id)) Destroy(*object, 0.0f);
+        } else {
+            delayedDestroys_[kept++] = d;
+        }
+    }
+    delayedDestroys_.resize(kept);
+
+    // Teardown hooks may destroy more objects; those go in the same frame.
+    while (!destroyQueue_.empty()) {
+        destroyBatch_.clear();
+        destroyBatch_.swap(destroyQueue_);
+        DestroyNow(destroyBatch_);
+    }
+    destroyBatch_.clear();
+
+    tickList_.Compact();
+    physicsTickList_.Compact();
+    CompactSceneComponents();
+}
+
+void World::CompactSceneComponents() {
+    if (!sceneComponentsHaveHoles_) return;
+    std::erase(sceneComponents_, nullptr);
+    for (std::size_t i = 0; i < sceneComponents_.size(); ++i) sceneComponents_[i]->scenePlace_ = static_cast<uint32_t>(i);
+    sceneComponentsHaveHoles_ = false;
+}
+
+void World::DestroyNow(std::vector<GameObject*>& roots) {
+    // Every object of every tree hears its hooks before any of them is released, so teardown code can still
+    // read its neighbours. A root whose ancestor is in the same batch is collected with that ancestor.
+    std::vector<GameObject*> doomed;
+    auto collect = [&doomed](auto& self, GameObject& object) -> void {
+        doomed.push_back(&object);
+        object.destroyRequested_ = true;
+        for (Transform* child : object.transform_.Children()) self(self, child->gameObject());
+    };
+    for (GameObject* root : roots) root->destroyBatchRoot_ = true;
+    for (GameObject* root : roots) {
+        bool underDoomedAncestor = false;
+        for (Transform* p = root->transform_.Parent(); p != nullptr && !underDoomedAncestor; p = p->Parent())
+            underDoomedAncestor = p->gameObject().destroyBatchRoot_;
+        if (!underDoomedAncestor) collect(collect, *root);
+    }
+    for (GameObject* root : roots) root->destroyBatchRoot_ = false;
+    for (GameObject* object : doomed) {
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component& c = *object->components_[i];
+            if (c.wasActive_) {
+                c.wasActive_ = false;
+                if (c.type_->hooks & kHookDisable) c.OnDisable();
+            }
+        }
+    }
+    for (GameObject* object : doomed)
+        for (std::size_t i = 0; i < object->components_.size(); ++i) {
+            Component& c = *object->components_[i];
+            if (c.awoken_ && (c.type_->hooks & kHookTeardown)) c.OnTeardown();
+        }
+    // Children before parents, so no parent is freed while a child still points at it.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) Release(**it);
+}
+
+void World::Release(GameObject& object) {
+    for (const auto& c : object.components_) {
+        scheduler_.StopAllOf(*c);
+        if (c->started_) {
+            if (c->type_->hooks & kHookTick) tickList_.Remove(*c);
+            if (c->type_->hooks & kHookPhysicsTick) physicsTickList_.Remove(*c);
+        }
+        if (c->startQueued_) pendingStarts_[c->startPlace_] = nullptr;
+        if (c->awoken_) {
+            sceneComponents_[c->scenePlace_] = nullptr;
+            sceneComponentsHaveHoles_ = true;
+        }
+    }
+    tweens_->KillTarget(object.Id());
+    object.transform_.SetParent(nullptr, false);
+    // Its id reads as gone before its components are freed; the slot is reused only after.
+    const uint32_t index = object.Id().index;
+    objects_.Retire(index);
+    objects_[index].reset();
+    objects_.Recycle(index);
+}
+
+}  // namespace sf
