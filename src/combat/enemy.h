@@ -41,15 +41,15 @@ public:
     }
 
     /// One hit (bullets, splash, the player's swing). A hit of 0 shows "slow" and changes no hit points; at 0
-    /// hit points or below the enemy is killed with loot.
+    /// hit points or below the enemy is killed with loot. Hits after the death change nothing.
     void AddDamage(float damage) override;
     /// Death: OnDead is raised first (listeners still see the enemy), then the tutorial hears the step done.
     /// With loot the loot is scattered and the object removed at the end of the frame; without, it shrinks
-    /// away over 0.3 s.
+    /// away over 0.3 s. An enemy dies once: later calls do nothing.
     void Kill(bool isDropLoot);
 
-    /// True only once the enemy's object no longer exists: a tutorial step waits for the death.
-    bool IsPreComplete() const override { return false; }
+    /// True only once the enemy's object is gone (or on its way out): a tutorial step waits for the death.
+    bool IsPreComplete() const override { return gameObject().IsDestroyRequested(); }
 
     float CurrentHp() const { return currentHp; }
     float MaxHp() const { return hp; }
@@ -91,6 +91,7 @@ private:
     Ref<ParticleSystem> particlesOnHidePrefab;
 
     float currentHp = 0.0f;
+    bool isDead = false;
     Ref<Camera> camera;
     Vec3 startBounceSize{1.0f};
     Color startColor{1.0f};

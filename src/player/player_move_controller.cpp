@@ -11,6 +11,7 @@
 #include "platform/joystick.h"
 #include "platform/physics.h"
 #include "platform/services.h"
+#include "player/player_collect_resources.h"
 #include "ui/face_camera.h"
 
 #include <algorithm>
@@ -47,6 +48,7 @@ void PlayerMoveController::Start() {
     levelTime = 0.0f;
     deathCount = 0;
     startPosition = transform().Position();
+    if (playerCollectResources) playerCollectResources->SetPlayer(*this);
     AnalyticsController::LevelStart(SaveDataManager::LastLevel());
 }
 
