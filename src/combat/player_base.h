@@ -5,6 +5,7 @@
 
 namespace sf {
 
+class Camera;
 class GameVaultManager;
 class ParticleSystem;
 class RecoveryPlayerBase;
@@ -37,8 +38,8 @@ public:
     }
 
     /// One strike of a walking enemy. A strike that brings the hit points to 0 loses the headquarters
-    /// before the bar, the camera noise and the shake of that same strike.
-    void AddDamage(float damage);
+    /// before the bar, the camera noise and the shake of that same strike. A lost headquarters takes none.
+    void AddDamage(float strike);
     /// Full hit points again; the vault hears that the headquarters stands.
     void Recovery();
 
@@ -77,6 +78,7 @@ private:
     Ref<ParticleSystem> particlesOnRecoveryPrefab;
 
     float currentHp = 1.0f;
+    Ref<Camera> camera;
     double lastAttackTime = 0.0;
     bool isAttack = false;
     /// The scene's virtual camera, whose noise shakes the view while the headquarters is struck.

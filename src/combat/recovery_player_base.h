@@ -16,6 +16,9 @@ public:
     /// Empties what was delivered, so the point asks for its full cost again (the headquarters was lost).
     void Prepare();
 
+    /// A point that starts while the headquarters is lost asks for its items, even when the bought list
+    /// says it was filled once before (it rebuilt an earlier loss).
+    void Start() override;
     void OnDisable() override;
 
 protected:
