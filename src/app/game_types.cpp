@@ -1,5 +1,8 @@
 #include "app/game_types.h"
 
+#include "combat/enemy.h"
+#include "combat/enemy_base.h"
+#include "combat/walkable_enemy.h"
 #include "content/type_registry.h"
 #include "core/game_vault_manager.h"
 #include "core/init_scene_controller.h"
@@ -13,13 +16,16 @@
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/joystick.h"
+#include "platform/mesh_renderer.h"
 #include "platform/navigation.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/ui_widgets.h"
+#include "player/player_collect_resources.h"
 #include "player/player_move_controller.h"
 #include "physics/physics_types.h"
 #include "render/render_types.h"
+#include "ui/damage_effect.h"
 #include "ui/frame_rate_display.h"
 #include "ui/level_ui_controller.h"
 #include "ui/loot_effect.h"
@@ -52,6 +58,11 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<OpenLocationTrigger>();
     types.AddComponent<Portal>();
     types.AddComponent<PlayerMoveController>();
+    types.AddComponent<PlayerCollectResources>();
+    types.AddComponent<DamageEffect>();
+    types.AddComponent<Enemy>();
+    types.AddComponent<WalkableEnemy>();
+    types.AddComponent<EnemyBase>();
 }
 
 }  // namespace sf

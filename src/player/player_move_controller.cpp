@@ -11,7 +11,6 @@
 #include "platform/joystick.h"
 #include "platform/physics.h"
 #include "platform/services.h"
-#include "player/player_collect_resources.h"
 #include "ui/face_camera.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include "platform/fields.h"
 #include "platform/layers.h"
 #include "platform/routine.h"
+#include "player/player_collect_resources.h"
 #include "player/player_weapon.h"
 
 #include <array>
@@ -21,7 +22,6 @@ class GameVaultManager;
 class Joystick;
 class LootEffect;
 class ParticleSystem;
-class PlayerCollectResources;
 class Resource;
 class Rigidbody;
 class Slider;
