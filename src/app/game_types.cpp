@@ -1,7 +1,15 @@
 #include "app/game_types.h"
 
+#include "combat/build_tower.h"
+#include "combat/bullet.h"
 #include "combat/enemy.h"
 #include "combat/enemy_base.h"
+#include "combat/player_base.h"
+#include "combat/range_bullet.h"
+#include "combat/recovery_player_base.h"
+#include "combat/slow_bullet.h"
+#include "combat/tower.h"
+#include "combat/turret.h"
 #include "combat/walkable_enemy.h"
 #include "content/type_registry.h"
 #include "core/game_vault_manager.h"
@@ -26,9 +34,11 @@
 #include "physics/physics_types.h"
 #include "render/render_types.h"
 #include "ui/damage_effect.h"
+#include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
 #include "ui/level_ui_controller.h"
 #include "ui/loot_effect.h"
+#include "ui/post_process.h"
 #include "ui/store_ui_element.h"
 
 namespace sf {
@@ -63,6 +73,16 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<Enemy>();
     types.AddComponent<WalkableEnemy>();
     types.AddComponent<EnemyBase>();
+    types.AddComponent<Tower>();
+    types.AddComponent<GunTower>();
+    types.AddComponent<PlayerBase>();
+    types.AddComponent<Bullet>();
+    types.AddComponent<RangeBullet>();
+    types.AddComponent<SlowBullet>();
+    types.AddComponent<BuildTower>();
+    types.AddComponent<RecoveryPlayerBase>();
+    types.AddComponent<FlowObject>();
+    types.AddComponent<PostProcess>();
 }
 
 }  // namespace sf

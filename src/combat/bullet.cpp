@@ -17,7 +17,8 @@ void Bullet::SetTarget(Enemy& newTarget, float newDamage) {
 void Bullet::Tick(float deltaSeconds) {
     flyTime += deltaSeconds;
     Enemy* aimed = target.Get();
-    if (aimed == nullptr) return;
+    // A bullet whose target died earlier in this frame is already on its way out and must not hit it.
+    if (aimed == nullptr || gameObject().IsDestroyRequested()) return;
     Transform& self = transform();
     const Vec3 position = self.Position();
     const Vec3 toTarget = aimed->transform().Position() - position;
