@@ -142,12 +142,13 @@ TEST_F(EnemyBaseTest, TwoUngatedPartsBothSpawnInTheFirstTickAndOnlyTheLastFromTh
 }
 
 TEST_F(EnemyBaseTest, APartUnlockedFromTheSaveRulesFromTheStart) {
+    RunFor(1.1f);  // entered after A's period: A would be due in the first tick
     SaveDataManager::SetLevelBuyObjects({"gate"});
     auto gate = SpawnPoint<OpenLocationTrigger>("gate", {10, 0, 10}, {{wood, 1}});
     SpawnEnemyBase("base", {0, 0, 0}, {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 1, 0, 1, 1, &gate.point)}, nullptr,
                    nullptr);
     RunFor(3.1f);
-    EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"B", 3}}));
+    EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"B", 4}})) << "at once, then three more";
 }
 
 TEST_F(EnemyBaseTest, SpawnedWalkersStartAtTheBaseAndWalkToTheHeadquartersItNames) {
