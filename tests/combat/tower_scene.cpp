@@ -44,8 +44,9 @@ TurretRig TowerSceneTest::SpawnTurret(Vec3 at, float radius, float attackRate, B
     return rig;
 }
 
-ArmedHeadquartersRig TowerSceneTest::SpawnArmedHeadquarters(Vec3 at, float baseHp) {
+ArmedHeadquartersRig TowerSceneTest::SpawnArmedHeadquarters(Vec3 at, float baseHp, Vec3 scale) {
     GameObject& pattern = world().CreateTemplate("Headquarters");
+    pattern.transform().SetLocalScale(scale);
     PlayerBase& base = pattern.AddComponent<PlayerBase>();
     ArmTurret(pattern, base, 8.0f, 1.0f, plainBullet);
     GameObject& canvas = CreateObject("Hp Canvas", &pattern.transform());

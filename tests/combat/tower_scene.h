@@ -55,7 +55,7 @@ protected:
     TurretRig ArmTurret(GameObject& object, GunTower& turret, float radius, float attackRate, Bullet* bullet);
     /// The armed headquarters at `at`, made as content makes it (a copy of a set-up pattern, since it reads
     /// its saved hit points when it wakes).
-    ArmedHeadquartersRig SpawnArmedHeadquarters(Vec3 at, float baseHp = 100.0f);
+    ArmedHeadquartersRig SpawnArmedHeadquarters(Vec3 at, float baseHp = 100.0f, Vec3 scale = Vec3{1.0f});
     /// A walking enemy at `at` sent to `target`, standing still when `moveSpeed` is 0.
     WalkableEnemy& SpawnWalker(Vec3 at, PlayerBase& target, float moveSpeed = 3.0f, float hp = 30.0f);
 
