@@ -69,7 +69,8 @@ protected:
         return n;
     }
     static Call Built(const char* name) {
-        return {Call::Kind::Design, {}, "build_tower", AnalyticsParams{{"level", 1}, {"tower_name", std::string(name)}}};
+        return {Call::Kind::Design, {}, "build_tower",
+                AnalyticsParams{{"level", 1}, {"tower_name", std::string(name)}}};
     }
     static Call Upgraded(const char* name, int level) {
         return {Call::Kind::Design, {}, "upgrade_tower",

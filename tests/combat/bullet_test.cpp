@@ -76,7 +76,8 @@ TEST_F(BulletTest, TheArcAddsItsValuePerFrameSoTheHeightGainedDependsOnTheFrameR
     RunFor(0.2f, 0.04f);
     EXPECT_NEAR(bullet.transform().Position().y, 15 * 0.05f, 1e-3f) << "five more frames in the same time";
 
-    Bullet& rising = MakeBulletTemplate("Rising", 1.0f, 0.3f, AnimationCurve({{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}}));
+    const AnimationCurve linear({{0.0f, 0.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}});
+    Bullet& rising = MakeBulletTemplate("Rising", 1.0f, 0.3f, linear);
     Bullet& second = Fire(rising, {3.0f, 0.0f, 0.0f}, far);
     Frame(0.04f);
     EXPECT_NEAR(second.transform().Position().y, 0.04f, 1e-5f) << "the curve read at the flight time";
