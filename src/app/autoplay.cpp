@@ -1,5 +1,9 @@
 #include "app/autoplay.h"
 
+#include "app/bot_route.h"
+#include "combat/build_tower.h"
+#include "combat/enemy.h"
+#include "combat/recovery_player_base.h"
 #include "economy/portal.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
@@ -10,15 +14,19 @@
 #include "player/player_move_controller.h"
 #include "ui/level_ui_controller.h"
 
-#include <array>
+#include <algorithm>
 #include <limits>
 
 namespace sf {
 namespace {
 
-constexpr float kHarvestStandOff = 1.3f;   // how close the bot walks to a node before it lets the swing happen
+constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node before it lets the swing happen
 constexpr float kArrived = 0.4f;
-constexpr double kClickDelay = 1.5;        // a person looks at the win panel before tapping it
+constexpr double kClickDelay = 1.5;       // a person looks at the win panel before tapping it
+constexpr float kThreatRadius = 3.0f;     // an enemy this close is dealt with before anything else
+constexpr float kFacedRadius = 5.0f;      // an enemy that has stopped to fight the player, seen this far
+constexpr float kStrikeStandOff = 1.3f;   // the swing reaches about 2 m; step in a little closer
+constexpr float kLowHealth = 0.35f;       // below this share of its health the bot backs off from a fight
 
 float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
@@ -33,10 +41,25 @@ bool NeedsAnything(const TakeDrop& point) {
     return false;
 }
 
-TakeDrop* NextPoint() {
-    for (TakeDrop* point : FindObjectsOfType<TakeDrop>())
-        if (!point->IsPreComplete() && point->CanAddDrop() && NeedsAnything(*point)) return point;
-    return nullptr;
+bool Wanted(const TakeDrop& point) { return point.CanAddDrop() && NeedsAnything(point); }
+
+/// True when every kind the point still needs can be carried in or harvested from a node the bot can walk to
+/// (a node that is growing back counts: it will be ready again).
+bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player) {
+    const std::vector<Resource*> nodes = FindObjectsOfType<Resource>();
+    for (const DropCount& need : point.NeedDrops()) {
+        if (StillToGather(point, player, need.Drop) <= 0) continue;
+        bool found = false;
+        for (const Resource* node : nodes) {
+            const Drop* yields = node->GetDrop();
+            if (yields == nullptr || yields->GetDropInfo() != need.Drop) continue;
+            bool reachable = false;
+            NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
+            if ((found = reachable)) break;
+        }
+        if (!found) return false;
+    }
+    return true;
 }
 
 Portal* ActivePortal() {
@@ -45,41 +68,38 @@ Portal* ActivePortal() {
     return nullptr;
 }
 
-bool ClickWinButton() {
-    for (LevelUIController* screen : FindObjectsOfType<LevelUIController>()) {
-        if (!screen->winContainer || !screen->winContainer->ActiveInHierarchy() || !screen->nextLevelButton) continue;
-        screen->nextLevelButton->Click();
-        return true;
-    }
-    return false;
-}
+LevelUIController* Screen() { return FindObjectOfType<LevelUIController>(); }
 
-/// True when nothing solid stands between the player and `target` (sampled every half metre at waist
-/// height): the bot does not set off for a node behind a barrier or another node.
-bool ClearPath(const PlayerMoveController& player, const GameObject& target) {
-    const Vec3 from = player.transform().Position();
-    const Vec3 to = target.transform().Position();
-    const float length = FlatDistance(from, to);
-    std::array<Collider*, 8> found{};
-    for (float d = 0.5f; d < length - 0.5f; d += 0.5f) {
-        const Vec3 sample = from + (to - from) * (d / length) + Vec3{0.0f, 1.0f, 0.0f};
-        const int n = Physics::OverlapSphere(sample, 0.4f, found, LayerMask::All());
-        for (int i = 0; i < n; ++i) {
-            const Collider& c = *found[static_cast<std::size_t>(i)];
-            const Transform& t = c.transform();
-            if (c.isTrigger || &c.gameObject() == &target || t.IsChildOf(player.transform()) ||
-                c.gameObject().GetComponent<Drop>() != nullptr)
-                continue;
-            return false;
-        }
-    }
+bool Shown(const Ref<GameObject>& panel) { return panel && panel->ActiveInHierarchy(); }
+
+bool ClickWinButton() {
+    LevelUIController* screen = Screen();
+    if (screen == nullptr || !Shown(screen->winContainer) || !screen->nextLevelButton) return false;
+    screen->nextLevelButton->Click();
     return true;
 }
 
-bool WinShown() {
-    for (LevelUIController* screen : FindObjectsOfType<LevelUIController>())
-        if (screen->winContainer && screen->winContainer->ActiveInHierarchy()) return true;
-    return false;
+/// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player.
+/// Enemies on their way out (killed, or vanishing) are left alone.
+const Enemy* Threat(const PlayerMoveController& player) {
+    const Vec3 at = player.transform().Position();
+    const Enemy* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const Enemy* enemy : FindObjectsOfType<Enemy>()) {
+        if (enemy->CurrentHp() <= 0.0f) continue;
+        const float d = FlatDistance(at, enemy->transform().Position());
+        if ((d < kThreatRadius || (enemy->IsPlayerTarget() && d < kFacedRadius)) && d < best) {
+            best = d;
+            nearest = enemy;
+        }
+    }
+    return nearest;
+}
+
+bool Facing(const PlayerMoveController& player, Vec2 direction) {
+    const Vec3 forward = player.transform().Forward();
+    const Vec2 flat{forward.x, forward.z};
+    return glm::length(flat) > 1e-4f && glm::dot(direction, glm::normalize(flat)) > 0.9f;
 }
 
 }  // namespace
@@ -107,8 +127,49 @@ Vec2 Autoplay::Unstick(Vec2 wanted, Vec3 position, double now) {
     return wanted;
 }
 
+Vec2 Autoplay::Fight(const PlayerMoveController& player, const Enemy& enemy) const {
+    const Vec3 at = player.transform().Position();
+    const Vec3 there = enemy.transform().Position();
+    const Vec2 toEnemy = Toward(at, there);
+    if (player.CurrentHp() < kLowHealth * fullHp_) return -toEnemy;
+    if (FlatDistance(at, there) > kStrikeStandOff) return toEnemy;
+    // In reach: stand and let the swing happen once it faces the enemy (a tap of the stick turns the player).
+    return Facing(player, toEnemy) ? Vec2{0.0f} : toEnemy;
+}
+
+TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
+    for (RecoveryPlayerBase* recovery : FindObjectsOfType<RecoveryPlayerBase>())
+        if (Wanted(*recovery)) return recovery;
+
+    const std::vector<BuildTower*> builds = FindObjectsOfType<BuildTower>();
+    for (BuildTower* build : builds)
+        if (!build->IsPreComplete() && Wanted(*build) && CanBePaid(*build, player)) return build;
+
+    if (upgrading_ && upgrading_->CurrentLevel() > upgradingFromLevel_) {
+        upgrading_ = nullptr;
+        upgradeWanted_ = false;
+    }
+    if (const LevelUIController* screen = Screen(); screen != nullptr && Shown(screen->savePlayerBaseObject))
+        upgradeWanted_ = true;
+    if (upgradeWanted_ && !upgrading_) {
+        // The lowest tower first: every line gets stronger before one gets its top level.
+        for (BuildTower* build : builds)
+            if (Wanted(*build) && CanBePaid(*build, player) &&
+                (!upgrading_ || build->CurrentLevel() < upgrading_->CurrentLevel()))
+                upgrading_ = build;
+        if (upgrading_) upgradingFromLevel_ = upgrading_->CurrentLevel();
+    }
+    if (upgrading_ && Wanted(*upgrading_)) return upgrading_.Get();
+
+    for (TakeDrop* point : FindObjectsOfType<TakeDrop>())
+        if (dynamic_cast<BuildTower*>(point) == nullptr && !point->IsPreComplete() && Wanted(*point) &&
+            CanBePaid(*point, player))
+            return point;
+    return nullptr;
+}
+
 Vec2 Autoplay::Steer(double now) {
-    if (WinShown()) {
+    if (const LevelUIController* screen = Screen(); screen != nullptr && Shown(screen->winContainer)) {
         if (winSeenAt_ < 0.0) winSeenAt_ = now;
         if (now - winSeenAt_ > kClickDelay && ClickWinButton()) winSeenAt_ = -1.0;
         return Vec2{0.0f};
@@ -118,43 +179,65 @@ Vec2 Autoplay::Steer(double now) {
     PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
     if (player == nullptr || !player->IsCanMove()) return Vec2{0.0f};
     const Vec3 at = player->transform().Position();
+    if (player != player_.Get()) {
+        player_ = player;
+        home_ = at;
+        fullHp_ = 0.0f;
+    }
+    fullHp_ = std::max(fullHp_, player->CurrentHp());
 
-    if (Portal* portal = ActivePortal()) return Unstick(Toward(at, portal->transform().Position()), at, now);
+    if (const Enemy* enemy = Threat(*player)) return Fight(*player, *enemy);
 
-    TakeDrop* point = NextPoint();
-    if (point == nullptr) return Vec2{0.0f};
-    if (player->IsHandingOverTo(*point)) return Vec2{0.0f};  // let the items land before counting again
-    if (now < backOffUntil_) return Toward(point->transform().Position(), at);
+    if (Portal* portal = ActivePortal()) {
+        const Vec3 stop = NextStop(player->gameObject(), portal->transform().Position(), &portal->gameObject());
+        return Unstick(Toward(at, stop), at, now);
+    }
+    TakeDrop* point = ChoosePoint(*player);
+    if (point != nullptr) return Work(*player, *point, now);
+    // Nothing to do from here: wait at home, where the level began.
+    return FlatDistance(at, home_) > 1.0f ? Unstick(Toward(at, home_), at, now) : Vec2{0.0f};
+}
+
+Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double now) {
+    const Vec3 at = player.transform().Position();
+    if (player.IsHandingOverTo(point)) return Vec2{0.0f};  // let the items land before counting again
+    if (now < backOffUntil_) return Toward(point.transform().Position(), at);
 
     bool carryingAll = true;
     bool carryingSome = false;
-    for (const DropCount& need : point->NeedDrops()) {
-        if (StillToGather(*point, *player, need.Drop) > 0) carryingAll = false;
-        if (point->NeedDropCount(need.Drop) > 0 && player->Store().Count(need.Drop) > 0) carryingSome = true;
+    for (const DropCount& need : point.NeedDrops()) {
+        if (StillToGather(point, player, need.Drop) > 0) carryingAll = false;
+        if (point.NeedDropCount(need.Drop) > 0 && player.Store().Count(need.Drop) > 0) carryingSome = true;
     }
 
     // Loose drops of a needed kind first, then the nearest node that yields one.
     Vec3 goal{0.0f};
+    const GameObject* goalObject = nullptr;
     float best = std::numeric_limits<float>::max();
     bool harvest = false;
     if (!carryingAll) {
         for (Drop* drop : FindObjectsOfType<Drop>()) {
-            if (drop->transform().Parent() != nullptr || StillToGather(*point, *player, drop->GetDropInfo()) <= 0) continue;
+            if (drop->transform().Parent() != nullptr || StillToGather(point, player, drop->GetDropInfo()) <= 0)
+                continue;
             if (const float d = FlatDistance(at, drop->transform().Position()); d < best) {
                 best = d;
                 goal = drop->transform().Position();
+                goalObject = &drop->gameObject();
             }
         }
         if (best == std::numeric_limits<float>::max()) {
             for (Resource* node : FindObjectsOfType<Resource>()) {
                 const Drop* yields = node->GetDrop();
                 if (!node->IsCanCollect() || yields == nullptr ||
-                    StillToGather(*point, *player, yields->GetDropInfo()) <= 0 ||
-                    !ClearPath(*player, node->gameObject()))
+                    StillToGather(point, player, yields->GetDropInfo()) <= 0)
                     continue;
+                bool reachable = false;
+                NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
+                if (!reachable) continue;
                 if (const float d = FlatDistance(at, node->transform().Position()); d < best) {
                     best = d;
                     goal = node->transform().Position();
+                    goalObject = &node->gameObject();
                     harvest = true;
                 }
             }
@@ -163,7 +246,7 @@ Vec2 Autoplay::Steer(double now) {
     const bool nothingToGather = best == std::numeric_limits<float>::max();
     if (carryingAll || (nothingToGather && carryingSome)) {
         // Deliver: walk into the point; standing in it already, step out and come back in.
-        const Vec3 target = point->transform().Position();
+        const Vec3 target = point.transform().Position();
         if (FlatDistance(at, target) < kArrived) {
             if (stillAtPointSince_ < 0.0) stillAtPointSince_ = now;
             if (now - stillAtPointSince_ > 1.0) {
@@ -173,17 +256,15 @@ Vec2 Autoplay::Steer(double now) {
             return Vec2{0.0f};
         }
         stillAtPointSince_ = -1.0;
-        return Unstick(Toward(at, target), at, now);
+        return Unstick(Toward(at, NextStop(player.gameObject(), target, &point.gameObject())), at, now);
     }
     if (nothingToGather) return Vec2{0.0f};  // wait for nodes to grow back
     if (harvest && best <= kHarvestStandOff) {
         // Stand still and let the swing happen, once facing the node (a tap of the stick turns the player).
         const Vec2 toNode = Toward(at, goal);
-        const Vec3 forward = player->transform().Forward();
-        const bool facing = glm::dot(toNode, glm::normalize(Vec2{forward.x, forward.z} + Vec2{1e-6f, 0.0f})) > 0.9f;
-        return facing ? Vec2{0.0f} : toNode;
+        return Facing(player, toNode) ? Vec2{0.0f} : toNode;
     }
-    return Unstick(Toward(at, goal), at, now);
+    return Unstick(Toward(at, NextStop(player.gameObject(), goal, goalObject)), at, now);
 }
 
 }  // namespace sf

@@ -1,11 +1,21 @@
 #pragma once
-// A bot that plays the economy loop as a person would, through the joystick and the win panel's button:
-// it works on the first deposit point (in scene order) that still needs something, harvests the nodes whose
-// drops that point needs, walks in to deliver, walks into the portal once it is active, and starts the next
-// level from the win panel.
+// A bot that plays as a person with the stick would, through the joystick and the win panel's button, and
+// with only what the screen shows. It fights what comes at it: an enemy that is close or has turned on it is
+// faced (the swing is automatic), and when its own health runs low it backs off. Otherwise it works on one
+// deposit point at a time: the recovery point while the headquarters is lost, then a build point whose tower
+// is missing, then an upgrade after the headquarters has come under attack, then the other points in scene
+// order. It harvests the nodes whose drops that point needs (through an opened gate when the straight way is
+// blocked), walks in to deliver, walks into the portal once it is active, and starts the next level from the
+// win panel.
 #include "platform/math.h"
+#include "platform/ref.h"
 
 namespace sf {
+
+class BuildTower;
+class Enemy;
+class PlayerMoveController;
+class TakeDrop;
 
 class Autoplay {
 public:
@@ -13,6 +23,9 @@ public:
     Vec2 Steer(double now);
 
 private:
+    Vec2 Fight(const PlayerMoveController& player, const Enemy& enemy) const;
+    Vec2 Work(const PlayerMoveController& player, TakeDrop& point, double now);
+    TakeDrop* ChoosePoint(const PlayerMoveController& player);
     Vec2 Toward(Vec3 from, Vec3 to) const;
     Vec2 Unstick(Vec2 wanted, Vec3 position, double now);
 
@@ -23,6 +36,14 @@ private:
     Vec2 detour_{0.0f};
     double backOffUntil_ = -1.0;
     double stillAtPointSince_ = -1.0;
+    float fullHp_ = 0.0f;  // the bar at its fullest, as the bot has seen it
+    Ref<PlayerMoveController> player_;
+    Vec3 home_{0.0f};      // where the player stood when the bot first saw it in this level
+    // An attack on the headquarters asks for one more tower level; which point gets it is kept until it is
+    // bought, so the bot does not wander between half-paid upgrades.
+    bool upgradeWanted_ = false;
+    Ref<BuildTower> upgrading_;
+    int upgradingFromLevel_ = 0;
 };
 
 }  // namespace sf

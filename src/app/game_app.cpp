@@ -5,6 +5,7 @@
 #include "app/autoplay.h"
 #include "app/game_types.h"
 #include "app/joystick_script.h"
+#include "app/kill_tally.h"
 #include "app/run_summary.h"
 #include "app/save_tool.h"
 #include "content/content_check.h"
@@ -99,6 +100,7 @@ private:
     std::optional<Autoplay> bot_;
     std::string startScene_;
     WinWatch winWatch_;
+    KillTally kills_;
 };
 
 bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
@@ -230,6 +232,7 @@ int Session::Run() {
             if (frame == 0) delta = kHeadlessFrameSeconds;
         }
         world.RunFrame(delta);
+        kills_.Watch();
 
         if (renderSystem) {
             // The target frame rate holds the pace where vertical sync is off or the driver ignores it.
@@ -239,7 +242,7 @@ int Session::Run() {
         }
     }
 
-    out_ << RunSummary() << "\n";
+    out_ << RunSummary(kills_.Kills()) << "\n";
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
     world.Reset();  // teardown hooks save what the level held

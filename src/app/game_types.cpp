@@ -1,5 +1,16 @@
 #include "app/game_types.h"
 
+#include "combat/build_tower.h"
+#include "combat/bullet.h"
+#include "combat/enemy.h"
+#include "combat/enemy_base.h"
+#include "combat/player_base.h"
+#include "combat/range_bullet.h"
+#include "combat/recovery_player_base.h"
+#include "combat/slow_bullet.h"
+#include "combat/tower.h"
+#include "combat/turret.h"
+#include "combat/walkable_enemy.h"
 #include "content/type_registry.h"
 #include "core/game_vault_manager.h"
 #include "core/init_scene_controller.h"
@@ -13,15 +24,20 @@
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/joystick.h"
+#include "platform/mesh_renderer.h"
 #include "platform/navigation.h"
 #include "platform/particles.h"
 #include "platform/physics.h"
 #include "platform/ui_widgets.h"
+#include "player/player_collect_resources.h"
 #include "player/player_move_controller.h"
 #include "registration/physics_types.h"
 #include "registration/render_types.h"
+#include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
 #include "ui/level_ui_controller.h"
+#include "ui/post_process.h"
+#include "widgets/damage_effect.h"
 #include "widgets/loot_effect.h"
 #include "widgets/store_ui_element.h"
 
@@ -52,6 +68,21 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<OpenLocationTrigger>();
     types.AddComponent<Portal>();
     types.AddComponent<PlayerMoveController>();
+    types.AddComponent<PlayerCollectResources>();
+    types.AddComponent<DamageEffect>();
+    types.AddComponent<Enemy>();
+    types.AddComponent<WalkableEnemy>();
+    types.AddComponent<EnemyBase>();
+    types.AddComponent<Tower>();
+    types.AddComponent<GunTower>();
+    types.AddComponent<PlayerBase>();
+    types.AddComponent<Bullet>();
+    types.AddComponent<RangeBullet>();
+    types.AddComponent<SlowBullet>();
+    types.AddComponent<BuildTower>();
+    types.AddComponent<RecoveryPlayerBase>();
+    types.AddComponent<FlowObject>();
+    types.AddComponent<PostProcess>();
 }
 
 }  // namespace sf

@@ -1,6 +1,7 @@
 #include "core/game_vault_manager.h"
 
 #include "core/analytics_controller.h"
+#include "core/hideable_enemy.h"
 #include "core/save_data_manager.h"
 #include "items/drop.h"
 #include "items/drop_info.h"
@@ -12,7 +13,7 @@
 namespace sf {
 
 void GameVaultManager::HideAllWalkableEnemies() {
-    // Walking enemies join the game with the combat layer; until then there is nobody to hide.
+    for (HideableEnemy* enemy : FindObjectsOfType<HideableEnemy>()) enemy->Kill(false);
 }
 
 void GameVaultManager::LosePlayerBase() {

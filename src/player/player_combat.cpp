@@ -1,6 +1,7 @@
 // Swinging at what is in reach and in front, picking up loose drops, taking damage, dying and respawning.
 #include "economy/resource.h"
 #include "items/drop.h"
+#include "items/one_shot_effect.h"
 #include "platform/animator.h"
 #include "platform/clock.h"
 #include "platform/physics.h"
@@ -9,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
+#include "player/strikeable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +36,10 @@ void PlayerMoveController::SwingScan() {
         for (int i = 0; i < n; ++i) {
             GameObject& target = attackCheck[static_cast<std::size_t>(i)]->gameObject();
             Resource* resource = target.GetComponent<Resource>();
+            Strikeable* enemy = target.GetComponent<Strikeable>();
             if (resource != nullptr) ShowWeapons(resource->WeaponType());
-            if (resource == nullptr || !resource->IsCanCollect()) continue;
+            if (enemy != nullptr) ShowWeapons(PlayerWeaponType::Sword);
+            if (enemy == nullptr && (resource == nullptr || !resource->IsCanCollect())) continue;
 
             Vec3 direction = target.transform().Position() - position;
             direction.y = 0.0f;
@@ -45,7 +49,8 @@ void PlayerMoveController::SwingScan() {
             if (angle < attackAngle) {
                 if (animator) animator->SetTrigger("Attack");
                 lastCollectTime = Clock::Now();
-                resourceDelayCoroutine = StartRoutine(ResourceDelay(Ref<Resource>(resource)));
+                if (resource != nullptr) resourceDelayCoroutine = StartRoutine(ResourceDelay(Ref<Resource>(resource)));
+                if (enemy != nullptr) enemyDelayCoroutine = StartRoutine(EnemyDelay(Ref<GameObject>(&target)));
             }
         }
     } else if (n == 0 && !swinging) {
@@ -63,6 +68,19 @@ Routine PlayerMoveController::ResourceDelay(Ref<Resource> resource) {
     }
     co_await WaitForSeconds{delayBeforeAttack};
     resourceDelayCoroutine = {};
+}
+
+Routine PlayerMoveController::EnemyDelay(Ref<GameObject> enemyObject) {
+    co_await WaitForSeconds{delayBeforeAttack};
+    if (enemyObject) {
+        if (Strikeable* enemy = enemyObject->GetComponent<Strikeable>()) {
+            Services::Haptic().Vibrate(10);
+            enemy->AddDamage(damage);
+            if (enemyDamagePrefab) SpawnOneShot(*enemyDamagePrefab, enemyObject->transform().Position(), kIdentity);
+        }
+    }
+    co_await WaitForSeconds{delayBeforeAttack};
+    enemyDelayCoroutine = {};
 }
 
 void PlayerMoveController::RegenerateHp() {

@@ -47,6 +47,7 @@ void PlayerMoveController::Start() {
     levelTime = 0.0f;
     deathCount = 0;
     startPosition = transform().Position();
+    if (playerCollectResources) playerCollectResources->SetPlayer(*this);
     AnalyticsController::LevelStart(SaveDataManager::LastLevel());
 }
 

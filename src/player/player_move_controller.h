@@ -6,6 +6,7 @@
 #include "platform/fields.h"
 #include "platform/layers.h"
 #include "platform/routine.h"
+#include "player/player_collect_resources.h"
 #include "player/player_weapon.h"
 
 #include <array>
@@ -55,7 +56,8 @@ public:
             Field{"giveDropDelay", &P::giveDropDelay}, Field{"giveDropDelayStep", &P::giveDropDelayStep},
             Field{"deltaDropCreate", &P::deltaDropCreate},
             Field{"collectDropParticlePrefab", &P::collectDropParticlePrefab},
-            Field{"enemyDamagePrefab", &P::enemyDamagePrefab}, Field{"weapons", &P::weapons});
+            Field{"enemyDamagePrefab", &P::enemyDamagePrefab}, Field{"weapons", &P::weapons},
+            Field{"playerCollectResources", &P::playerCollectResources});
     }
 
     bool IsCanMove() const { return isCanMove_; }
@@ -101,6 +103,8 @@ private:
     void RegenerateHp();
     void PickUpDrop();
     Routine ResourceDelay(Ref<Resource> resource);
+    /// The enemy is looked up again after the wind-up: it may have died meanwhile.
+    Routine EnemyDelay(Ref<GameObject> enemyObject);
     Routine RecoveryPlayer();
     void RefreshHpBar();
     void SaveCloseData();
@@ -142,6 +146,8 @@ private:
     Ref<ParticleSystem> collectDropParticlePrefab;
     Ref<ParticleSystem> enemyDamagePrefab;
     std::vector<PlayerWeapon> weapons;
+    /// The weapon's contact volume; linked to this player at start.
+    Ref<PlayerCollectResources> playerCollectResources;
 
     // run-time
     double lastCollectTime = 0.0;

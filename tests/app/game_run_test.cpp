@@ -1,5 +1,6 @@
-// The game executable run as players, testers and CI run it: headless autoplay to a win, a restart in the
-// middle of a level, and a real window under a virtual display.
+// The game executable run as players, testers and CI run it: headless autoplay to a win, the fight of Level 3
+// (won by the bot; lost by standing still, then rebuilt and won), a restart in the middle of a level, and a
+// real window under a virtual display.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -52,16 +53,34 @@ struct Summary {
     int deaths = 0;
     int carried = 0;
     int completed = 0;
+    int kills = 0;
+    int towers = 0;
+    int headquarters = -1;  // percent; -1 on a level without one
 };
 
 bool ParseSummary(const std::string& out, Summary& s) {
     static const std::regex line(
         R"re(level (\d+), scene "([^"]*)", ([0-9.]+) s, (\d+) deaths, (\d+) items carried, )re"
-        R"re((\d+) deposit points completed)re");
+        R"re((\d+) deposit points completed, (\d+) enemies killed, (\d+) towers, )re"
+        R"re((no headquarters|headquarters (\d+)%))re");
     std::smatch m;
     if (!std::regex_search(out, m, line)) return false;
-    s = {std::stoi(m[1]), m[2], std::stod(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6])};
+    s = {std::stoi(m[1]), m[2], std::stod(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]),
+         std::stoi(m[7]), std::stoi(m[8]), m[10].matched ? std::stoi(m[10]) : -1};
     return true;
+}
+
+/// A save value as `save show` prints it, or empty.
+std::string SavedValue(const std::string& shown, const std::string& key) {
+    std::smatch m;
+    const std::regex line("(^|\n)" + key + " = ([^\n]*)");
+    return std::regex_search(shown, m, line) ? m[2].str() : std::string();
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
 }
 
 class GameRunTest : public ::testing::Test {
@@ -86,6 +105,9 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
     EXPECT_EQ(s.scene, "Level 1");
     EXPECT_LT(s.seconds, 120.0) << "a bot that plays sensibly wins the first level in two minutes";
     EXPECT_EQ(s.completed, 2) << "the gate and the portal";
+    EXPECT_EQ(s.kills, 0);
+    EXPECT_EQ(s.towers, 0);
+    EXPECT_EQ(s.headquarters, -1) << "Level 1 has no headquarters";
 
     const std::string events = ReadFile(dataDir / "analytics_events.jsonl");
     EXPECT_NE(events.find(R"({"event":"level_start","parameters":{"level_number":1}})"), std::string::npos) << events;
@@ -100,6 +122,54 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
     for (const char* expected : {"last_level = 2", R"(player_store = {"Elements":[]})",
                                  R"(level_buy_objects = {"Elements":[]})", R"(level_drop_objects = {"Elements":[]})"})
         EXPECT_NE(save.out.find(expected), std::string::npos) << expected << "\n" << save.out;
+}
+
+TEST_F(GameRunTest, HeadlessAutoplayWinsLevelThreeBuildingTowersAndKillingEnemies) {
+    ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
+    const GameRun run = RunGame("--headless --autoplay --until win " + DataDir());
+    ASSERT_EQ(run.status, 0) << run.out;
+    Summary s;
+    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    EXPECT_EQ(s.scene, "Level 3");
+    EXPECT_EQ(s.level, 4);
+    EXPECT_GT(s.kills, 0) << run.out;
+    EXPECT_GE(s.towers, 2) << "the pre-built tower and at least one the bot paid for\n" << run.out;
+    EXPECT_EQ(s.headquarters, 100) << "a won level leaves the headquarters whole";
+
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_NE(progression.find(R"("id":"build_tower")"), std::string::npos) << progression;
+    EXPECT_NE(progression.find(R"("status":"Complete","progression":"level3")"), std::string::npos) << progression;
+    EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
+}
+
+TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromThatSaveAndWins) {
+    ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
+    fs::create_directories(dataDir);
+    const fs::path still = dataDir / "still.txt";
+    std::ofstream(still) << "# the stick at rest the whole time\n0 0 0\n";
+    const GameRun idle = RunGame("--headless --script '" + still.string() + "' --until seconds:300 " + DataDir());
+    ASSERT_EQ(idle.status, 0) << idle.out;
+    Summary lost;
+    ASSERT_TRUE(ParseSummary(idle.out, lost)) << idle.out;
+    EXPECT_EQ(lost.scene, "Level 3");
+    EXPECT_EQ(lost.headquarters, 0) << idle.out;
+    EXPECT_EQ(lost.towers, 1) << "only the pre-built one";
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 1) << progression;
+    const std::string saved = RunGame("save show " + DataDir()).out;
+    EXPECT_EQ(SavedValue(saved, "player_base_hp"), "0") << saved;
+    EXPECT_EQ(SavedValue(saved, "last_level"), "3") << saved;
+
+    // The portal refuses items while the headquarters is lost, so a win means it was rebuilt first.
+    const GameRun rebuild = RunGame("--headless --autoplay --until win " + DataDir());
+    ASSERT_EQ(rebuild.status, 0) << rebuild.out;
+    Summary won;
+    ASSERT_TRUE(ParseSummary(rebuild.out, won)) << rebuild.out;
+    EXPECT_EQ(won.level, 4) << rebuild.out;
+    const std::string after = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(after, R"("id":"lose_base")"), 2) << "lost again at the start, from the saved 0\n" << after;
+    EXPECT_NE(after.find(R"("status":"Complete","progression":"level3")"), std::string::npos) << after;
+    EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
 }
 
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {

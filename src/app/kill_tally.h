@@ -1,0 +1,24 @@
+#pragma once
+// Counts the enemies killed in a run (by the player, towers or the headquarters), for the run summary.
+// Enemies that vanish without a fight (a lost headquarters, a won level) do not count.
+#include <cstdint>
+#include <unordered_set>
+
+namespace sf {
+
+class Enemy;
+
+class KillTally {
+public:
+    /// Starts listening to every enemy it has not met yet; call once a frame, after the frame ran.
+    void Watch();
+    int Kills() const { return kills_; }
+
+private:
+    void OnDead(Enemy& enemy);
+
+    std::unordered_set<uint64_t> watched_;
+    int kills_ = 0;
+};
+
+}  // namespace sf

@@ -1,0 +1,88 @@
+#include "combat/build_tower.h"
+
+#include "combat/tower.h"
+#include "core/analytics_controller.h"
+#include "core/save_data_manager.h"
+#include "items/one_shot_effect.h"
+#include "platform/particles.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/tween.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sf {
+
+void BuildTower::Start() {
+    const std::vector<TowerLevel> records = SaveDataManager::TowerLevels();
+    const auto record = std::find_if(records.begin(), records.end(), [&](const TowerLevel& r) { return r.Id == id; });
+    if (record != records.end()) {
+        isBuilded = true;
+        currentLevel = record->Level;
+        const int upgrades = static_cast<int>(towerLevels.size());
+        if (currentLevel > upgrades) {
+            std::fprintf(stderr,
+                         "tower_levels: build point \"%s\" is saved at upgrade %d but has %d upgrades; "
+                         "restoring upgrade %d\n",
+                         id.c_str(), currentLevel, upgrades, upgrades);
+            currentLevel = upgrades;
+        }
+    }
+    for (const auto& object : upgradeObjects)
+        if (object) object->SetActive(false);
+    const int levelBeforeRestore = currentLevel;
+    TakeDrop::Start();
+    // A pre-built point that the bought list has just restored already stands; building it again here
+    // would hand out an upgrade nobody paid for.
+    if (isPreBuild && currentLevel == levelBeforeRestore) AfterTakenDrops(true);
+}
+
+void BuildTower::AfterTakenDrops(bool isInit) {
+    TakeDrop::AfterTakenDrops(isInit);
+    // Items that arrive after the last upgrade (flights already under way) meet the old need again.
+    if (isBuilded && currentLevel > static_cast<int>(towerLevels.size())) return;
+    if (buildTowerParent)
+        for (Transform* child : buildTowerParent->transform().Children()) Destroy(child->gameObject());
+    const Ref<Tower>& chosen = isBuilded ? towerLevels[static_cast<std::size_t>(currentLevel - 1)].Tower : towerToBuild;
+    if (chosen && buildTowerParent)
+        InstantiateUnder(chosen->gameObject(), buildTowerParent->transform()).transform().SetLocalPosition(Vec3{0.0f});
+    for (const auto& object : hideAfterBuild)
+        if (object) object->SetActive(false);
+    showOnNeedDrop = upgradeObjects;
+    if (!isInit && (!isPreBuild || isBuilded)) {
+        PlayBuildEffects();
+        const std::string towerName = chosen ? chosen->gameObject().Name() : std::string();
+        if (!isPreBuild && !isBuilded) AnalyticsController::BuiltTower(SaveDataManager::LastLevel(), towerName);
+        if (isBuilded) {
+            SaveUpgradeLevel();
+            AnalyticsController::UpgradeTower(SaveDataManager::LastLevel(), towerName, currentLevel + 1);
+        }
+    }
+    isBuilded = true;
+    Services::Haptic().Pop();
+    if (currentLevel < static_cast<int>(towerLevels.size())) {
+        needDrops = towerLevels[static_cast<std::size_t>(currentLevel)].Drop;
+        currentDrop.Clear();
+        RefreshDropCanvas();
+    }
+    ++currentLevel;
+}
+
+void BuildTower::PlayBuildEffects() {
+    if (particleOnBuildPrefab)
+        SpawnOneShot(*particleOnBuildPrefab, transform().Position(), particleOnBuildPrefab->transform().Rotation());
+    if (!buildTowerParent) return;
+    Tween::ShakeScale(buildTowerParent->transform(), 0.35f, 1.0f, 10, 90.0f, true).OnComplete([this] {
+        if (buildTowerParent) buildTowerParent->transform().SetLocalScale(Vec3{1.0f});
+    });
+}
+
+void BuildTower::SaveUpgradeLevel() const {
+    std::vector<TowerLevel> records = SaveDataManager::TowerLevels();
+    std::erase_if(records, [&](const TowerLevel& r) { return r.Id == id; });
+    records.push_back(TowerLevel{id, currentLevel});
+    SaveDataManager::SetTowerLevels(records);
+}
+
+}  // namespace sf

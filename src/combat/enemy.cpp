@@ -1,0 +1,155 @@
+#include "combat/enemy.h"
+
+#include "core/game_vault_manager.h"
+#include "items/one_shot_effect.h"
+#include "platform/animator.h"
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/mesh_renderer.h"
+#include "platform/particles.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "platform/ui_widgets.h"
+#include "player/player_move_controller.h"
+#include "widgets/damage_effect.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace sf {
+namespace {
+// "-12" for 12.7: the damage truncated toward zero.
+std::string DamageText(float hitDamage) {
+    std::array<char, 16> digits{'-'};
+    const auto end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), static_cast<int>(hitDamage)).ptr;
+    return std::string(digits.data(), end);
+}
+}  // namespace
+
+void Enemy::Start() {
+    camera = Camera::Main();
+    currentHp = hp;
+    if (hpBar) hpBar->gameObject().SetActive(false);
+    FillHp();
+    lastAttackTime = 0.0;
+    if (bounceTransform) startBounceSize = bounceTransform->transform().LocalScale();
+    if (vaultManager) {
+        vaultManager->OnPlayerBaseChangeState.AddListener<&Enemy::OnPlayerBaseChangeState>(this);
+        OnPlayerBaseChangeState(vaultManager->IsPlayerBaseAlive());
+    }
+    if (renderer) startColor = renderer->color;
+}
+
+void Enemy::OnTeardown() {
+    if (vaultManager) vaultManager->OnPlayerBaseChangeState.RemoveListener<&Enemy::OnPlayerBaseChangeState>(this);
+}
+
+void Enemy::OnPlayerBaseChangeState(bool isAlive) {
+    if (collider) collider->SetEnabled(isAlive);
+    for (const Ref<GameObject>& part : hideOnLosePlayerBase)
+        if (part) part->SetActive(isAlive);
+}
+
+void Enemy::FillHp() {
+    if (hpBar) hpBar->value = currentHp / hp;
+}
+
+void Enemy::ShowDamageNumber(float hitDamage) {
+    if (!damageEffectPrefab) return;
+    DamageEffect& number = Instantiate(*damageEffectPrefab, transform().Position() + Vec3{0.0f, 0.5f, 0.0f}, kIdentity);
+    Transform& place = number.transform();
+    if (camera) {
+        const Quat view = camera->transform().Rotation();
+        place.LookAt(place.Position() + view * Vec3{0.0f, 0.0f, -1.0f}, view * kUp);
+        place.SetRotation(EulerDegrees({0.0f, YawDegrees(place.Rotation()), 0.0f}));
+    }
+    Text* text = number.GetText();
+    if (text) text->text = hitDamage > 0.0f ? DamageText(hitDamage) : "slow";
+
+    const Ref<GameObject> object(&number.gameObject());
+    TweenSequence sequence = Tween::Sequence()
+                                 .Append(Tween::MoveY(place, 1.0f, 1.0f).SetRelative().SetEase(Ease::OutBounce))
+                                 .Join(Tween::Scale(place, 1.1f, 1.0f));
+    if (text) sequence.Join(Tween::FadeTo(text->color, text->objectId(), 0.0f, 1.0f).SetEase(Ease::InQuart));
+    sequence.OnComplete([object] {
+        if (object) Destroy(*object);
+    });
+}
+
+void Enemy::AddDamage(float hitDamage) {
+    if (isDead) return;
+    if (hpBar) hpBar->gameObject().SetActive(true);
+    ShowDamageNumber(hitDamage);
+
+    if (bounceTransform) {
+        // Shakes of earlier hits keep running; each one puts the start scale back when it ends.
+        Tween::ShakeScale(bounceTransform->transform(), 0.5f, bounceSize, 10, 90.0f, true).OnComplete([this] {
+            if (bounceTransform) bounceTransform->transform().SetLocalScale(startBounceSize);
+        });
+    }
+    if (renderer) {
+        Tween::KillTweens(renderer->color, renderer->objectId());
+        renderer->color = Color{1.0f, 0.0f, 0.0f, 1.0f};
+        Tween::ColorTo(renderer->color, renderer->objectId(), startColor, 0.3f);
+    }
+
+    currentHp -= hitDamage;
+    FillHp();
+    if (currentHp <= 0.0f) Kill(true);
+}
+
+void Enemy::Kill(bool isDropLoot) {
+    // A second bullet in the frame of the death, or a hit while shrinking away, must not die again: that
+    // would scatter the loot twice and destroy a boss's base twice.
+    if (isDead) return;
+    isDead = true;
+    OnDead.Invoke(*this);
+    CallTutorialCallback();
+    if (isDropLoot) {
+        if (vaultManager) vaultManager->SpawnLoot(loots, transform().Position());
+        Destroy(gameObject());
+        return;
+    }
+    if (particlesOnHidePrefab)
+        SpawnOneShot(*particlesOnHidePrefab, transform().Position(), particlesOnHidePrefab->transform().Rotation());
+    const Ref<GameObject> object(&gameObject());
+    Tween::Scale(transform(), 0.0f, 0.3f).OnComplete([object] {
+        if (object) Destroy(*object);
+    });
+}
+
+void Enemy::PhysicsTick(float stepSeconds) {
+    if (vaultManager == nullptr || !vaultManager->IsPlayerBaseAlive()) return;
+    if (camera && hpBarCanvas) {
+        const Quat view = camera->transform().Rotation();
+        Transform& canvas = hpBarCanvas->transform();
+        canvas.LookAt(canvas.Position() + view * Vec3{0.0f, 0.0f, -1.0f}, view * Vec3{0.0f, -1.0f, 0.0f});
+    }
+
+    PlayerMoveController* player = vaultManager->Player.Get();
+    const Vec3 position = transform().Position();
+    if (player == nullptr || !player->IsCanMove() ||
+        glm::distance(position, player->transform().Position()) >= visionDistance) {
+        isPlayerTarget = false;
+        return;
+    }
+
+    isPlayerTarget = true;
+    const Vec3 target = player->transform().Position();
+    const Quat aim = LookRotation({target.x - position.x, 0.0f, target.z - position.z}, kUp);
+    const Quat turned = Nlerp(transform().Rotation(), aim, std::clamp(rotationSpeed * stepSeconds, 0.0f, 1.0f));
+    transform().SetRotation(turned);
+
+    const double now = Clock::Now();
+    if (AngleDegrees(aim, turned) < 45.0f && now > lastAttackTime + static_cast<double>(attackDelay) &&
+        glm::distance(position, target) < attackDistance) {
+        lastAttackTime = now;
+        if (animator) animator->SetTrigger("Attack");
+        player->AddDamage(damage);
+    }
+}
+
+}  // namespace sf

@@ -1,0 +1,98 @@
+#include "combat/enemy_base.h"
+
+#include "combat/enemy.h"
+#include "combat/player_base.h"
+#include "combat/walkable_enemy.h"
+#include "core/game_vault_manager.h"
+#include "core/save_data_manager.h"
+#include "items/one_shot_effect.h"
+#include "economy/open_location_trigger.h"
+#include "platform/clock.h"
+#include "platform/particles.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/tween.h"
+
+#include <algorithm>
+
+namespace sf {
+namespace {
+bool IsGateOpen(const Ref<OpenLocationTrigger>& gate) { return gate && gate->IsOpen(); }
+}  // namespace
+
+void EnemyBase::Start() {
+    const std::vector<std::string> destroyed = SaveDataManager::DestroyedEnemyBases();
+    if (std::find(destroyed.begin(), destroyed.end(), id) != destroyed.end()) {
+        // Removal takes effect at the end of the frame; this frame's tick must not spawn meanwhile.
+        isBaseAlive = false;
+        sf::Destroy(gameObject());
+        if (boss) boss->Kill(false);
+        return;
+    }
+    if (boss) boss->OnDead.AddListener<&EnemyBase::OnBossDead>(this);
+
+    isBaseAlive = true;
+    currentSpawns.clear();
+    for (const EnemyBasePart& part : parts)
+        currentSpawns.push_back({.LastSpawnTime = 0.0, .LastSpawnCount = part.MinSpawnCount, .CurrentStepCount = 0});
+    lastPartIndex = 0;
+}
+
+void EnemyBase::OnTeardown() {
+    if (boss) boss->OnDead.RemoveListener<&EnemyBase::OnBossDead>(this);
+}
+
+void EnemyBase::OnBossDead(Enemy&) { Destroy(); }
+
+void EnemyBase::Tick(float) {
+    if (!isBaseAlive) return;
+    const double now = Clock::Now();
+    const int n = static_cast<int>(parts.size());
+    for (int i = 0; i < n; ++i) {
+        const EnemyBasePart& part = parts[static_cast<std::size_t>(i)];
+        if (i < lastPartIndex) continue;
+        if (part.OpenLocationTrigger && !part.OpenLocationTrigger->IsOpen()) continue;
+        if (i + 1 < n && IsGateOpen(parts[static_cast<std::size_t>(i + 1)].OpenLocationTrigger)) continue;
+        lastPartIndex = i;
+        EnemyBaseCurrentSpawn& spawn = currentSpawns[static_cast<std::size_t>(i)];
+        const bool headquartersStands = vaultManager == nullptr || vaultManager->IsPlayerBaseAlive();
+        if (now > spawn.LastSpawnTime + static_cast<double>(part.SpawnDelay) && headquartersStands)
+            SpawnWave(part, spawn);
+    }
+}
+
+void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spawn) {
+    const Vec3 position = transform().Position();
+    for (int k = 0; k < spawn.LastSpawnCount; ++k) {
+        if (part.EnemyPrefab) {
+            WalkableEnemy& enemy = Instantiate(*part.EnemyPrefab, position, kIdentity);
+            if (playerBase) enemy.SetTarget(*playerBase);
+        }
+        if (particleOnSpawnPrefab)
+            SpawnOneShot(*particleOnSpawnPrefab, position, particleOnSpawnPrefab->transform().Rotation());
+    }
+    if (++spawn.CurrentStepCount >= part.StepsToIncreaseSpawnCount) {
+        spawn.LastSpawnCount = std::min(spawn.LastSpawnCount + part.SpawnCountStep, part.MaxSpawnCount);
+        spawn.CurrentStepCount = 0;
+    }
+    spawn.LastSpawnTime = Clock::Now();
+}
+
+void EnemyBase::Destroy() {
+    // The boss dies once, but a base destroyed twice would be saved twice.
+    if (!isBaseAlive) return;
+    std::vector<std::string> destroyed = SaveDataManager::DestroyedEnemyBases();
+    destroyed.push_back(id);
+    SaveDataManager::SetDestroyedEnemyBases(destroyed);
+    isBaseAlive = false;
+    if (vaultManager) vaultManager->SpawnLoot(loot, transform().Position());
+    if (particlesOnDestroyPrefab)
+        SpawnOneShot(*particlesOnDestroyPrefab, transform().Position(), particlesOnDestroyPrefab->transform().Rotation());
+    Services::Haptic().Pop();
+    const Ref<GameObject> object(&gameObject());
+    Tween::Scale(transform(), Vec3{0.0f}, 0.5f).SetEase(Ease::InBack).OnComplete([object] {
+        if (object) sf::Destroy(*object);
+    });
+}
+
+}  // namespace sf

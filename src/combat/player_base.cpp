@@ -1,0 +1,127 @@
+#include "combat/player_base.h"
+
+#include "combat/recovery_player_base.h"
+#include "core/game_vault_manager.h"
+#include "core/save_data_manager.h"
+#include "items/one_shot_effect.h"
+#include "platform/camera.h"
+#include "platform/clock.h"
+#include "platform/particles.h"
+#include "platform/scene.h"
+#include "platform/tween.h"
+#include "platform/ui_widgets.h"
+#include "widgets/face_camera.h"
+
+namespace sf {
+namespace {
+void SetActive(const Ref<GameObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+}  // namespace
+
+void PlayerBase::Awake() {
+    const float fraction = SaveDataManager::PlayerBaseHp();
+    lastAttackTime = 0.0;
+    isAttack = false;
+    startScale = transform().LocalScale();
+    currentHp = fraction * baseHp;
+    if (hpBar) hpBar->gameObject().SetActive(fraction < 1.0f);
+    if (vaultManager) vaultManager->OnPlayerWin.AddListener<&PlayerBase::RefreshHp>(this);
+}
+
+// The cameras are looked up at start, not at awake: a scene is built object by object, so at the
+// headquarters' awake the cameras may not exist yet.
+void PlayerBase::Start() {
+    camera = Camera::Main();
+    virtualCameraShake = FindObjectOfType<VirtualCamera>();
+    CheckLoseBase();
+    RefreshHpBar();
+    RefreshAliveObject();
+}
+
+void PlayerBase::CheckLoseBase() {
+    if (currentHp > 0.0f) return;
+    currentHp = 0.0f;
+    if (vaultManager) vaultManager->LosePlayerBase();
+    RefreshAliveObject();
+    if (recoveryPlayerBase) recoveryPlayerBase->Prepare();
+    ShowEffect(particlesOnLosePrefab);
+}
+
+void PlayerBase::AddDamage(float strike) {
+    // A second loss would report it again and empty the recovery point of what was already delivered.
+    if (vaultManager && !vaultManager->IsPlayerBaseAlive()) return;
+    if (hpBar) hpBar->gameObject().SetActive(true);
+    currentHp -= strike;
+    CheckLoseBase();
+    RefreshHpBar();
+    lastAttackTime = Clock::Now();
+    if (virtualCameraShake) virtualCameraShake->noise.amplitudeGain = shakeCameraAmplitude;
+    ShowEffect(particlesOnDamagePrefab);
+    ShakeScale();
+    if (!isAttack) {
+        isAttack = true;
+        if (vaultManager) vaultManager->AttackPlayerBase(true);
+    }
+}
+
+void PlayerBase::Tick(float /*deltaSeconds*/) {
+    if (canvasTransform) FaceCameraDirection(canvasTransform->transform(), camera.Get());
+    if (isAttack && Clock::Now() > lastAttackTime + static_cast<double>(delayBeforeEndAttack)) {
+        if (vaultManager) vaultManager->AttackPlayerBase(false);
+        isAttack = false;
+        if (virtualCameraShake) virtualCameraShake->noise.amplitudeGain = 0.0f;
+    }
+}
+
+void PlayerBase::Recovery() {
+    currentHp = baseHp;
+    if (hpBar) hpBar->gameObject().SetActive(false);
+    ShowEffect(particlesOnRecoveryPrefab);
+    if (vaultManager) vaultManager->RecoveryPlayerBase();
+    RefreshAliveObject();
+    RefreshHpBar();
+    ShakeScale();
+}
+
+void PlayerBase::RefreshAliveObject() {
+    const bool alive = vaultManager == nullptr || vaultManager->IsPlayerBaseAlive();
+    SetActive(deadBaseObject, !alive);
+    SetActive(aliveBaseObject, alive);
+    if (recoveryPlayerBase) recoveryPlayerBase->gameObject().SetActive(!alive);
+}
+
+void PlayerBase::RefreshHpBar() {
+    if (hpBar) hpBar->value = baseHp > 0.0f ? currentHp / baseHp : 0.0f;
+}
+
+void PlayerBase::RefreshHp() { currentHp = baseHp; }
+
+void PlayerBase::ShowEffect(const Ref<ParticleSystem>& effect) const {
+    if (!effect) return;
+    const Vec3 at = particlesPointTransform ? particlesPointTransform->transform().Position() : transform().Position();
+    SpawnOneShot(*effect, at, effect->transform().Rotation());
+}
+
+void PlayerBase::ShakeScale() {
+    Transform& self = transform();
+    Tween::KillTweens(self);
+    Tween::ShakeScale(self, 0.3f, attackBounceForce, 10, 90.0f, true).OnComplete([this] {
+        transform().SetLocalScale(startScale);
+    });
+}
+
+void PlayerBase::OnPauseChange(bool paused) {
+    if (paused) SaveHp();
+}
+
+void PlayerBase::OnTeardown() {
+    if (vaultManager) vaultManager->OnPlayerWin.RemoveListener<&PlayerBase::RefreshHp>(this);
+    SaveHp();
+}
+
+void PlayerBase::SaveHp() const {
+    if (baseHp > 0.0f) SaveDataManager::SetPlayerBaseHp(currentHp / baseHp);
+}
+
+}  // namespace sf
