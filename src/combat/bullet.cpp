@@ -9,6 +9,7 @@ namespace sf {
 
 void Bullet::SetTarget(Enemy& newTarget, float newDamage) {
     target = newTarget;
+    isArmed = true;
     newTarget.OnDead.AddListener<&Bullet::OnTargetDead>(this);
     damage = newDamage;
     flyTime = 0.0f;
@@ -18,7 +19,13 @@ void Bullet::Tick(float deltaSeconds) {
     flyTime += deltaSeconds;
     Enemy* aimed = target.Get();
     // A bullet whose target died earlier in this frame is already on its way out and must not hit it.
-    if (aimed == nullptr || gameObject().IsDestroyRequested()) return;
+    if (gameObject().IsDestroyRequested()) return;
+    if (aimed == nullptr) {
+        // A shot fired at an enemy that was already on its way out never hears its death: without this it
+        // would hang in the air for good once that enemy is gone.
+        if (isArmed) Destroy(gameObject());
+        return;
+    }
     Transform& self = transform();
     const Vec3 position = self.Position();
     const Vec3 toTarget = aimed->transform().Position() - position;

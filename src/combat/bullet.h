@@ -11,7 +11,7 @@ class ParticleSystem;
 
 /// A turret's homing shot: flies at its target every frame along an authored vertical arc and hits once it
 /// is closer than distanceToDamage: damages the target, shows the hit effect and removes itself. A bullet
-/// whose target dies in flight vanishes without a hit.
+/// whose target dies in flight, or is gone without a death it heard, vanishes without a hit.
 class Bullet : public Component {
 public:
     static constexpr auto Fields() {
@@ -45,6 +45,7 @@ private:
     AnimationCurve flyCurve;
 
     float flyTime = 0.0f;
+    bool isArmed = false;
 };
 
 }  // namespace sf

@@ -181,6 +181,15 @@ TEST_F(BulletTest, ABulletWhoseTargetDiesInFlightVanishesWithoutEffectAndStaysId
     EXPECT_FALSE(flying);
     EXPECT_EQ(HitEffects(), 0);
 
+    // Fired at an enemy that is already vanishing: its death was raised before the bullet listened.
+    Enemy& vanishing = StandingEnemy({3.0f, 0.0f, 5.0f});
+    Frame();
+    vanishing.Kill(false);
+    const Ref<GameObject> late(&Fire(*plainBullet, {3.0f, 0.0f, -5.0f}, vanishing).gameObject());
+    RunFor(1.0f);
+    EXPECT_FALSE(late) << "gone once its target is gone, not hanging in the air";
+    EXPECT_EQ(HitEffects(), 0);
+
     Bullet& unarmed = Instantiate(*plainBullet, {1.0f, 2.0f, 3.0f}, kIdentity);
     RunFor(0.2f);
     EXPECT_EQ(unarmed.transform().Position(), Vec3(1.0f, 2.0f, 3.0f));
