@@ -107,6 +107,8 @@ TEST_F(RoutineTest, AStaleHandleDoesNotReachTheRoutineThatReusedItsSlot) {
     Frames(2);
     EXPECT_EQ(secondSteps, 3) << "the new routine goes on";
     EXPECT_EQ(destroyed, 1);
+    world().Routines().Stop(second);  // its frame points at this test's counters
+    EXPECT_EQ(destroyed, 2);
 }
 
 struct SelfStopper : Component {
