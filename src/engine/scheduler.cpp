@@ -1,5 +1,6 @@
 #include "engine/scheduler.h"
 
+#include "platform/assert.h"
 #include "platform/component.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ void Scheduler::StopAllOf(Component& owner) {
 }
 
 void Scheduler::Resume(uint32_t index, double now) {
+    SF_ASSERT(index < slots_.size() && slots_[index].inUse, "resuming a routine slot that holds no routine");
     Slot& slot = slots_[index];
     slot.resuming = true;
     slot.coroutine.promise().waitKind = detail::WaitKind::None;
@@ -114,6 +116,7 @@ void Scheduler::Enqueue(uint32_t index, double now) {
 }
 
 void Scheduler::Free(uint32_t index) {
+    SF_ASSERT(index < slots_.size() && slots_[index].inUse, "freeing a routine slot that holds no routine");
     Slot& slot = slots_[index];
     Unlink(index);
     slot.coroutine.destroy();

@@ -1,12 +1,13 @@
 #include "engine/tween_engine.h"
 
 #include "engine/tween_vibration.h"
+#include "platform/assert.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/transform.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace sf {
@@ -33,7 +34,7 @@ Vec3 Xyz(Vec4 v) { return {v.x, v.y, v.z}; }
 
 float SanitizedSeconds(float seconds) { return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f; }
 
-void Refuse(const char* what) { std::fprintf(stderr, "stackfort: tween sequence: %s\n", what); }
+void Refuse(const char* what) { Log(LogLevel::Warning, "tween sequence: %s", what); }
 
 }  // namespace
 
@@ -238,6 +239,8 @@ uint32_t TweenEngine::Allocate() {
 }
 
 void TweenEngine::Release(uint32_t index) {
+    SF_ASSERT(index != 0 && index < records_.size() && records_[index].state != State::Free,
+              "releasing a tween record that is already free");
     for (uint32_t c = records_[index].firstChild; c != 0;) {
         const uint32_t next = records_[c].nextSibling;
         records_[c].state = State::Free;
@@ -384,18 +387,20 @@ void TweenEngine::SetOnComplete(TweenHandle h, TweenCallback callback) {
 
 TweenEngine::Record* TweenEngine::Building(TweenHandle sequence, const char* action) {
     if (!Valid(sequence) || records_[sequence.index].kind != TweenKind::Sequence) {
-        std::fprintf(stderr, "stackfort: tween sequence: cannot %s: not a live sequence\n", action);
+        Log(LogLevel::Warning, "tween sequence: cannot %s: not a live sequence", action);
         return nullptr;
     }
     Record& s = records_[sequence.index];
     if (s.Has(kLocked)) {
-        std::fprintf(stderr, "stackfort: tween sequence: cannot %s: the sequence has already run\n", action);
+        Log(LogLevel::Warning, "tween sequence: cannot %s: the sequence has already run", action);
         return nullptr;
     }
     return &s;
 }
 
 void TweenEngine::AddChild(uint32_t sequence, uint32_t child) {
+    SF_ASSERT(sequence != 0 && sequence < records_.size() && child != 0 && child < records_.size(),
+              "adding a tween record past the pool to a sequence");
     Record& s = records_[sequence];
     Record& c = records_[child];
     c.parent = sequence;

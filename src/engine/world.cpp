@@ -2,10 +2,11 @@
 
 #include "engine/clock_state.h"
 #include "engine/tween_engine.h"
+#include "platform/assert.h"
+#include "platform/log.h"
 #include "platform/ref.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_map>
 
 namespace sf {
@@ -93,6 +94,7 @@ void World::Attach(GameObject& object, std::unique_ptr<Component> component, con
 }
 
 void World::Awaken(Component& c) {
+    SF_ASSERT(!c.awoken_, "a component is awoken twice");
     c.wasActive_ = ActiveAndEnabled(c);
     c.awoken_ = true;
     c.startQueued_ = true;
@@ -127,8 +129,8 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> copy = c->type_->clone(*c);
             if (!copy) {
-                std::fprintf(stderr, "stackfort: component %.*s on '%s' cannot be copied\n",
-                             static_cast<int>(c->type_->name.size()), c->type_->name.data(), from->name_.c_str());
+                Log(LogLevel::Error, "component %.*s on '%s' cannot be copied", static_cast<int>(c->type_->name.size()),
+                    c->type_->name.data(), from->name_.c_str());
                 continue;
             }
             context.components.emplace(c.get(), copy.get());
@@ -237,6 +239,7 @@ void World::RunStarts() {
             return a->sequence_ < b->sequence_;
         });
         for (Component* c : startBatch_) {
+            SF_ASSERT(!c->started_, "a component is queued to start a second time");
             c->startQueued_ = false;
             c->started_ = true;
             if (c->type_->hooks & kHookTick) tickList_.Add(*c);
@@ -397,6 +400,7 @@ void World::Release(GameObject& object) {
     tweens_->KillTarget(object.Id());
     object.transform_.SetParent(nullptr, false);
     const uint32_t index = object.Id().index;
+    SF_ASSERT(slots_[index].get() == &object, "releasing an object that no longer holds its slot");
     uint32_t& generation = detail::g_slotGenerations[index];
     if (++generation == 0) generation = 1;
     slots_[index].reset();
@@ -412,7 +416,7 @@ bool World::HasScene(std::string_view name) const { return scenes_.contains(std:
 
 bool World::RequestSceneLoad(std::string_view name) {
     if (!HasScene(name)) {
-        std::fprintf(stderr, "stackfort: there is no scene named '%.*s'\n", static_cast<int>(name.size()), name.data());
+        Log(LogLevel::Warning, "there is no scene named '%.*s'", static_cast<int>(name.size()), name.data());
         return false;
     }
     requestedScene_ = name;

@@ -1,5 +1,7 @@
 #include "navigation/nav_crowd.h"
 
+#include "platform/assert.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
@@ -144,6 +146,7 @@ NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
     const float at[3] = {start.x, start.y, start.z};
     const int index = crowd_->addAgent(at, &detourParams);
     if (index < 0) return {};
+    SF_ASSERT(static_cast<std::size_t>(index) < slots_.size(), "Detour gave an agent index past the crowd's slots");
     Slot& slot = slots_[static_cast<size_t>(index)];
     slot = Slot{.generation = slot.generation, .live = true};
     ++agentCount_;

@@ -1,5 +1,6 @@
 #include "render/renderer.h"
 
+#include "platform/log.h"
 #include "render/render_error.h"
 #include "render/scene_pass.h"
 #include "render/screen_pass.h"
@@ -21,8 +22,7 @@ Renderer::Renderer(Window& window, const RendererConfig& config)
       sprites_(std::make_unique<SpriteTextures>()),
       ui_(std::make_unique<UiPass>(config.fontFile)) {
     if (ui_->UsingFallbackFont())
-        std::fprintf(stderr, "warning: font %s cannot be read; using the built-in font\n",
-                     config.fontFile.string().c_str());
+        Log(LogLevel::Warning, "font %s cannot be read; using the built-in font", config.fontFile.string().c_str());
     ThrowOnGlError("renderer set-up");
 }
 
