@@ -47,8 +47,8 @@ void BM_FrameWithTickingComponents(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](GameObject& o) { o.AddComponent<Mover>(); });
     for (auto _ : state) World::Get().RunFrame(kFrame);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     World::Get().Reset();
 }
 BENCHMARK(BM_FrameWithTickingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);

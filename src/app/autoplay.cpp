@@ -139,7 +139,9 @@ Vec2 Autoplay::Steer(double now) {
     bool harvest = false;
     if (!carryingAll) {
         for (Drop* drop : FindObjectsOfType<Drop>()) {
-            if (drop->transform().Parent() != nullptr || StillToGather(*point, *player, drop->GetDropInfo()) <= 0) continue;
+            if (drop->transform().Parent() != nullptr ||
+                StillToGather(*point, *player, drop->GetDropInfo()) <= 0)
+                continue;
             if (const float d = FlatDistance(at, drop->transform().Position()); d < best) {
                 best = d;
                 goal = drop->transform().Position();

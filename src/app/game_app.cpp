@@ -77,7 +77,8 @@ struct WinWatch {
 
 class Session {
 public:
-    Session(const GameOptions& options, std::ostream& out, std::ostream& err) : options_(options), out_(out), err_(err) {}
+    Session(const GameOptions& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
 
     int Run();
 
@@ -136,10 +137,10 @@ bool Session::LoadContent(const std::filesystem::path& contentFolder) {
 bool Session::ShouldStop(long frame) const {
     if (options_.frames && frame >= *options_.frames) return true;
     switch (options_.until.kind) {
-    case StopCondition::Kind::Never: return false;
-    case StopCondition::Kind::Win: return winWatch_.won;
-    case StopCondition::Kind::Seconds: return Clock::Now() >= options_.until.value;
-    case StopCondition::Kind::Frames: return static_cast<double>(frame) >= options_.until.value;
+        case StopCondition::Kind::Never: return false;
+        case StopCondition::Kind::Win: return winWatch_.won;
+        case StopCondition::Kind::Seconds: return Clock::Now() >= options_.until.value;
+        case StopCondition::Kind::Frames: return static_cast<double>(frame) >= options_.until.value;
     }
     return false;
 }
@@ -201,7 +202,8 @@ int Session::Run() {
     Services::SetHaptics(haptics_.get());
 
     world.LoadSceneNow(startScene_);
-    if (auto* vault = world.FindAssetOfType<GameVaultManager>()) vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
+    if (auto* vault = world.FindAssetOfType<GameVaultManager>())
+        vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
 
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
@@ -249,25 +251,26 @@ int Session::Run() {
 
 int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err) {
     switch (command.kind) {
-    case Command::Kind::Help:
-        out << UsageText();
-        return 0;
-    case Command::Kind::Save: {
-        const auto folder = DataFolder(command.options, err);
-        if (!folder) return 1;
-        return RunSaveTool(command.rest, *folder, out, err);
-    }
-    case Command::Kind::ContentCheck: {
-        if (command.rest.size() > 1) {
-            err << "stackfort: content check takes at most one folder\n";
-            return 2;
+        case Command::Kind::Help:
+            out << UsageText();
+            return 0;
+        case Command::Kind::Save: {
+            const auto folder = DataFolder(command.options, err);
+            if (!folder) return 1;
+            return RunSaveTool(command.rest, *folder, out, err);
         }
-        RegisterGameTypes(TypeRegistry::Game());
-        const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options) : std::filesystem::path(command.rest[0]);
-        return RunContentCheck(dir, out, err);
-    }
-    case Command::Kind::Play:
-        return Session(command.options, out, err).Run();
+        case Command::Kind::ContentCheck: {
+            if (command.rest.size() > 1) {
+                err << "stackfort: content check takes at most one folder\n";
+                return 2;
+            }
+            RegisterGameTypes(TypeRegistry::Game());
+            const std::filesystem::path dir =
+                command.rest.empty() ? ContentFolder(command.options) : std::filesystem::path(command.rest[0]);
+            return RunContentCheck(dir, out, err);
+        }
+        case Command::Kind::Play:
+            return Session(command.options, out, err).Run();
     }
     return 2;
 }

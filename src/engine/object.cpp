@@ -36,7 +36,9 @@ void Component::StopRoutine(RoutineHandle& handle) {
 
 // ---- the free functions of platform/scene.h -----------------------------------------------------------------
 
-GameObject& CreateObject(std::string name, Transform* parent) { return World::Get().CreateObject(std::move(name), parent); }
+GameObject& CreateObject(std::string name, Transform* parent) {
+    return World::Get().CreateObject(std::move(name), parent);
+}
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
     return World::Get().Instantiate(source, position, rotation, parent);

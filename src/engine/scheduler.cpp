@@ -97,21 +97,23 @@ void Scheduler::Enqueue(uint32_t index, double now) {
     const auto& promise = slot.coroutine.promise();
     const Waiter waiter{index, slot.generation};
     switch (promise.waitKind) {
-    case detail::WaitKind::Seconds:
-        if (promise.waitSeconds > 0.0f) {
-            timed_.push_back({now + static_cast<double>(promise.waitSeconds), nextOrder_++, index, slot.generation});
-            std::push_heap(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
+        case detail::WaitKind::Seconds:
+            if (promise.waitSeconds > 0.0f) {
+                timed_.push_back(
+                    {now + static_cast<double>(promise.waitSeconds), nextOrder_++, index, slot.generation});
+                std::push_heap(timed_.begin(), timed_.end(),
+                               [](const Timed& a, const Timed& b) { return Later(a, b); });
+                return;
+            }
+            frameWaiters_.push_back(waiter);
             return;
-        }
-        frameWaiters_.push_back(waiter);
-        return;
-    case detail::WaitKind::PhysicsTick:
-        physicsWaiters_.push_back(waiter);
-        return;
-    case detail::WaitKind::Frame:
-    case detail::WaitKind::None:  // awaited something else that suspended: treat as a frame wait
-        frameWaiters_.push_back(waiter);
-        return;
+        case detail::WaitKind::PhysicsTick:
+            physicsWaiters_.push_back(waiter);
+            return;
+        case detail::WaitKind::Frame:
+        case detail::WaitKind::None:  // awaited something else that suspended: treat as a frame wait
+            frameWaiters_.push_back(waiter);
+            return;
     }
 }
 

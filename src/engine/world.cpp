@@ -74,7 +74,9 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
     return object;
 }
 
-GameObject& World::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, false); }
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent, false);
+}
 
 GameObject& World::CreateTemplate(std::string name, Transform* parent) {
     return NewObject(std::move(name), parent, true);
@@ -175,8 +177,8 @@ void World::ForEachSceneComponent(bool (*visit)(Component&, void*), void* contex
 void World::RefreshActive(GameObject& root) {
     auto refresh = [this](auto& self, GameObject& object) -> void {
         const Transform* parent = object.transform_.Parent();
-        object.activeInHierarchy_ =
-            !object.isTemplate_ && object.activeSelf_ && (parent == nullptr || parent->gameObject().ActiveInHierarchy());
+        object.activeInHierarchy_ = !object.isTemplate_ && object.activeSelf_ &&
+                                    (parent == nullptr || parent->gameObject().ActiveInHierarchy());
         for (const auto& c : object.components_) RefreshEnabled(*c);
         for (Transform* child : object.transform_.Children()) self(self, child->gameObject());
     };
@@ -388,7 +390,9 @@ void World::Release(GameObject& object) {
             if (c->type_->hooks & kHookTick) tickList_.Remove(*c);
             if (c->type_->hooks & kHookPhysicsTick) physicsTickList_.Remove(*c);
         }
-        if (c->startQueued_) std::replace(pendingStarts_.begin(), pendingStarts_.end(), c.get(), static_cast<Component*>(nullptr));
+        if (c->startQueued_)
+            std::replace(pendingStarts_.begin(), pendingStarts_.end(), c.get(),
+                         static_cast<Component*>(nullptr));
         if (c->awoken_) {
             auto it = std::find(sceneComponents_.begin(), sceneComponents_.end(), c.get());
             if (it != sceneComponents_.end()) {

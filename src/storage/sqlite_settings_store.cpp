@@ -65,8 +65,8 @@ struct SqliteSettingsStore::Impl {
         if (ec) throw SettingsStoreError("cannot create the data folder " + folder.string() + ": " + ec.message());
 
         sqlite3* raw = nullptr;
-        const int rc =
-            sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(
+            file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
         // SQLite falls back to reading when the file is write-protected; a store that cannot save is an error.
