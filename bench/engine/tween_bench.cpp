@@ -28,12 +28,12 @@ void StartMove(Transform& t, Painted&) {
 /// A mix: bobs, full turns, scale pulses and colour fades, each endless.
 void StartMixed(Transform& t, Painted& p, int i) {
     switch (i % 4) {
-    case 0: StartMove(t, p); break;
-    case 1:
-        Tween::Rotate(t, Vec3{0.0f, 360.0f, 0.0f}, 4.0f).SetRelative().SetEase(Ease::Linear).SetLoops(-1);
-        break;
-    case 2: Tween::Scale(t, 1.2f, 0.3f).SetEase(Ease::OutBack).SetLoops(-1); break;
-    default: Tween::ColorTo(p.tint, p.objectId(), {1.0f, 0.0f, 0.0f, 1.0f}, 0.3f).SetLoops(-1); break;
+        case 0: StartMove(t, p); break;
+        case 1:
+            Tween::Rotate(t, Vec3{0.0f, 360.0f, 0.0f}, 4.0f).SetRelative().SetEase(Ease::Linear).SetLoops(-1);
+            break;
+        case 2: Tween::Scale(t, 1.2f, 0.3f).SetEase(Ease::OutBack).SetLoops(-1); break;
+        default: Tween::ColorTo(p.tint, p.objectId(), {1.0f, 0.0f, 0.0f, 1.0f}, 0.3f).SetLoops(-1); break;
     }
 }
 

@@ -45,7 +45,7 @@ private:
 
 std::filesystem::path FreshFolder(const char* name) {
     const char* root = std::getenv("STACKFORT_BENCH_DIR");
-    const std::filesystem::path folder =
+    std::filesystem::path folder =
         std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) / "stackfort-bench" / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

@@ -87,7 +87,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             auto v = value(a);
             if (!v) return missing();
             long n = 0;
-            if (!ParseNumber(*v, n) || n < 0) return {std::nullopt, "--frames wants a whole number >= 0, not '" + *v + "'"};
+            if (!ParseNumber(*v, n) || n < 0)
+                return {std::nullopt, "--frames wants a whole number >= 0, not '" + *v + "'"};
             command.options.frames = n;
         } else if (a == "--content") {
             auto v = value(a);
@@ -110,7 +111,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             auto v = value(a);
             if (!v) return missing();
-            if (!ParseNumber(*v, command.options.seed)) return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
+            if (!ParseNumber(*v, command.options.seed))
+                return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
         } else if (a == "--autoplay") {
             command.options.autoplay = true;
         } else if (a == "--script") {

@@ -78,7 +78,8 @@ struct WinWatch {
 
 class Session {
 public:
-    Session(const GameOptions& options, std::ostream& out, std::ostream& err) : options_(options), out_(out), err_(err) {}
+    Session(const GameOptions& options, std::ostream& out, std::ostream& err)
+        : options_(options), out_(out), err_(err) {}
 
     int Run();
 
@@ -140,10 +141,10 @@ bool Session::LoadContent(const std::filesystem::path& contentFolder) {
 bool Session::ShouldStop(long frame) const {
     if (options_.frames && frame >= *options_.frames) return true;
     switch (options_.until.kind) {
-    case StopCondition::Kind::Never: return false;
-    case StopCondition::Kind::Win: return winWatch_.won;
-    case StopCondition::Kind::Seconds: return Clock::Now() >= options_.until.value;
-    case StopCondition::Kind::Frames: return static_cast<double>(frame) >= options_.until.value;
+        case StopCondition::Kind::Never: return false;
+        case StopCondition::Kind::Win: return winWatch_.won;
+        case StopCondition::Kind::Seconds: return Clock::Now() >= options_.until.value;
+        case StopCondition::Kind::Frames: return static_cast<double>(frame) >= options_.until.value;
     }
     return false;
 }
@@ -207,7 +208,8 @@ int Session::Run() {
     runtime.services().SetHaptics(haptics_.get());
 
     world.LoadSceneNow(startScene_);
-    if (auto* vault = world.FindAssetOfType<GameVaultManager>()) vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
+    if (auto* vault = world.FindAssetOfType<GameVaultManager>())
+        vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
 
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();

@@ -58,12 +58,12 @@ bool ParseWhole(std::string_view text, T& out) {
 
 std::string ListProblem(Kind kind, std::string_view text) {
     switch (kind) {
-    case Kind::IdList: return ParseSaveList<std::string>(text).problem;
-    case Kind::StoreDataList: return ParseSaveList<StoreData>(text).problem;
-    case Kind::LevelDropsList: return ParseSaveList<LevelDrops>(text).problem;
-    case Kind::TowerLevelList: return ParseSaveList<TowerLevel>(text).problem;
-    case Kind::Int:
-    case Kind::Float: break;
+        case Kind::IdList: return ParseSaveList<std::string>(text).problem;
+        case Kind::StoreDataList: return ParseSaveList<StoreData>(text).problem;
+        case Kind::LevelDropsList: return ParseSaveList<LevelDrops>(text).problem;
+        case Kind::TowerLevelList: return ParseSaveList<TowerLevel>(text).problem;
+        case Kind::Int:
+        case Kind::Float: break;
     }
     return {};
 }
@@ -72,30 +72,31 @@ std::string ListProblem(Kind kind, std::string_view text) {
 std::string Describe(const SettingsStore& store, const KeyInfo& info) {
     const std::string_view key = info.key;
     switch (info.kind) {
-    case Kind::Int: {
-        const std::string reads = "reads as " + std::to_string(SaveDataManager::kDefaultLevel);
-        if (!store.HasKey(key)) return "(not set; " + reads + ")";
-        const int32_t value = store.GetInt(key, 0);
-        if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; " + reads + ")";
-        if (!SaveDataManager::IsValidLevel(value)) return std::to_string(value) + " (below 1; " + reads + ")";
-        return std::to_string(value);
-    }
-    case Kind::Float: {
-        const std::string reads = "reads as " + FormatFloat(SaveDataManager::kDefaultHp);
-        if (!store.HasKey(key)) return "(not set; " + reads + ")";
-        const float value = store.GetFloat(key, 0.0f);
-        if (value == 0.0f && store.GetFloat(key, 1.0f) == 1.0f) return "(not a number; " + reads + ")";
-        if (!SaveDataManager::IsValidHpFraction(value)) return FormatFloat(value) + " (outside 0..1; " + reads + ")";
-        return FormatFloat(value);
-    }
-    default: {
-        const std::string reads = "reads as an empty list";
-        if (!store.HasKey(key)) return "(not set; " + reads + ")";
-        const std::string text = store.GetString(key, "");
-        if (text.empty() && store.GetString(key, "x") == "x") return "(not a text; " + reads + ")";
-        const std::string problem = ListProblem(info.kind, text);
-        return problem.empty() ? text : text + " (refused: " + problem + "; " + reads + ")";
-    }
+        case Kind::Int: {
+            const std::string reads = "reads as " + std::to_string(SaveDataManager::kDefaultLevel);
+            if (!store.HasKey(key)) return "(not set; " + reads + ")";
+            const int32_t value = store.GetInt(key, 0);
+            if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; " + reads + ")";
+            if (!SaveDataManager::IsValidLevel(value)) return std::to_string(value) + " (below 1; " + reads + ")";
+            return std::to_string(value);
+        }
+        case Kind::Float: {
+            const std::string reads = "reads as " + FormatFloat(SaveDataManager::kDefaultHp);
+            if (!store.HasKey(key)) return "(not set; " + reads + ")";
+            const float value = store.GetFloat(key, 0.0f);
+            if (value == 0.0f && store.GetFloat(key, 1.0f) == 1.0f) return "(not a number; " + reads + ")";
+            if (!SaveDataManager::IsValidHpFraction(value))
+                return FormatFloat(value) + " (outside 0..1; " + reads + ")";
+            return FormatFloat(value);
+        }
+        default: {
+            const std::string reads = "reads as an empty list";
+            if (!store.HasKey(key)) return "(not set; " + reads + ")";
+            const std::string text = store.GetString(key, "");
+            if (text.empty() && store.GetString(key, "x") == "x") return "(not a text; " + reads + ")";
+            const std::string problem = ListProblem(info.kind, text);
+            return problem.empty() ? text : text + " (refused: " + problem + "; " + reads + ")";
+        }
     }
 }
 
@@ -129,49 +130,51 @@ std::optional<std::vector<T>> ParseList(const KeyInfo& info, std::string_view te
 int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
     const std::string_view key = info.key;
     switch (info.kind) {
-    case Kind::Int: {
-        int32_t level = 0;
-        if (!ParseWhole(text, level) || !SaveDataManager::IsValidLevel(level)) {
-            err << "stackfort save: " << key << " wants a level number from 1 to 2147483647, not '" << text << "'\n";
-            return 2;
+        case Kind::Int: {
+            int32_t level = 0;
+            if (!ParseWhole(text, level) || !SaveDataManager::IsValidLevel(level)) {
+                err << "stackfort save: " << key << " wants a level number from 1 to 2147483647, not '"
+                    << text << "'\n";
+                return 2;
+            }
+            SaveDataManager::SetLastLevel(level);
+            return 0;
         }
-        SaveDataManager::SetLastLevel(level);
-        return 0;
-    }
-    case Kind::Float: {
-        float fraction = 0.0f;
-        if (!ParseWhole(text, fraction) || !SaveDataManager::IsValidHpFraction(fraction)) {
-            err << "stackfort save: " << key << " wants a health fraction from 0 to 1, not '" << text << "'\n";
-            return 2;
+        case Kind::Float: {
+            float fraction = 0.0f;
+            if (!ParseWhole(text, fraction) || !SaveDataManager::IsValidHpFraction(fraction)) {
+                err << "stackfort save: " << key << " wants a health fraction from 0 to 1, not '" << text << "'\n";
+                return 2;
+            }
+            (key == SaveDataManager::PLAYER_HP ? SaveDataManager::SetPlayerHp
+                                               : SaveDataManager::SetPlayerBaseHp)(fraction);
+            return 0;
         }
-        (key == SaveDataManager::PLAYER_HP ? SaveDataManager::SetPlayerHp : SaveDataManager::SetPlayerBaseHp)(fraction);
-        return 0;
-    }
-    case Kind::IdList: {
-        auto ids = ParseList<std::string>(info, text, err);
-        if (!ids) return 2;
-        (key == SaveDataManager::LEVEL_BUY_OBJECTS ? SaveDataManager::SetLevelBuyObjects
-                                                   : SaveDataManager::SetDestroyedEnemyBases)(*ids);
-        return 0;
-    }
-    case Kind::StoreDataList: {
-        auto records = ParseList<StoreData>(info, text, err);
-        if (!records) return 2;
-        SaveDataManager::SetPlayerStore(*records);
-        return 0;
-    }
-    case Kind::LevelDropsList: {
-        auto records = ParseList<LevelDrops>(info, text, err);
-        if (!records) return 2;
-        SaveDataManager::SetLevelDropObjects(*records);
-        return 0;
-    }
-    case Kind::TowerLevelList: {
-        auto records = ParseList<TowerLevel>(info, text, err);
-        if (!records) return 2;
-        SaveDataManager::SetTowerLevels(*records);
-        return 0;
-    }
+        case Kind::IdList: {
+            auto ids = ParseList<std::string>(info, text, err);
+            if (!ids) return 2;
+            (key == SaveDataManager::LEVEL_BUY_OBJECTS ? SaveDataManager::SetLevelBuyObjects
+                                                       : SaveDataManager::SetDestroyedEnemyBases)(*ids);
+            return 0;
+        }
+        case Kind::StoreDataList: {
+            auto records = ParseList<StoreData>(info, text, err);
+            if (!records) return 2;
+            SaveDataManager::SetPlayerStore(*records);
+            return 0;
+        }
+        case Kind::LevelDropsList: {
+            auto records = ParseList<LevelDrops>(info, text, err);
+            if (!records) return 2;
+            SaveDataManager::SetLevelDropObjects(*records);
+            return 0;
+        }
+        case Kind::TowerLevelList: {
+            auto records = ParseList<TowerLevel>(info, text, err);
+            if (!records) return 2;
+            SaveDataManager::SetTowerLevels(*records);
+            return 0;
+        }
     }
     return 2;
 }

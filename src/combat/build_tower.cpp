@@ -4,13 +4,13 @@
 #include "core/analytics_controller.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
+#include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/services.h"
 #include "platform/tween.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace sf {
 
@@ -22,10 +22,9 @@ void BuildTower::Start() {
         currentLevel = record->Level;
         const int upgrades = static_cast<int>(towerLevels.size());
         if (currentLevel > upgrades) {
-            std::fprintf(stderr,
-                         "tower_levels: build point \"%s\" is saved at upgrade %d but has %d upgrades; "
-                         "restoring upgrade %d\n",
-                         id.c_str(), currentLevel, upgrades, upgrades);
+            Log(LogLevel::Warning, "tower_levels: build point \"%s\" is saved at upgrade %d but has %d upgrades; "
+                                   "restoring upgrade %d",
+                id.c_str(), currentLevel, upgrades, upgrades);
             currentLevel = upgrades;
         }
     }

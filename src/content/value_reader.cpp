@@ -66,7 +66,7 @@ std::string ExpectedText(const ValueInfo& info) {
     switch (info.kind) {
         case ValueKind::Bool: return "true or false";
         case ValueKind::Int: return "a 32-bit integer";
-        case ValueKind::Float: return "a number";
+        case ValueKind::Float:
         case ValueKind::Double: return "a number";
         case ValueKind::String: return "a string";
         case ValueKind::Enum: return "one of " + ListOf(info.enumNames);

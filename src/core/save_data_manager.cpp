@@ -40,7 +40,9 @@ void SaveDataManager::SetLastLevel(int level) {
     store.Flush();
 }
 
-std::vector<std::string> SaveDataManager::DestroyedEnemyBases() { return GetListFromJson<std::string>(DESTROYED_ENEMY_BASES); }
+std::vector<std::string> SaveDataManager::DestroyedEnemyBases() {
+    return GetListFromJson<std::string>(DESTROYED_ENEMY_BASES);
+}
 void SaveDataManager::SetDestroyedEnemyBases(const std::vector<std::string>& ids) {
     SaveListToJson(DESTROYED_ENEMY_BASES, ids);
 }
@@ -51,7 +53,9 @@ void SaveDataManager::SetLevelDropObjects(const std::vector<LevelDrops>& records
 }
 
 std::vector<std::string> SaveDataManager::LevelBuyObjects() { return GetListFromJson<std::string>(LEVEL_BUY_OBJECTS); }
-void SaveDataManager::SetLevelBuyObjects(const std::vector<std::string>& ids) { SaveListToJson(LEVEL_BUY_OBJECTS, ids); }
+void SaveDataManager::SetLevelBuyObjects(const std::vector<std::string>& ids) {
+    SaveListToJson(LEVEL_BUY_OBJECTS, ids);
+}
 
 std::vector<TowerLevel> SaveDataManager::TowerLevels() { return GetListFromJson<TowerLevel>(TOWER_LEVELS); }
 void SaveDataManager::SetTowerLevels(const std::vector<TowerLevel>& records) { SaveListToJson(TOWER_LEVELS, records); }

@@ -21,7 +21,8 @@ void SdlHaptics::Initialize() {
 }
 
 void SdlHaptics::Rumble(float strength, int milliseconds) {
-    if (device_ != nullptr && milliseconds > 0) SDL_HapticRumblePlay(device_, strength, static_cast<Uint32>(milliseconds));
+    if (device_ != nullptr && milliseconds > 0)
+        SDL_HapticRumblePlay(device_, strength, static_cast<Uint32>(milliseconds));
 }
 
 void SdlHaptics::Pop() { Rumble(0.8f, 25); }

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/haptics.h"
 
-struct _SDL_Haptic;
+struct _SDL_Haptic;  // NOLINT(bugprone-reserved-identifier): SDL's own name for SDL_Haptic
 
 namespace sf {
 

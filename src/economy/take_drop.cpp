@@ -27,7 +27,8 @@ void TakeDrop::Start() {
         CheckOpen(true);
     } else {
         const std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
-        const auto record = std::find_if(records.begin(), records.end(), [&](const LevelDrops& r) { return r.Id == id; });
+        const auto record =
+            std::find_if(records.begin(), records.end(), [&](const LevelDrops& r) { return r.Id == id; });
         if (record != records.end() && vaultManager != nullptr) {
             for (const StoreData& saved : record->Store) {
                 // A kind the catalogue no longer has cannot be counted; it is left out.

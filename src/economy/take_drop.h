@@ -23,15 +23,15 @@ class StoreUIElement;
 class TakeDrop : public Storable {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(TutorialCallback::Fields(), Field{"id", &TakeDrop::id, FieldRule::Unique},
-                          Field{"needDrops", &TakeDrop::needDrops},
-                          Field{"dropContainer", &TakeDrop::dropContainer},
-                          Field{"canvasTransform", &TakeDrop::canvasTransform},
-                          Field{"showOnNeedDrop", &TakeDrop::showOnNeedDrop}, Field{"dropPrefab", &TakeDrop::dropPrefab},
-                          Field{"isLockedOnLosePlayerBase", &TakeDrop::isLockedOnLosePlayerBase},
-                          Field{"vaultManager", &TakeDrop::vaultManager},
-                          Field{"showCanvasRadius", &TakeDrop::showCanvasRadius},
-                          Field{"playerMask", &TakeDrop::playerMask});
+        return sf::Fields(
+            TutorialCallback::Fields(), Field{"id", &TakeDrop::id, FieldRule::Unique},
+            Field{"needDrops", &TakeDrop::needDrops}, Field{"dropContainer", &TakeDrop::dropContainer},
+            Field{"canvasTransform", &TakeDrop::canvasTransform},
+            Field{"showOnNeedDrop", &TakeDrop::showOnNeedDrop}, Field{"dropPrefab", &TakeDrop::dropPrefab},
+            Field{"isLockedOnLosePlayerBase", &TakeDrop::isLockedOnLosePlayerBase},
+            Field{"vaultManager", &TakeDrop::vaultManager},
+            Field{"showCanvasRadius", &TakeDrop::showCanvasRadius},
+            Field{"playerMask", &TakeDrop::playerMask});
     }
 
     const std::string& Id() const { return id; }

@@ -1,7 +1,7 @@
 #pragma once
+#include "platform/assert.h"
 #include "platform/handle.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,16 +44,16 @@ public:
 
     /// Takes slot `index` (not 0), which must be retired or not made yet; slots made on the way are retired.
     HandleT AcquireAt(uint32_t index) {
-        assert(index != 0);
+        SF_ASSERT(index != 0, "slot 0 names nothing");
         if (index >= slots_.size()) slots_.resize(static_cast<std::size_t>(index) + 1);
-        assert(slots_[index].state == State::Retired);
+        SF_ASSERT(slots_[index].state == State::Retired, "taking a slot that is in use");
         return Revive(index);
     }
 
     /// Makes every handle to the live slot `index` stale; the slot is not reused until Recycle.
     void Retire(uint32_t index) {
         Slot& slot = slots_[index];
-        assert(slot.state == State::Live);
+        SF_ASSERT(slot.state == State::Live, "retiring a slot that is not live");
         slot.state = State::Retired;
         // The only place a generation moves on. It skips 0, which names nothing.
         if (++slot.generation == 0) slot.generation = 1;
@@ -62,7 +62,7 @@ public:
 
     /// Puts the retired slot `index` on the free list.
     void Recycle(uint32_t index) {
-        assert(index != 0 && slots_[index].state == State::Retired);
+        SF_ASSERT(index != 0 && slots_[index].state == State::Retired, "recycling a slot that was not retired");
         slots_[index].state = State::Free;
         free_.push_back(index);
     }
@@ -102,9 +102,15 @@ public:
     /// The handle naming slot `index` now (stale at once unless the slot is live).
     HandleT HandleOf(uint32_t index) const { return {index, slots_[index].generation}; }
 
-    /// The value of any slot below SlotCount, live or not; no check.
-    T& operator[](uint32_t index) { return slots_[index].value; }
-    const T& operator[](uint32_t index) const { return slots_[index].value; }
+    /// The value of any slot below SlotCount, live or not; only the bounds are checked, in debug builds.
+    T& operator[](uint32_t index) {
+        SF_ASSERT(index < slots_.size(), "slot index past the pool's end");
+        return slots_[index].value;
+    }
+    const T& operator[](uint32_t index) const {
+        SF_ASSERT(index < slots_.size(), "slot index past the pool's end");
+        return slots_[index].value;
+    }
 
     /// Slots made so far, slot 0 included: indices run from 1 to SlotCount() - 1.
     uint32_t SlotCount() const { return static_cast<uint32_t>(slots_.size()); }

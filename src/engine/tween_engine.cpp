@@ -1,12 +1,13 @@
 #include "engine/tween_engine.h"
 
 #include "engine/tween_vibration.h"
+#include "platform/assert.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/transform.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace sf {
@@ -31,7 +32,7 @@ Vec3 Xyz(Vec4 v) { return {v.x, v.y, v.z}; }
 
 float SanitizedSeconds(float seconds) { return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f; }
 
-void Refuse(const char* what) { std::fprintf(stderr, "stackfort: tween sequence: %s\n", what); }
+void Refuse(const char* what) { Log(LogLevel::Warning, "tween sequence: %s", what); }
 
 }  // namespace
 
@@ -77,70 +78,70 @@ using Record = TweenEngine::Record;
 void Begin(Record& r) {
     const bool relative = r.Has(kRelative);
     switch (r.kind) {
-    case TweenKind::Move:
-    case TweenKind::LocalMove: {
-        const Vec3 p = r.kind == TweenKind::Move ? r.transform().Position() : r.transform().LocalPosition();
-        r.from = Vec4(p, 0.0f);
-        if (relative) r.to += r.from;
-        break;
-    }
-    case TweenKind::MoveAxis:
-    case TweenKind::LocalMoveAxis: {
-        const Vec3 p =
-            r.kind == TweenKind::MoveAxis ? r.transform().Position() : r.transform().LocalPosition();
-        r.from.x = p[r.axis];
-        if (relative) r.to.x += r.from.x;
-        break;
-    }
-    case TweenKind::Rotate:
-    case TweenKind::LocalRotate: {
-        const Quat q = r.kind == TweenKind::Rotate ? r.transform().Rotation() : r.transform().LocalRotation();
-        r.from = ToVec4(q);
-        if (relative) r.to = ToVec4(glm::normalize(ToQuat(r.to)) * q);
-        break;
-    }
-    case TweenKind::RotateEuler:
-    case TweenKind::LocalRotateEuler: {
-        const bool world = r.kind == TweenKind::RotateEuler;
-        const Quat q = world ? r.transform().Rotation() : r.transform().LocalRotation();
-        if (relative && r.to.x == 0.0f && r.to.z == 0.0f) {
-            // Yaw is the outermost Euler angle, so adding to it turns the start about the vertical axis:
-            // one sine and cosine a frame, and no trip through Euler angles.
-            r.flags |= kYawTurn;
-            r.from = ToVec4(q);
-        } else if (relative) {
-            r.from = Vec4(ToEulerDegrees(q), 0.0f);
-            r.to += r.from;
-        } else {
-            r.kind = world ? TweenKind::Rotate : TweenKind::LocalRotate;
-            r.from = ToVec4(q);
-            r.to = ToVec4(EulerDegrees(Xyz(r.to)));
+        case TweenKind::Move:
+        case TweenKind::LocalMove: {
+            const Vec3 p = r.kind == TweenKind::Move ? r.transform().Position() : r.transform().LocalPosition();
+            r.from = Vec4(p, 0.0f);
+            if (relative) r.to += r.from;
+            break;
         }
-        break;
-    }
-    case TweenKind::Scale:
-        r.from = Vec4(r.transform().LocalScale(), 0.0f);
-        if (relative) r.to += r.from;
-        break;
-    case TweenKind::PunchScale:
-    case TweenKind::ShakeScale:
-        r.from = Vec4(r.transform().LocalScale(), 0.0f);
-        break;
-    case TweenKind::ColorAll:
-        r.from = r.color();
-        if (relative) r.to += r.from;
-        break;
-    case TweenKind::ColorAlpha:
-        r.from.x = r.color().w;
-        if (relative) r.to.x += r.from.x;
-        break;
-    case TweenKind::Float:
-        r.from.x = r.value();
-        if (relative) r.to.x += r.from.x;
-        break;
-    case TweenKind::Sequence:
-    case TweenKind::Callback:
-        break;
+        case TweenKind::MoveAxis:
+        case TweenKind::LocalMoveAxis: {
+            const Vec3 p =
+                r.kind == TweenKind::MoveAxis ? r.transform().Position() : r.transform().LocalPosition();
+            r.from.x = p[r.axis];
+            if (relative) r.to.x += r.from.x;
+            break;
+        }
+        case TweenKind::Rotate:
+        case TweenKind::LocalRotate: {
+            const Quat q = r.kind == TweenKind::Rotate ? r.transform().Rotation() : r.transform().LocalRotation();
+            r.from = ToVec4(q);
+            if (relative) r.to = ToVec4(glm::normalize(ToQuat(r.to)) * q);
+            break;
+        }
+        case TweenKind::RotateEuler:
+        case TweenKind::LocalRotateEuler: {
+            const bool world = r.kind == TweenKind::RotateEuler;
+            const Quat q = world ? r.transform().Rotation() : r.transform().LocalRotation();
+            if (relative && r.to.x == 0.0f && r.to.z == 0.0f) {
+                // Yaw is the outermost Euler angle, so adding to it turns the start about the vertical axis:
+                // one sine and cosine a frame, and no trip through Euler angles.
+                r.flags |= kYawTurn;
+                r.from = ToVec4(q);
+            } else if (relative) {
+                r.from = Vec4(ToEulerDegrees(q), 0.0f);
+                r.to += r.from;
+            } else {
+                r.kind = world ? TweenKind::Rotate : TweenKind::LocalRotate;
+                r.from = ToVec4(q);
+                r.to = ToVec4(EulerDegrees(Xyz(r.to)));
+            }
+            break;
+        }
+        case TweenKind::Scale:
+            r.from = Vec4(r.transform().LocalScale(), 0.0f);
+            if (relative) r.to += r.from;
+            break;
+        case TweenKind::PunchScale:
+        case TweenKind::ShakeScale:
+            r.from = Vec4(r.transform().LocalScale(), 0.0f);
+            break;
+        case TweenKind::ColorAll:
+            r.from = r.color();
+            if (relative) r.to += r.from;
+            break;
+        case TweenKind::ColorAlpha:
+            r.from.x = r.color().w;
+            if (relative) r.to.x += r.from.x;
+            break;
+        case TweenKind::Float:
+            r.from.x = r.value();
+            if (relative) r.to.x += r.from.x;
+            break;
+        case TweenKind::Sequence:
+        case TweenKind::Callback:
+            break;
     }
     r.flags |= kStarted;
 }
@@ -165,35 +166,35 @@ void Apply(const Record& r, float time) {
     const float e = EaseAt(r.ease, r.duration > 0.0f ? time / r.duration : 1.0f);
     const Vec4 v = r.from + (r.to - r.from) * e;
     switch (r.kind) {
-    case TweenKind::Move: r.transform().SetPosition(Xyz(v)); break;
-    case TweenKind::LocalMove: r.transform().SetLocalPosition(Xyz(v)); break;
-    case TweenKind::MoveAxis:
-        r.transform().SetPosition(WithAxis(r.transform().Position(), r.axis, v.x));
-        break;
-    case TweenKind::LocalMoveAxis:
-        r.transform().SetLocalPosition(WithAxis(r.transform().LocalPosition(), r.axis, v.x));
-        break;
-    case TweenKind::Rotate: r.transform().SetRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e)); break;
-    case TweenKind::LocalRotate:
-        r.transform().SetLocalRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e));
-        break;
-    case TweenKind::RotateEuler:
-    case TweenKind::LocalRotateEuler: {
-        const Quat q = r.Has(kYawTurn) ? glm::angleAxis(glm::radians(r.to.y * e), kUp) * ToQuat(r.from)
-                                       : EulerDegrees(Xyz(v));
-        if (r.kind == TweenKind::RotateEuler) r.transform().SetRotation(q);
-        else r.transform().SetLocalRotation(q);
-        break;
-    }
-    case TweenKind::Scale: r.transform().SetLocalScale(Xyz(v)); break;
-    case TweenKind::ColorAll: r.color() = v; break;
-    case TweenKind::ColorAlpha: r.color().w = v.x; break;
-    case TweenKind::Float: r.value() = v.x; break;
-    case TweenKind::PunchScale:
-    case TweenKind::ShakeScale:
-    case TweenKind::Sequence:
-    case TweenKind::Callback:
-        break;
+        case TweenKind::Move: r.transform().SetPosition(Xyz(v)); break;
+        case TweenKind::LocalMove: r.transform().SetLocalPosition(Xyz(v)); break;
+        case TweenKind::MoveAxis:
+            r.transform().SetPosition(WithAxis(r.transform().Position(), r.axis, v.x));
+            break;
+        case TweenKind::LocalMoveAxis:
+            r.transform().SetLocalPosition(WithAxis(r.transform().LocalPosition(), r.axis, v.x));
+            break;
+        case TweenKind::Rotate: r.transform().SetRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e)); break;
+        case TweenKind::LocalRotate:
+            r.transform().SetLocalRotation(glm::slerp(ToQuat(r.from), ToQuat(r.to), e));
+            break;
+        case TweenKind::RotateEuler:
+        case TweenKind::LocalRotateEuler: {
+            const Quat q = r.Has(kYawTurn) ? glm::angleAxis(glm::radians(r.to.y * e), kUp) * ToQuat(r.from)
+                                           : EulerDegrees(Xyz(v));
+            if (r.kind == TweenKind::RotateEuler) r.transform().SetRotation(q);
+            else r.transform().SetLocalRotation(q);
+            break;
+        }
+        case TweenKind::Scale: r.transform().SetLocalScale(Xyz(v)); break;
+        case TweenKind::ColorAll: r.color() = v; break;
+        case TweenKind::ColorAlpha: r.color().w = v.x; break;
+        case TweenKind::Float: r.value() = v.x; break;
+        case TweenKind::PunchScale:
+        case TweenKind::ShakeScale:
+        case TweenKind::Sequence:
+        case TweenKind::Callback:
+            break;
     }
 }
 
@@ -222,6 +223,8 @@ TweenHandle TweenEngine::Allocate() {
 }
 
 void TweenEngine::Release(uint32_t index) {
+    SF_ASSERT(index != 0 && index < records_.SlotCount() && !records_.IsFree(index),
+              "releasing a tween record that is already free");
     for (uint32_t c = records_[index].firstChild; c != 0;) {
         const uint32_t next = records_[c].nextSibling;
         records_.Recycle(c);
@@ -354,18 +357,20 @@ void TweenEngine::SetOnComplete(TweenHandle h, TweenCallback callback) {
 
 TweenEngine::Record* TweenEngine::Building(TweenHandle sequence, const char* action) {
     if (!Valid(sequence) || records_[sequence.index].kind != TweenKind::Sequence) {
-        std::fprintf(stderr, "stackfort: tween sequence: cannot %s: not a live sequence\n", action);
+        Log(LogLevel::Warning, "tween sequence: cannot %s: not a live sequence", action);
         return nullptr;
     }
     Record& s = records_[sequence.index];
     if (s.Has(kLocked)) {
-        std::fprintf(stderr, "stackfort: tween sequence: cannot %s: the sequence has already run\n", action);
+        Log(LogLevel::Warning, "tween sequence: cannot %s: the sequence has already run", action);
         return nullptr;
     }
     return &s;
 }
 
 void TweenEngine::AddChild(uint32_t sequence, uint32_t child) {
+    SF_ASSERT(sequence != 0 && sequence < records_.SlotCount() && child != 0 && child < records_.SlotCount(),
+              "adding a tween record past the pool to a sequence");
     Record& s = records_[sequence];
     Record& c = records_[child];
     c.parent = sequence;

@@ -63,7 +63,7 @@ public:
     void SetRelative(TweenHandle tween, bool relative);
     void SetOnComplete(TweenHandle tween, TweenCallback callback);
 
-    /// False (with a message on stderr) when refused; platform/tween.h gives the rules.
+    /// False (with a warning in the log) when refused; platform/tween.h gives the rules.
     bool Append(TweenHandle sequence, TweenHandle tween);
     bool Join(TweenHandle sequence, TweenHandle tween);
     bool AppendInterval(TweenHandle sequence, float seconds);

@@ -1,6 +1,7 @@
 // The hook lists and the frame loop: starts, physics steps, ticks, routines, tweens and subsystems, in order.
 #include "engine/tween_engine.h"
 #include "engine/world.h"
+#include "platform/assert.h"
 
 #include <algorithm>
 
@@ -62,6 +63,7 @@ void World::RunStarts() {
             return a->sequence_ < b->sequence_;
         });
         for (Component* c : startBatch_) {
+            SF_ASSERT(!c->started_, "a component is queued to start a second time");
             c->startQueued_ = false;
             c->started_ = true;
             if (c->type_->hooks & kHookTick) tickList_.Add(*c);

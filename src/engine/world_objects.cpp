@@ -2,6 +2,7 @@
 #include "engine/runtime.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
+#include "platform/assert.h"
 #include "platform/ref.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ void World::Attach(GameObject& object, std::unique_ptr<Component> component, con
 }
 
 void World::Awaken(Component& c) {
+    SF_ASSERT(!c.awoken_, "a component is awoken twice");
     c.scenePlace_ = static_cast<uint32_t>(sceneComponents_.size());
     sceneComponents_.push_back(&c);
     c.wasActive_ = ActiveAndEnabled(c);
@@ -225,6 +227,7 @@ void World::Release(GameObject& object) {
     object.transform_.SetParent(nullptr, false);
     // Its id reads as gone before its components are freed; the slot is reused only after.
     const uint32_t index = object.Id().index;
+    SF_ASSERT(objects_[index].get() == &object, "releasing an object that no longer holds its slot");
     objects_.Retire(index);
     objects_[index].reset();
     objects_.Recycle(index);

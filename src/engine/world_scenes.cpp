@@ -1,8 +1,8 @@
 // The scene registry: registering, loading and unloading scenes, and resetting the whole world.
 #include "engine/tween_engine.h"
 #include "engine/world.h"
+#include "platform/log.h"
 
-#include <cstdio>
 
 namespace sf {
 
@@ -12,7 +12,7 @@ bool World::HasScene(std::string_view name) const { return scenes_.contains(std:
 
 bool World::RequestSceneLoad(std::string_view name) {
     if (!HasScene(name)) {
-        std::fprintf(stderr, "stackfort: there is no scene named '%.*s'\n", static_cast<int>(name.size()), name.data());
+        Log(LogLevel::Warning, "there is no scene named '%.*s'", static_cast<int>(name.size()), name.data());
         return false;
     }
     requestedScene_ = name;

@@ -1,9 +1,9 @@
 // Template copying: Instantiate copies an object tree and points the copied Refs into the copy.
 #include "engine/runtime.h"
 #include "engine/world.h"
+#include "platform/log.h"
 #include "platform/ref.h"
 
-#include <cstdio>
 #include <unordered_map>
 
 namespace sf {
@@ -63,8 +63,8 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> copy = c->type_->clone(*c);
             if (!copy) {
-                std::fprintf(stderr, "stackfort: component %.*s on '%s' cannot be copied\n",
-                             static_cast<int>(c->type_->name.size()), c->type_->name.data(), from->name_.c_str());
+                Log(LogLevel::Error, "component %.*s on '%s' cannot be copied", static_cast<int>(c->type_->name.size()),
+                    c->type_->name.data(), from->name_.c_str());
                 continue;
             }
             context.components.emplace(c.get(), copy.get());

@@ -1,5 +1,7 @@
 #include "navigation/nav_crowd.h"
 
+#include "platform/assert.h"
+
 #include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>

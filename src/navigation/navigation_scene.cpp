@@ -1,6 +1,8 @@
 #include "navigation/navigation_scene.h"
 
 #include "engine/world.h"
+#include "platform/assert.h"
+#include "platform/log.h"
 #include "platform/object.h"
 #include "platform/transform.h"
 
@@ -71,6 +73,8 @@ void NavigationScene::Register(NavMeshAgent& agent) {
 
 void NavigationScene::Unregister(NavMeshAgent& agent) {
     if (agent.registration_ == NavMeshAgent::kNotRegistered) return;
+    SF_ASSERT(agent.registration_ < agents_.size() && agents_[agent.registration_].agent == &agent,
+              "an agent's registration names another agent's record");
     AgentRecord& record = agents_[agent.registration_];
     Leave(record);
     record = agents_.back();
@@ -84,7 +88,7 @@ const NavigationScene::AgentRecord* NavigationScene::RecordOf(const NavMeshAgent
 }
 
 void NavigationScene::Report(std::string problem) {
-    std::fprintf(stderr, "stackfort: navigation: %s\n", problem.c_str());
+    Log(LogLevel::Warning, "navigation: %s", problem.c_str());
     problems_.push_back(std::move(problem));
 }
 

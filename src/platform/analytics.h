@@ -84,9 +84,9 @@ public:
 /// The status as the services spell it: "Start", "Complete", "Fail".
 constexpr const char* ToString(ProgressionStatus status) {
     switch (status) {
-    case ProgressionStatus::Start: return "Start";
-    case ProgressionStatus::Complete: return "Complete";
-    case ProgressionStatus::Fail: return "Fail";
+        case ProgressionStatus::Start: return "Start";
+        case ProgressionStatus::Complete: return "Complete";
+        case ProgressionStatus::Fail: return "Fail";
     }
     return "Unknown";
 }

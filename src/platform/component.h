@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/assert.h"
 #include "platform/object_id.h"
 #include "platform/routine.h"
 
@@ -60,7 +61,11 @@ class Component {
 public:
     virtual ~Component() = default;
 
-    GameObject& gameObject() const { return *owner_; }
+    /// The object this component is attached to; there is none yet in the component's constructor.
+    GameObject& gameObject() const {
+        SF_ASSERT(owner_ != nullptr, "gameObject() of a component that is not attached yet");
+        return *owner_;
+    }
     Transform& transform() const;
     ObjectId objectId() const;
     const ComponentType& type() const { return *type_; }

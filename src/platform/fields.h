@@ -53,6 +53,11 @@ struct Field {
     Member Owner::*member;
     FieldRule rule = FieldRule::None;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class Owner, class Member>
+Field(std::string_view, Member Owner::*) -> Field<Owner, Member>;
+template <class Owner, class Member>
+Field(std::string_view, Member Owner::*, FieldRule) -> Field<Owner, Member>;
 
 namespace detail {
 template <class T>
@@ -86,5 +91,7 @@ struct EnumName {
     std::string_view name;
     E value;
 };
+template <class E>
+EnumName(std::string_view, E) -> EnumName<E>;
 
 }  // namespace sf

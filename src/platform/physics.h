@@ -119,8 +119,8 @@ public:
 
     /// Moves the body to `position` during the next physics step: a kinematic body sweeps there, pushing
     /// dynamic bodies in its way; a dynamic one is carried there by velocity for that one step, so walls and
-    /// other bodies stop it (a character that must not walk through barriers is such a body). The object's transform shows the new pose
-    /// from that step on. A later call before the step replaces the target.
+    /// other bodies stop it (a character that must not walk through barriers is such a body). The object's
+    /// transform shows the new pose from that step on. A later call before the step replaces the target.
     void MovePosition(Vec3 position);
     /// As MovePosition, for the rotation.
     void MoveRotation(Quat rotation);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/assert.h"
 #include "platform/object_id.h"
 
 #include <concepts>
@@ -51,7 +52,11 @@ public:
     /// The target, or null once it is destroyed (or never set).
     T* Get() const { return detail::IsAlive(runtime_, id_) ? target_ : nullptr; }
     T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T& operator*() const {
+        T* target = Get();
+        SF_ASSERT(target != nullptr, "dereferencing a Ref whose object is destroyed or was never set");
+        return *target;
+    }
     explicit operator bool() const { return Get() != nullptr; }
     ObjectId Id() const { return id_; }
 

@@ -48,8 +48,8 @@ void PlayerMoveController::AddToStore(const DropInfo* drop) {
 
 void PlayerMoveController::ShowLootLabel(const DropInfo* drop) {
     if (!lootEffectPrefab) return;
-    LootEffect& label = Instantiate(*lootEffectPrefab, transform().Position() + Vec3{0, 2, 0} + Random::InsideUnitSphere(),
-                                    kIdentity);
+    LootEffect& label = Instantiate(
+        *lootEffectPrefab, transform().Position() + Vec3{0, 2, 0} + Random::InsideUnitSphere(), kIdentity);
     Transform& at = label.transform();
     if (const Camera* view = camera.Get()) {
         const Quat rotation = view->transform().Rotation();

@@ -6,10 +6,9 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
+#include "platform/log.h"
 #include "platform/ui_widgets.h"
 #include "render/renderer.h"
-
-#include <iostream>
 
 namespace sf {
 
@@ -41,7 +40,7 @@ void RenderSystem::Render() {
         try {
             renderer_.SaveScreenshot(*screenshot_);
         } catch (const RenderError& e) {
-            std::cerr << "stackfort: " << e.what() << '\n';
+            Log(LogLevel::Error, "%s", e.what());
         }
         screenshot_.reset();
     }
@@ -59,7 +58,7 @@ SpriteId RenderSystem::SpriteFor(const Sprite& sprite) {
         try {
             it->second = renderer_.LoadSprite(Resolve(sprite.file));
         } catch (const RenderError& e) {
-            std::cerr << "stackfort: sprite '" << sprite.Name() << "': " << e.what() << '\n';
+            Log(LogLevel::Error, "sprite '%s': %s", sprite.Name().c_str(), e.what());
         }
     }
     return it->second;
@@ -71,7 +70,7 @@ ScreenEffectId RenderSystem::EffectFor(const ScreenMaterial& material) {
         try {
             it->second = renderer_.LoadScreenEffect(Resolve(material.shaderFile));
         } catch (const RenderError& e) {
-            std::cerr << "stackfort: screen effect: " << e.what() << '\n';
+            Log(LogLevel::Error, "screen effect: %s", e.what());
         }
     }
     return it->second;

@@ -2,6 +2,7 @@
 
 #include "device/render_error.h"
 #include "device/window.h"
+#include "platform/log.h"
 #include "render/scene_pass.h"
 #include "render/screen_pass.h"
 #include "render/sprite_textures.h"
@@ -21,8 +22,7 @@ Renderer::Renderer(Window& window, const RendererConfig& config)
       sprites_(std::make_unique<SpriteTextures>()),
       ui_(std::make_unique<UiPass>(config.fontFile)) {
     if (ui_->UsingFallbackFont())
-        std::fprintf(stderr, "warning: font %s cannot be read; using the built-in font\n",
-                     config.fontFile.string().c_str());
+        Log(LogLevel::Warning, "font %s cannot be read; using the built-in font", config.fontFile.string().c_str());
     ThrowOnGlError("renderer set-up");
 }
 

@@ -65,8 +65,8 @@ struct SqliteSettingsStore::Impl {
         if (ec) throw SettingsStoreError("cannot create the data folder " + folder.string() + ": " + ec.message());
 
         sqlite3* raw = nullptr;
-        const int rc =
-            sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(
+            file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
         // SQLite falls back to reading when the file is write-protected; a store that cannot save is an error.
@@ -207,7 +207,7 @@ float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) co
         const double stored = sqlite3_column_double(row, 0);
         // Converting a double beyond the float range is undefined; such a value reads as an infinity.
         constexpr float kInfinity = std::numeric_limits<float>::infinity();
-        if (std::fabs(stored) > double{std::numeric_limits<float>::max()})
+        if (std::fabs(stored) > static_cast<double>(std::numeric_limits<float>::max()))
             value = stored > 0 ? kInfinity : -kInfinity;
         else
             value = static_cast<float>(stored);
@@ -225,7 +225,7 @@ void SqliteSettingsStore::SetInt(std::string_view key, int32_t value) {
 
 void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
     // SQLite stores a NaN as NULL, which reads back as the default of any kind.
-    impl_->Upsert(key, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, double{value}); });
+    impl_->Upsert(key, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
 }
 
 void SqliteSettingsStore::DeleteKey(std::string_view key) {

@@ -18,10 +18,11 @@ class LevelUIController : public Component {
 public:
     static constexpr auto Fields() {
         using L = LevelUIController;
-        return sf::Fields(Field{"vaultManager", &L::vaultManager}, Field{"savePlayerBaseObject", &L::savePlayerBaseObject},
-                          Field{"recoveryPlayerBaseObject", &L::recoveryPlayerBaseObject},
-                          Field{"winContainer", &L::winContainer}, Field{"particlesOnWin", &L::particlesOnWin},
-                          Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton});
+        return sf::Fields(
+            Field{"vaultManager", &L::vaultManager}, Field{"savePlayerBaseObject", &L::savePlayerBaseObject},
+            Field{"recoveryPlayerBaseObject", &L::recoveryPlayerBaseObject},
+            Field{"winContainer", &L::winContainer}, Field{"particlesOnWin", &L::particlesOnWin},
+            Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton});
     }
 
     void Start() override;

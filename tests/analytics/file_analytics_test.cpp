@@ -21,7 +21,8 @@ TEST(FileEventAnalytics, EventsWaitInTheBufferUntilSentThenAppendOneLineEach) {
     {
         FileEventAnalytics events(folder.Path());
         events.ReportEvent("level_start", {{"level_number", 3}});
-        events.ReportEvent("level_finish", {{"level_number", 3}, {"result", std::string("win")}, {"time", 30}, {"death", 1}});
+        events.ReportEvent("level_finish",
+                           {{"level_number", 3}, {"result", std::string("win")}, {"time", 30}, {"death", 1}});
         EXPECT_EQ(events.BufferedCount(), 2u);
         EXPECT_EQ(ReadFile(file), "");
         events.SendNow();
@@ -49,15 +50,19 @@ TEST(FileProgressionAnalytics, EachCallAppendsItsLineAtOnce) {
     FileProgressionAnalytics progression(folder.Path());
     progression.Initialize();
     progression.ProgressionEvent(ProgressionStatus::Start, "level3", {{"level_number", 3}});
-    progression.ProgressionEvent(ProgressionStatus::Complete, "level3", {{"level_number", 3}, {"time", 30}, {"death", 0}});
-    progression.DesignEvent("upgrade_tower", {{"level", 3}, {"tower_name", std::string("Tower \"2\"")}, {"tower_level", 2}});
+    progression.ProgressionEvent(ProgressionStatus::Complete, "level3",
+                                 {{"level_number", 3}, {"time", 30}, {"death", 0}});
+    progression.DesignEvent("upgrade_tower",
+                            {{"level", 3}, {"tower_name", std::string("Tower \"2\"")}, {"tower_level", 2}});
     progression.DesignEvent("bad_bytes", {{"tower_name", std::string("T\xff")}});
     EXPECT_EQ(ReadFile(folder / FileProgressionAnalytics::kFileName),
               "{\"kind\":\"initialize\"}\n"
-              "{\"kind\":\"progression\",\"status\":\"Start\",\"progression\":\"level3\",\"fields\":{\"level_number\":3}}\n"
-              "{\"kind\":\"progression\",\"status\":\"Complete\",\"progression\":\"level3\",\"fields\":{\"level_number\":3,"
-              "\"time\":30,\"death\":0}}\n"
-              "{\"kind\":\"design\",\"id\":\"upgrade_tower\",\"fields\":{\"level\":3,\"tower_name\":\"Tower \\\"2\\\"\","
+              "{\"kind\":\"progression\",\"status\":\"Start\",\"progression\":\"level3\","
+              "\"fields\":{\"level_number\":3}}\n"
+              "{\"kind\":\"progression\",\"status\":\"Complete\",\"progression\":\"level3\","
+              "\"fields\":{\"level_number\":3,\"time\":30,\"death\":0}}\n"
+              "{\"kind\":\"design\",\"id\":\"upgrade_tower\","
+              "\"fields\":{\"level\":3,\"tower_name\":\"Tower \\\"2\\\"\","
               "\"tower_level\":2}}\n"
               "{\"kind\":\"design\",\"id\":\"bad_bytes\",\"fields\":{\"tower_name\":\"T\xef\xbf\xbd\"}}\n");
 }

@@ -86,7 +86,9 @@ TEST_F(AnalyticsControllerTest, TheEventIsSentBeforeTheProgressionEvent) {
     std::vector<std::string> order;
     struct OrderedEvents : EventAnalytics {
         std::vector<std::string>* order;
-        void ReportEvent(std::string_view name, const AnalyticsParams&) override { order->push_back(std::string(name)); }
+        void ReportEvent(std::string_view name, const AnalyticsParams&) override {
+            order->push_back(std::string(name));
+        }
         void SendNow() override { order->push_back("send"); }
     } orderedEvents;
     struct OrderedProgression : ProgressionAnalytics {

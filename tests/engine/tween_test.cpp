@@ -47,7 +47,7 @@ protected:
     void Step(int frames = 1) { Frames(frames, kDt); }
     TweenEngine& engine() { return world().Tweens(); }
     std::vector<std::string> log;
-    std::function<void()> Log(std::string what) {
+    std::function<void()> Log(const std::string& what) {
         return [this, what] { log.push_back(what); };
     }
 };
@@ -143,13 +143,13 @@ Vec4 V(Vec3 v) { return Vec4(v, 0.0f); }
 
 Vec4 Read(Reads what, const Transform& t, const Painted& p) {
     switch (what) {
-    case Reads::Position: return V(t.Position());
-    case Reads::LocalPosition: return V(t.LocalPosition());
-    case Reads::Rotation: return Canonical(t.Rotation());
-    case Reads::LocalRotation: return Canonical(t.LocalRotation());
-    case Reads::LocalScale: return V(t.LocalScale());
-    case Reads::Tint: return p.tint;
-    case Reads::Alpha: return Vec4(p.alpha);
+        case Reads::Position: return V(t.Position());
+        case Reads::LocalPosition: return V(t.LocalPosition());
+        case Reads::Rotation: return Canonical(t.Rotation());
+        case Reads::LocalRotation: return Canonical(t.LocalRotation());
+        case Reads::LocalScale: return V(t.LocalScale());
+        case Reads::Tint: return p.tint;
+        case Reads::Alpha: return Vec4(p.alpha);
     }
     return {};
 }

@@ -29,7 +29,8 @@ struct WriterRun {
 };
 
 // Starts the writer, kills it with SIGKILL after `lifetime`, and collects every acknowledgement it sent.
-WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSequence, std::chrono::microseconds lifetime) {
+WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSequence,
+                           std::chrono::microseconds lifetime) {
     int pipeFds[2];
     EXPECT_EQ(::pipe(pipeFds), 0);
     const std::string first = std::to_string(firstSequence);
@@ -67,13 +68,13 @@ std::optional<uint32_t> ReadSlot(const SqliteSettingsStore& store, int slot) {
     const std::string key = storm::KeyOf(slot);
     if (!store.HasKey(key)) return std::nullopt;
     switch (storm::KindOf(slot)) {
-    case storm::Kind::String: {
-        const auto sequence = storm::DecodeString(store.GetString(key));
-        EXPECT_TRUE(sequence.has_value()) << key << " holds a torn value";
-        return sequence;
-    }
-    case storm::Kind::Int: return static_cast<uint32_t>(store.GetInt(key, -1));
-    case storm::Kind::Float: return static_cast<uint32_t>(store.GetFloat(key, -1.0f));
+        case storm::Kind::String: {
+            const auto sequence = storm::DecodeString(store.GetString(key));
+            EXPECT_TRUE(sequence.has_value()) << key << " holds a torn value";
+            return sequence;
+        }
+        case storm::Kind::Int: return static_cast<uint32_t>(store.GetInt(key, -1));
+        case storm::Kind::Float: return static_cast<uint32_t>(store.GetFloat(key, -1.0f));
     }
     return std::nullopt;
 }
@@ -89,7 +90,8 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
     std::size_t totalAcknowledged = 0;
     for (int runIndex = 0; runIndex < kRuns; ++runIndex) {
         SCOPED_TRACE("run " + std::to_string(runIndex));
-        const WriterRun run = WriteUntilKilled(folder.Path(), nextSequence, std::chrono::microseconds(lifetimeUs(random)));
+        const WriterRun run =
+            WriteUntilKilled(folder.Path(), nextSequence, std::chrono::microseconds(lifetimeUs(random)));
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << "the writer stopped by itself";
         totalAcknowledged += run.acknowledged.size();
 
@@ -103,8 +105,9 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
             const std::optional<uint32_t> held = ReadSlot(store, slot);
             const bool isOld = held == lastAcknowledged[slot];
             const bool isInFlight = held == inFlight && storm::SlotOf(inFlight) == slot;
-            EXPECT_TRUE(isOld || isInFlight) << "slot " << slot << " holds " << (held ? std::to_string(*held) : "nothing")
-                                             << ", expected " << (lastAcknowledged[slot] ? std::to_string(*lastAcknowledged[slot]) : "nothing");
+            EXPECT_TRUE(isOld || isInFlight)
+                << "slot " << slot << " holds " << (held ? std::to_string(*held) : "nothing") << ", expected "
+                << (lastAcknowledged[slot] ? std::to_string(*lastAcknowledged[slot]) : "nothing");
             known[slot] = held;
         }
         nextSequence = inFlight + 1;

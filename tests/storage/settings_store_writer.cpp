@@ -22,9 +22,9 @@ int main(int argc, char** argv) {
         const int slot = sf::storm::SlotOf(sequence);
         const std::string key = sf::storm::KeyOf(slot);
         switch (sf::storm::KindOf(slot)) {
-        case sf::storm::Kind::String: store.SetString(key, sf::storm::StringValue(sequence)); break;
-        case sf::storm::Kind::Int: store.SetInt(key, static_cast<int32_t>(sequence)); break;
-        case sf::storm::Kind::Float: store.SetFloat(key, static_cast<float>(sequence)); break;
+            case sf::storm::Kind::String: store.SetString(key, sf::storm::StringValue(sequence)); break;
+            case sf::storm::Kind::Int: store.SetInt(key, static_cast<int32_t>(sequence)); break;
+            case sf::storm::Kind::Float: store.SetFloat(key, static_cast<float>(sequence)); break;
         }
         store.Flush();
         if (!store.LastError().empty()) {
