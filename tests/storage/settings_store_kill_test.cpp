@@ -80,7 +80,11 @@ std::optional<uint32_t> ReadSlot(const SqliteSettingsStore& store, int slot) {
 }
 
 TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
+    // At least kRuns kills, and more (up to kMaxRuns) while too few writes have been acknowledged, as in
+    // sanitizer builds, whose writer starts and writes several times slower.
     constexpr int kRuns = 30;
+    constexpr int kMaxRuns = 300;
+    constexpr std::size_t kEnoughAcknowledged = 1000;
     test::TempFolder folder;
     std::mt19937 random(20261223);
     std::uniform_int_distribution<int> lifetimeUs(0, 60000);
@@ -88,7 +92,8 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
     std::array<std::optional<uint32_t>, storm::kSlots> known{};  // what each slot held after the last run
     uint32_t nextSequence = 0;
     std::size_t totalAcknowledged = 0;
-    for (int runIndex = 0; runIndex < kRuns; ++runIndex) {
+    for (int runIndex = 0; runIndex < kRuns || (totalAcknowledged <= kEnoughAcknowledged && runIndex < kMaxRuns);
+         ++runIndex) {
         SCOPED_TRACE("run " + std::to_string(runIndex));
         const WriterRun run =
             WriteUntilKilled(folder.Path(), nextSequence, std::chrono::microseconds(lifetimeUs(random)));
@@ -113,7 +118,7 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
         nextSequence = inFlight + 1;
     }
     // The kills must have landed while writing, or the test proved nothing.
-    EXPECT_GT(totalAcknowledged, 1000u);
+    EXPECT_GT(totalAcknowledged, kEnoughAcknowledged);
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((folder / SqliteSettingsStore::kFileName).c_str(), &db), SQLITE_OK);
