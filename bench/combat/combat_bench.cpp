@@ -42,11 +42,13 @@ template <class C, class V>
 void SetField(C& component, std::string_view name, const V& value) {
     std::apply(
         [&](const auto&... field) {
-            ([&] {
-                using Member = std::remove_reference_t<decltype(component.*(field.member))>;
-                if constexpr (std::is_assignable_v<Member&, const V&>)
-                    if (field.name == name) component.*(field.member) = value;
-            }(), ...);
+            (
+                [&] {
+                    using Member = std::remove_reference_t<decltype(component.*(field.member))>;
+                    if constexpr (std::is_assignable_v<Member&, const V&>)
+                        if (field.name == name) component.*(field.member) = value;
+                }(),
+                ...);
         },
         C::Fields());
 }
@@ -83,7 +85,8 @@ private:
     Runtime runtime_;  // last, so it ends first, while what it points at still exists
 };
 
-/// Runs the benchmark's frames one by one, timing each, and reports the median, p99 and allocations per frame.
+/// Runs the benchmark's frames one by one, timing each, and reports the median, p99 and allocations per
+/// frame.
 void MeasureFrames(benchmark::State& state) {
     std::vector<double> micros;
     micros.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -91,16 +94,20 @@ void MeasureFrames(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         Runtime::Current().world().RunFrame(kFrame);
-        const auto spent = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
+        const auto spent =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
         micros.push_back(spent.count());
         state.SetIterationTime(spent.count() * 1e-6);
     }
     const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
     std::sort(micros.begin(), micros.end());
-    const auto at = [&](double q) { return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))]; };
+    const auto at = [&](double q) {
+        return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+    };
     state.counters["median_us"] = at(0.5);
     state.counters["p99_us"] = at(0.99);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(micros.size());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(micros.size());
 }
 
 // Level 3 as a player who stands still at the start sees it after 130 s: waves of five grunts, the one tower
@@ -151,7 +158,8 @@ void BM_CrowdedFight(benchmark::State& state) {
         const WalkableEnemy& grunt = *game.Template("Grunt").GetComponent<WalkableEnemy>();
         std::vector<WalkableEnemy*> crowd;
         for (int i = 0; i < 500; ++i) {
-            const Vec3 at{-15.0f + 1.5f * static_cast<float>(i % 20), 0.0f, 10.0f + 4.5f * static_cast<float>(i / 20)};
+            const Vec3 at{-15.0f + 1.5f * static_cast<float>(i % 20), 0.0f,
+                          10.0f + 4.5f * static_cast<float>(i / 20)};
             WalkableEnemy& enemy = Instantiate(grunt, at, Quat{1, 0, 0, 0});
             SetField<WalkableEnemy>(enemy, "hp", 1e9f);
             enemy.SetTarget(keep);
@@ -159,7 +167,8 @@ void BM_CrowdedFight(benchmark::State& state) {
         }
         const Bullet& arrow = *game.Template("Arrow").GetComponent<Bullet>();
         for (int i = 0; i < 200; ++i) {
-            Bullet& shot = Instantiate(arrow, {-10.0f + 0.1f * static_cast<float>(i), 2.0f, -4.0f}, Quat{1, 0, 0, 0});
+            Bullet& shot =
+                Instantiate(arrow, {-10.0f + 0.1f * static_cast<float>(i), 2.0f, -4.0f}, Quat{1, 0, 0, 0});
             SetField(shot, "moveSpeed", 0.5f);
             shot.SetTarget(*crowd[crowd.size() - 1 - static_cast<std::size_t>(i)], 1.0f);
         }

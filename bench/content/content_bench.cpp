@@ -3,7 +3,6 @@
 #include "content/content_loader.h"
 #include "content/type_registry.h"
 #include "engine/runtime.h"
-#include "engine/runtime.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"
 #include "platform/scene.h"
@@ -40,10 +39,11 @@ std::vector<ContentSource> SceneOf(int count) {
     std::string objects;
     for (int i = 0; i < count; ++i) {
         if (!objects.empty()) objects += ",";
-        objects += R"({"name": "W)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i) +
-                   R"(, 0, 0], "components": [{"type": "Walker", "speed": 2, "tint": "#ff8000", "target": ")" +
-                   (i == 0 ? std::string(".") : Numbered("W", i - 1)) +
-                   R"(", "path": [[0, 0, 0], [1, 0, 1]]}], "children": [{"name": "Body"}]})";
+        objects +=
+            R"({"name": "W)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i) +
+            R"(, 0, 0], "components": [{"type": "Walker", "speed": 2, "tint": "#ff8000", "target": ")" +
+            (i == 0 ? std::string(".") : Numbered("W", i - 1)) +
+            R"(", "path": [[0, 0, 0], [1, 0, 1]]}], "children": [{"name": "Body"}]})";
         if (i % 10 == 0)
             objects += R"(, {"template": "Post", "name": "P)" + std::to_string(i) +
                        R"(", "overrides": {"Top": {"Walker": {"speed": 3}}}})";

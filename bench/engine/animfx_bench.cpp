@@ -2,7 +2,6 @@
 // nothing.
 #include "allocation_counter.h"
 #include "engine/runtime.h"
-#include "engine/runtime.h"
 #include "platform/animator.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
@@ -86,8 +85,9 @@ void BM_ParticleFrame(benchmark::State& state) {
         particles = draws.Items().size();
     }
     state.counters["particles"] = static_cast<double>(particles);
-    state.counters["ns_per_particle"] = benchmark::Counter(
-        static_cast<double>(particles), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_particle"] =
+        benchmark::Counter(static_cast<double>(particles),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_ParticleFrame)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
@@ -109,8 +109,10 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     auto frame = [&](uint64_t i) {
         figures[i % figures.size()]->SetTrigger("Attack");
         ParticleSystem& s = *smoke[i % smoke.size()];
-        if (i % 2 == 0) s.Stop();  // stopping and playing again reuses the pool
-        else s.Play();
+        if (i % 2 == 0)
+            s.Stop();  // stopping and playing again reuses the pool
+        else
+            s.Play();
         Runtime::Current().world().RunFrame(kFrame);
         draws.Clear();
         CollectParticleDraws(draws);

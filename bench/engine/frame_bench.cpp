@@ -1,7 +1,6 @@
 // The runtime's own cost per frame: ticking components, waiting routines, and what a steady frame allocates.
 #include "allocation_counter.h"
 #include "engine/runtime.h"
-#include "engine/runtime.h"
 #include "platform/event.h"
 #include "platform/scene.h"
 
@@ -49,8 +48,8 @@ void BM_FrameWithTickingComponents(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](GameObject& o) { o.AddComponent<Mover>(); });
     for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_FrameWithTickingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -83,7 +82,8 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         changed.AddListener<&Pulse::OnChanged>(&p);
         (void)p.StartRoutine(p.EveryFrame());
     });
-    for (int i = 0; i < 10; ++i) Runtime::Current().world().RunFrame(kFrame);  // warm-up: scratch space grows once
+    for (int i = 0; i < 10; ++i)
+        Runtime::Current().world().RunFrame(kFrame);  // warm-up: scratch space grows once
     const uint64_t before = bench::AllocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -101,7 +101,8 @@ void BM_StartRoutineAllocations(benchmark::State& state) {
     Runtime runtime;
     Populate(1, [](GameObject& o) { o.AddComponent<Sleeper>(); });
     auto* sleeper = FindObjectOfType<Sleeper>();
-    for (int i = 0; i < 64; ++i) Runtime::Current().world().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
+    for (int i = 0; i < 64; ++i)
+        Runtime::Current().world().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
     const uint64_t before = bench::AllocationCount();
     uint64_t starts = 0;
     for (auto _ : state) {

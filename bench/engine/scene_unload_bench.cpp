@@ -1,6 +1,5 @@
 // Unloading a scene: every object's hooks, routines and list entries go in time linear in the object count.
 #include "engine/runtime.h"
-#include "engine/runtime.h"
 #include "platform/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -28,7 +27,8 @@ void BM_UnloadScene(benchmark::State& state) {
         for (int i = 0; i < objects; i += kChildrenPerRoot + 1) {
             GameObject& root = CreateObject("root");
             root.AddComponent<Spinner>();
-            for (int c = 0; c < kChildrenPerRoot; ++c) CreateObject("child", &root.transform()).AddComponent<Idle>();
+            for (int c = 0; c < kChildrenPerRoot; ++c)
+                CreateObject("child", &root.transform()).AddComponent<Idle>();
         }
     });
     world.RegisterScene("Empty", [] {});
@@ -39,9 +39,9 @@ void BM_UnloadScene(benchmark::State& state) {
         state.ResumeTiming();
         world.LoadSceneNow("Empty");
     }
-    state.counters["ns_per_object"] = benchmark::Counter(static_cast<double>(objects),
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+    state.counters["ns_per_object"] =
+        benchmark::Counter(static_cast<double>(objects),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     world.Reset();
 }
 BENCHMARK(BM_UnloadScene)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

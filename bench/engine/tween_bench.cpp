@@ -1,7 +1,6 @@
 // The tween engine's cost per running tween, and what starting a tween allocates once the pools are warm.
 #include "allocation_counter.h"
 #include "engine/runtime.h"
-#include "engine/runtime.h"
 #include "engine/tween_engine.h"
 #include "platform/scene.h"
 #include "platform/tween.h"

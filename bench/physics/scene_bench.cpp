@@ -2,7 +2,6 @@
 // game-facing query costs over the world's own, and that a steady frame allocates nothing.
 #include "allocation_counter.h"
 #include "engine/runtime.h"
-#include "engine/runtime.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -182,8 +181,9 @@ void BM_TowerSearches(benchmark::State& state) {
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
         for (Vec3 tower : level.towers) {
-            found += gameFacing ? Physics::OverlapSphere(tower, 8.0f, colliders, enemies)
-                                : Runtime::Current().physics().Bodies().OverlapSphere(tower, 8.0f, enemies, handles);
+            found += gameFacing
+                         ? Physics::OverlapSphere(tower, 8.0f, colliders, enemies)
+                         : Runtime::Current().physics().Bodies().OverlapSphere(tower, 8.0f, enemies, handles);
         }
         searches += static_cast<int64_t>(level.towers.size());
     }

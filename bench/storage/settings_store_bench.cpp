@@ -33,8 +33,9 @@ class PickupValues {
 public:
     PickupValues() {
         for (int count = 1; count <= 64; ++count)
-            values_.push_back(R"({"Elements":[{"Count":)" + std::to_string(count) +
-                              R"(,"DropName":"Wood"},{"Count":4,"DropName":"Stone"},{"Count":1,"DropName":"Gold"}]})");
+            values_.push_back(
+                R"({"Elements":[{"Count":)" + std::to_string(count) +
+                R"(,"DropName":"Wood"},{"Count":4,"DropName":"Stone"},{"Count":1,"DropName":"Gold"}]})");
     }
     const std::string& Next() { return values_[next_++ % values_.size()]; }
 
@@ -46,7 +47,8 @@ private:
 std::filesystem::path FreshFolder(const char* name) {
     const char* root = std::getenv("STACKFORT_BENCH_DIR");
     std::filesystem::path folder =
-        std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) / "stackfort-bench" / name;
+        std::filesystem::path(root ? root : std::filesystem::temp_directory_path().string()) /
+        "stackfort-bench" / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -87,8 +89,9 @@ public:
         sqlite3_open((folder / "raw.sqlite").c_str(), &db_);
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
         if (!autoCheckpoint) sqlite3_wal_autocheckpoint(db_, 0);
-        sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(
+            db_, "CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+            nullptr, nullptr, nullptr);
         sqlite3_prepare_v2(db_,
                            "INSERT INTO settings(key, value) VALUES(?1, ?2) "
                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -196,7 +199,7 @@ void BM_SaveDataManagerSetPlayerStore(benchmark::State& state) {
     Runtime runtime;
     SqliteSettingsStore store(FreshFolder("manager"));
     Runtime::Current().services().SetSettings(&store);
-    std::vector<StoreData> carried = {{12, "Wood"}, {4, "Stone"}, {1, "Gold"},
+    std::vector<StoreData> carried = {{12, "Wood"}, {4, "Stone"},   {1, "Gold"},
                                       {7, "Iron"},  {3, "Crystal"}, {25, "Coin"}};
     Samples samples("");
     for (auto _ : state) {

@@ -8,7 +8,8 @@ namespace sf {
 
 nlohmann::ordered_json ToJson(const AnalyticsParams& params) {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : params) std::visit([&object, &k = key](const auto& v) { object[k] = v; }, value);
+    for (const auto& [key, value] : params)
+        std::visit([&object, &k = key](const auto& v) { object[k] = v; }, value);
     return object;
 }
 
@@ -20,9 +21,11 @@ std::ofstream OpenForAppend(const std::filesystem::path& folder, const char* fil
     const std::filesystem::path file = folder / fileName;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) throw std::runtime_error("cannot create the data folder " + folder.string() + ": " + ec.message());
+    if (ec)
+        throw std::runtime_error("cannot create the data folder " + folder.string() + ": " + ec.message());
     std::ofstream out(file, std::ios::binary | std::ios::app);
-    if (!out) throw std::runtime_error("cannot open analytics file " + file.string() + ": " + std::strerror(errno));
+    if (!out)
+        throw std::runtime_error("cannot open analytics file " + file.string() + ": " + std::strerror(errno));
     return out;
 }
 

@@ -29,7 +29,7 @@ public:
     struct Call {
         enum class Kind { Initialize, Progression, Design } kind;
         ProgressionStatus status = ProgressionStatus::Start;  // Progression only
-        std::string text;                                      // the progression text, or the design event's id
+        std::string text;  // the progression text, or the design event's id
         AnalyticsParams fields;
         bool operator==(const Call&) const = default;
     };

@@ -22,11 +22,11 @@ namespace {
 
 constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node before it lets the swing happen
 constexpr float kArrived = 0.4f;
-constexpr double kClickDelay = 1.5;       // a person looks at the win panel before tapping it
-constexpr float kThreatRadius = 3.0f;     // an enemy this close is dealt with before anything else
-constexpr float kFacedRadius = 5.0f;      // an enemy that has stopped to fight the player, seen this far
-constexpr float kStrikeStandOff = 1.3f;   // the swing reaches about 2 m; step in a little closer
-constexpr float kLowHealth = 0.35f;       // below this share of its health the bot backs off from a fight
+constexpr double kClickDelay = 1.5;      // a person looks at the win panel before tapping it
+constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with before anything else
+constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
+constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
+constexpr float kLowHealth = 0.35f;      // below this share of its health the bot backs off from a fight
 
 float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
@@ -189,7 +189,8 @@ Vec2 Autoplay::Steer(double now) {
     if (const Enemy* enemy = Threat(*player)) return Fight(*player, *enemy);
 
     if (Portal* portal = ActivePortal()) {
-        const Vec3 stop = NextStop(player->gameObject(), portal->transform().Position(), &portal->gameObject());
+        const Vec3 stop =
+            NextStop(player->gameObject(), portal->transform().Position(), &portal->gameObject());
         return Unstick(Toward(at, stop), at, now);
     }
     TakeDrop* point = ChoosePoint(*player);
@@ -217,7 +218,8 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
     bool harvest = false;
     if (!carryingAll) {
         for (Drop* drop : FindObjectsOfType<Drop>()) {
-            if (drop->transform().Parent() != nullptr || StillToGather(point, player, drop->GetDropInfo()) <= 0)
+            if (drop->transform().Parent() != nullptr ||
+                StillToGather(point, player, drop->GetDropInfo()) <= 0)
                 continue;
             if (const float d = FlatDistance(at, drop->transform().Position()); d < best) {
                 best = d;

@@ -38,7 +38,7 @@ private:
     double stillAtPointSince_ = -1.0;
     float fullHp_ = 0.0f;  // the bar at its fullest, as the bot has seen it
     Ref<PlayerMoveController> player_;
-    Vec3 home_{0.0f};      // where the player stood when the bot first saw it in this level
+    Vec3 home_{0.0f};  // where the player stood when the bot first saw it in this level
     // An attack on the headquarters asks for one more tower level; which point gets it is kept until it is
     // bought, so the bot does not wander between half-paid upgrades.
     bool upgradeWanted_ = false;

@@ -1,7 +1,7 @@
 #include "app/bot_route.h"
 
-#include "items/drop.h"
 #include "economy/open_location_trigger.h"
+#include "items/drop.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 

@@ -42,12 +42,14 @@ const char* UsageText() {
            "options:\n"
            "  --headless           no window; frames advance by a fixed delta as fast as the machine allows\n"
            "  --frames N           stop after N frames\n"
-           "  --data-dir DIR       where the save and analytics files live (default: the per-user data folder)\n"
+           "  --data-dir DIR       where the save and analytics files live (default: the per-user data "
+           "folder)\n"
            "  --content DIR        level content to load (default: the bundled content)\n"
            "  --screenshot FILE    write a PNG of the last frame\n"
            "  --size WxH           window size in pixels (default 540x960, portrait)\n"
            "  --seed N             seed of the game's random numbers (default 1)\n"
-           "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next level\n"
+           "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next "
+           "level\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n";
 }
@@ -59,7 +61,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         command.kind = Command::Kind::Save;
         i = 1;
     } else if (!args.empty() && args[0] == "content") {
-        if (args.size() < 2 || args[1] != "check") return {std::nullopt, "content: the only sub-command is 'check'"};
+        if (args.size() < 2 || args[1] != "check")
+            return {std::nullopt, "content: the only sub-command is 'check'"};
         command.kind = Command::Kind::ContentCheck;
         i = 2;
     }
@@ -104,7 +107,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             const auto x = v->find('x');
             int w = 0, h = 0;
             if (x == std::string::npos || !ParseNumber(std::string_view(*v).substr(0, x), w) ||
-                !ParseNumber(std::string_view(*v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+                !ParseNumber(std::string_view(*v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 ||
+                h > 8192)
                 return {std::nullopt, "--size wants WIDTHxHEIGHT between 64 and 8192, not '" + *v + "'"};
             command.options.width = w;
             command.options.height = h;

@@ -21,8 +21,8 @@ struct GameOptions {
     int width = 540;
     int height = 960;
     unsigned long long seed = 1;
-    bool autoplay = false;   // a bot steers the joystick
-    std::string script;      // a joystick script steers it
+    bool autoplay = false;  // a bot steers the joystick
+    std::string script;     // a joystick script steers it
     StopCondition until;
 };
 

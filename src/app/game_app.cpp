@@ -155,10 +155,11 @@ InputFrame Session::NextInput(const InputFrame& fromWindow, Vec2 screenPx) {
     input.move = bot_ ? bot_->Steer(Clock::Now()) : script_->StickAt(Clock::Now());
     // Show the stick the way a thumb would hold it, low in the middle of the screen.
     const float radius = screenPx.y * 0.06f;
-    input.joystick = {.active = glm::length(input.move) > 0.0f,
-                      .origin = {screenPx.x * 0.5f, screenPx.y * 0.8f},
-                      .knob = {screenPx.x * 0.5f + input.move.x * radius, screenPx.y * 0.8f - input.move.y * radius},
-                      .radius = radius};
+    input.joystick = {
+        .active = glm::length(input.move) > 0.0f,
+        .origin = {screenPx.x * 0.5f, screenPx.y * 0.8f},
+        .knob = {screenPx.x * 0.5f + input.move.x * radius, screenPx.y * 0.8f - input.move.y * radius},
+        .radius = radius};
     return input;
 }
 
@@ -191,7 +192,8 @@ int Session::Run() {
     std::unique_ptr<RenderSystem> renderSystem;
     if (!options_.headless) {
         try {
-            window = std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
+            window =
+                std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
             renderer = std::make_unique<Renderer>(*window);
             renderSystem = std::make_unique<RenderSystem>(*window, *renderer, contentFolder);
         } catch (const RenderError& e) {
@@ -222,12 +224,14 @@ int Session::Run() {
             if (fromWindow.pauseChanged) world.SetPaused(*fromWindow.pauseChanged);
         }
         const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};
-        Input::SetCurrent(NextInput(fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)}));
+        Input::SetCurrent(
+            NextInput(fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)}));
 
         float delta = kHeadlessFrameSeconds;
         if (renderSystem) {
             const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
-            if (lastFrame && !options_.screenshot.empty()) renderSystem->RequestScreenshot(options_.screenshot);
+            if (lastFrame && !options_.screenshot.empty())
+                renderSystem->RequestScreenshot(options_.screenshot);
             const auto now = SteadyClock::now();
             delta = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
             last = now;
@@ -258,28 +262,26 @@ int Session::Run() {
 
 int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err) {
     switch (command.kind) {
-    case Command::Kind::Help:
-        out << UsageText();
-        return 0;
-    case Command::Kind::Save: {
-        const auto folder = DataFolder(command.options, err);
-        if (!folder) return 1;
-        Runtime runtime;
-        return RunSaveTool(command.rest, *folder, out, err);
-    }
-    case Command::Kind::ContentCheck: {
-        if (command.rest.size() > 1) {
-            err << "stackfort: content check takes at most one folder\n";
-            return 2;
+        case Command::Kind::Help: out << UsageText(); return 0;
+        case Command::Kind::Save: {
+            const auto folder = DataFolder(command.options, err);
+            if (!folder) return 1;
+            Runtime runtime;
+            return RunSaveTool(command.rest, *folder, out, err);
         }
-        TypeRegistry types;
-        RegisterGameTypes(types);
-        Runtime runtime;
-        const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options) : std::filesystem::path(command.rest[0]);
-        return RunContentCheck(dir, types, out, err);
-    }
-    case Command::Kind::Play:
-        return Session(command.options, out, err).Run();
+        case Command::Kind::ContentCheck: {
+            if (command.rest.size() > 1) {
+                err << "stackfort: content check takes at most one folder\n";
+                return 2;
+            }
+            TypeRegistry types;
+            RegisterGameTypes(types);
+            Runtime runtime;
+            const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options)
+                                                                   : std::filesystem::path(command.rest[0]);
+            return RunContentCheck(dir, types, out, err);
+        }
+        case Command::Kind::Play: return Session(command.options, out, err).Run();
     }
     return 2;
 }

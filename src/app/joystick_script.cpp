@@ -6,7 +6,8 @@
 
 namespace sf {
 
-std::optional<JoystickScript> JoystickScript::Parse(std::string_view text, std::string_view name, std::string& error) {
+std::optional<JoystickScript> JoystickScript::Parse(std::string_view text, std::string_view name,
+                                                    std::string& error) {
     JoystickScript script;
     std::istringstream lines{std::string(text)};
     std::string line;

@@ -25,7 +25,8 @@ public:
     };
 
     /// Parses a script's text; `name` is used in error messages ("file:line: ...").
-    static std::optional<JoystickScript> Parse(std::string_view text, std::string_view name, std::string& error);
+    static std::optional<JoystickScript> Parse(std::string_view text, std::string_view name,
+                                               std::string& error);
     static std::optional<JoystickScript> Load(const std::filesystem::path& file, std::string& error);
 
     /// Where the stick is at game time `seconds` (at rest before the first step).

@@ -42,8 +42,8 @@ std::string RunSummary(int enemiesKilled) {
     std::snprintf(line, sizeof line,
                   "level %d, scene \"%s\", %.1f s, %d deaths, %d items carried, %d deposit points completed, "
                   "%d enemies killed, %d towers, %s",
-                  SaveDataManager::LastLevel(), ActiveSceneName().c_str(), Clock::Now(), deaths, carried, completed,
-                  enemiesKilled, towers, HeadquartersShare().c_str());
+                  SaveDataManager::LastLevel(), ActiveSceneName().c_str(), Clock::Now(), deaths, carried,
+                  completed, enemiesKilled, towers, HeadquartersShare().c_str());
     return line;
 }
 

@@ -17,7 +17,8 @@ namespace {
 using Kind = SaveDataManager::Kind;
 using KeyInfo = SaveDataManager::KeyInfo;
 
-constexpr const char* kUsage = "usage: stackfort save show | reset [--all] | set KEY VALUE [--data-dir DIR]\n";
+constexpr const char* kUsage =
+    "usage: stackfort save show | reset [--all] | set KEY VALUE [--data-dir DIR]\n";
 
 // The game's static classes reach the store through Services; the tool points them at its own for a while.
 class InstalledStore {
@@ -40,7 +41,8 @@ const KeyInfo* FindKey(std::string_view key) {
 
 std::string KeyList() {
     std::string list;
-    for (const KeyInfo& info : SaveDataManager::Keys) list += (list.empty() ? "" : ", ") + std::string(info.key);
+    for (const KeyInfo& info : SaveDataManager::Keys)
+        list += (list.empty() ? "" : ", ") + std::string(info.key);
     return list;
 }
 
@@ -77,7 +79,8 @@ std::string Describe(const SettingsStore& store, const KeyInfo& info) {
             if (!store.HasKey(key)) return "(not set; " + reads + ")";
             const int32_t value = store.GetInt(key, 0);
             if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; " + reads + ")";
-            if (!SaveDataManager::IsValidLevel(value)) return std::to_string(value) + " (below 1; " + reads + ")";
+            if (!SaveDataManager::IsValidLevel(value))
+                return std::to_string(value) + " (below 1; " + reads + ")";
             return std::to_string(value);
         }
         case Kind::Float: {
@@ -101,7 +104,8 @@ std::string Describe(const SettingsStore& store, const KeyInfo& info) {
 }
 
 int Show(const SettingsStore& store, std::ostream& out) {
-    for (const KeyInfo& info : SaveDataManager::Keys) out << info.key << " = " << Describe(store, info) << '\n';
+    for (const KeyInfo& info : SaveDataManager::Keys)
+        out << info.key << " = " << Describe(store, info) << '\n';
     return 0;
 }
 
@@ -143,7 +147,8 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
         case Kind::Float: {
             float fraction = 0.0f;
             if (!ParseWhole(text, fraction) || !SaveDataManager::IsValidHpFraction(fraction)) {
-                err << "stackfort save: " << key << " wants a health fraction from 0 to 1, not '" << text << "'\n";
+                err << "stackfort save: " << key << " wants a health fraction from 0 to 1, not '" << text
+                    << "'\n";
                 return 2;
             }
             (key == SaveDataManager::PLAYER_HP ? SaveDataManager::SetPlayerHp
@@ -181,7 +186,8 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
 
 }  // namespace
 
-int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std::ostream& out, std::ostream& err) {
+int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std::ostream& out,
+                std::ostream& err) {
     InstalledStore installed(store);
     const std::string command = args.empty() ? std::string() : args[0];
     if (command == "show" && args.size() == 1) return Show(store, out);
@@ -205,8 +211,8 @@ int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std:
     return 2;
 }
 
-int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder, std::ostream& out,
-                std::ostream& err) {
+int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder,
+                std::ostream& out, std::ostream& err) {
     try {
         SqliteSettingsStore store(dataFolder);
         const int result = RunSaveTool(args, store, out, err);

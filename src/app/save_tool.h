@@ -16,10 +16,11 @@ class SettingsStore;
 ///     set KEY VALUE      checks VALUE against the key's kind and record layout, then writes it
 /// A bad command, key or value is reported on `err`, naming it, and changes nothing.
 /// Returns 0 on success, 2 for a bad command, key or value, 1 when the store could not be opened or written.
-int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder, std::ostream& out,
-                std::ostream& err);
+int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder,
+                std::ostream& out, std::ostream& err);
 
 /// The same against a store the caller opened (tests use an in-memory one). Never returns 1.
-int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std::ostream& out, std::ostream& err);
+int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std::ostream& out,
+                std::ostream& err);
 
 }  // namespace sf

@@ -16,14 +16,16 @@ namespace sf {
 
 void BuildTower::Start() {
     const std::vector<TowerLevel> records = SaveDataManager::TowerLevels();
-    const auto record = std::find_if(records.begin(), records.end(), [&](const TowerLevel& r) { return r.Id == id; });
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const TowerLevel& r) { return r.Id == id; });
     if (record != records.end()) {
         isBuilded = true;
         currentLevel = record->Level;
         const int upgrades = static_cast<int>(towerLevels.size());
         if (currentLevel > upgrades) {
-            Log(LogLevel::Warning, "tower_levels: build point \"%s\" is saved at upgrade %d but has %d upgrades; "
-                                   "restoring upgrade %d",
+            Log(LogLevel::Warning,
+                "tower_levels: build point \"%s\" is saved at upgrade %d but has %d upgrades; "
+                "restoring upgrade %d",
                 id.c_str(), currentLevel, upgrades, upgrades);
             currentLevel = upgrades;
         }
@@ -43,16 +45,20 @@ void BuildTower::AfterTakenDrops(bool isInit) {
     if (isBuilded && currentLevel > static_cast<int>(towerLevels.size())) return;
     if (buildTowerParent)
         for (Transform* child : buildTowerParent->transform().Children()) Destroy(child->gameObject());
-    const Ref<Tower>& chosen = isBuilded ? towerLevels[static_cast<std::size_t>(currentLevel - 1)].Tower : towerToBuild;
+    const Ref<Tower>& chosen =
+        isBuilded ? towerLevels[static_cast<std::size_t>(currentLevel - 1)].Tower : towerToBuild;
     if (chosen && buildTowerParent)
-        InstantiateUnder(chosen->gameObject(), buildTowerParent->transform()).transform().SetLocalPosition(Vec3{0.0f});
+        InstantiateUnder(chosen->gameObject(), buildTowerParent->transform())
+            .transform()
+            .SetLocalPosition(Vec3{0.0f});
     for (const auto& object : hideAfterBuild)
         if (object) object->SetActive(false);
     showOnNeedDrop = upgradeObjects;
     if (!isInit && (!isPreBuild || isBuilded)) {
         PlayBuildEffects();
         const std::string towerName = chosen ? chosen->gameObject().Name() : std::string();
-        if (!isPreBuild && !isBuilded) AnalyticsController::BuiltTower(SaveDataManager::LastLevel(), towerName);
+        if (!isPreBuild && !isBuilded)
+            AnalyticsController::BuiltTower(SaveDataManager::LastLevel(), towerName);
         if (isBuilded) {
             SaveUpgradeLevel();
             AnalyticsController::UpgradeTower(SaveDataManager::LastLevel(), towerName, currentLevel + 1);
@@ -70,7 +76,8 @@ void BuildTower::AfterTakenDrops(bool isInit) {
 
 void BuildTower::PlayBuildEffects() {
     if (particleOnBuildPrefab)
-        SpawnOneShot(*particleOnBuildPrefab, transform().Position(), particleOnBuildPrefab->transform().Rotation());
+        SpawnOneShot(*particleOnBuildPrefab, transform().Position(),
+                     particleOnBuildPrefab->transform().Rotation());
     if (!buildTowerParent) return;
     Tween::ShakeScale(buildTowerParent->transform(), 0.35f, 1.0f, 10, 90.0f, true).OnComplete([this] {
         if (buildTowerParent) buildTowerParent->transform().SetLocalScale(Vec3{1.0f});

@@ -26,7 +26,8 @@ public:
     static constexpr auto Fields() {
         using B = BuildTower;
         return sf::Fields(TakeDrop::Fields(), Field{"towerToBuild", &B::towerToBuild},
-                          Field{"hideAfterBuild", &B::hideAfterBuild}, Field{"buildTowerParent", &B::buildTowerParent},
+                          Field{"hideAfterBuild", &B::hideAfterBuild},
+                          Field{"buildTowerParent", &B::buildTowerParent},
                           Field{"isPreBuild", &B::isPreBuild}, Field{"towerLevels", &B::towerLevels},
                           Field{"particleOnBuildPrefab", &B::particleOnBuildPrefab},
                           Field{"upgradeObjects", &B::upgradeObjects});

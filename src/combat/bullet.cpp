@@ -35,7 +35,8 @@ void Bullet::Tick(float deltaSeconds) {
     }
     const float length = glm::length(toTarget);
     const Vec3 direction = length > 1e-5f ? toTarget / length : Vec3{0.0f};
-    self.SetPosition(position + direction * (deltaSeconds * moveSpeed) + Vec3{0.0f, flyCurve.Evaluate(flyTime), 0.0f});
+    self.SetPosition(position + direction * (deltaSeconds * moveSpeed) +
+                     Vec3{0.0f, flyCurve.Evaluate(flyTime), 0.0f});
     self.SetRotation(LookRotation(toTarget, kUp));
 }
 

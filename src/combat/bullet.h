@@ -15,7 +15,8 @@ class ParticleSystem;
 class Bullet : public Component {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Field{"distanceToDamage", &Bullet::distanceToDamage}, Field{"moveSpeed", &Bullet::moveSpeed},
+        return sf::Fields(Field{"distanceToDamage", &Bullet::distanceToDamage},
+                          Field{"moveSpeed", &Bullet::moveSpeed},
                           Field{"particlesOnDamagePrefab", &Bullet::particlesOnDamagePrefab},
                           Field{"flyCurve", &Bullet::flyCurve});
     }

@@ -24,7 +24,8 @@ namespace {
 // "-12" for 12.7: the damage truncated toward zero.
 std::string DamageText(float hitDamage) {
     std::array<char, 16> digits{'-'};
-    const auto end = std::to_chars(digits.data() + 1, digits.data() + digits.size(), static_cast<int>(hitDamage)).ptr;
+    const auto end =
+        std::to_chars(digits.data() + 1, digits.data() + digits.size(), static_cast<int>(hitDamage)).ptr;
     return std::string(digits.data(), end);
 }
 }  // namespace
@@ -44,7 +45,8 @@ void Enemy::Start() {
 }
 
 void Enemy::OnTeardown() {
-    if (vaultManager) vaultManager->OnPlayerBaseChangeState.RemoveListener<&Enemy::OnPlayerBaseChangeState>(this);
+    if (vaultManager)
+        vaultManager->OnPlayerBaseChangeState.RemoveListener<&Enemy::OnPlayerBaseChangeState>(this);
 }
 
 void Enemy::OnPlayerBaseChangeState(bool isAlive) {
@@ -59,7 +61,8 @@ void Enemy::FillHp() {
 
 void Enemy::ShowDamageNumber(float hitDamage) {
     if (!damageEffectPrefab) return;
-    DamageEffect& number = Instantiate(*damageEffectPrefab, transform().Position() + Vec3{0.0f, 0.5f, 0.0f}, kIdentity);
+    DamageEffect& number =
+        Instantiate(*damageEffectPrefab, transform().Position() + Vec3{0.0f, 0.5f, 0.0f}, kIdentity);
     Transform& place = number.transform();
     if (camera) {
         const Quat view = camera->transform().Rotation();
@@ -70,9 +73,10 @@ void Enemy::ShowDamageNumber(float hitDamage) {
     if (text) text->text = hitDamage > 0.0f ? DamageText(hitDamage) : "slow";
 
     const Ref<GameObject> object(&number.gameObject());
-    TweenSequence sequence = Tween::Sequence()
-                                 .Append(Tween::MoveY(place, 1.0f, 1.0f).SetRelative().SetEase(Ease::OutBounce))
-                                 .Join(Tween::Scale(place, 1.1f, 1.0f));
+    TweenSequence sequence =
+        Tween::Sequence()
+            .Append(Tween::MoveY(place, 1.0f, 1.0f).SetRelative().SetEase(Ease::OutBounce))
+            .Join(Tween::Scale(place, 1.1f, 1.0f));
     if (text) sequence.Join(Tween::FadeTo(text->color, text->objectId(), 0.0f, 1.0f).SetEase(Ease::InQuart));
     sequence.OnComplete([object] {
         if (object) Destroy(*object);
@@ -114,7 +118,8 @@ void Enemy::Kill(bool isDropLoot) {
         return;
     }
     if (particlesOnHidePrefab)
-        SpawnOneShot(*particlesOnHidePrefab, transform().Position(), particlesOnHidePrefab->transform().Rotation());
+        SpawnOneShot(*particlesOnHidePrefab, transform().Position(),
+                     particlesOnHidePrefab->transform().Rotation());
     const Ref<GameObject> object(&gameObject());
     Tween::Scale(transform(), 0.0f, 0.3f).OnComplete([object] {
         if (object) Destroy(*object);
@@ -140,7 +145,8 @@ void Enemy::PhysicsTick(float stepSeconds) {
     isPlayerTarget = true;
     const Vec3 target = player->transform().Position();
     const Quat aim = LookRotation({target.x - position.x, 0.0f, target.z - position.z}, kUp);
-    const Quat turned = Nlerp(transform().Rotation(), aim, std::clamp(rotationSpeed * stepSeconds, 0.0f, 1.0f));
+    const Quat turned =
+        Nlerp(transform().Rotation(), aim, std::clamp(rotationSpeed * stepSeconds, 0.0f, 1.0f));
     transform().SetRotation(turned);
 
     const double now = Clock::Now();

@@ -1,11 +1,11 @@
 #pragma once
 #include "items/drop_count.h"
+#include "items/tutorial_callback.h"
 #include "platform/event.h"
 #include "platform/fields.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "player/strikeable.h"
-#include "items/tutorial_callback.h"
 
 #include <vector>
 
@@ -35,8 +35,8 @@ public:
             Field{"attackDelay", &E::attackDelay}, Field{"attackDistance", &E::attackDistance},
             Field{"loots", &E::loots}, Field{"damage", &E::damage}, Field{"rotationSpeed", &E::rotationSpeed},
             Field{"vaultManager", &E::vaultManager}, Field{"bounceTransform", &E::bounceTransform},
-            Field{"bounceSize", &E::bounceSize}, Field{"renderer", &E::renderer}, Field{"collider", &E::collider},
-            Field{"hideOnLosePlayerBase", &E::hideOnLosePlayerBase},
+            Field{"bounceSize", &E::bounceSize}, Field{"renderer", &E::renderer},
+            Field{"collider", &E::collider}, Field{"hideOnLosePlayerBase", &E::hideOnLosePlayerBase},
             Field{"particlesOnHidePrefab", &E::particlesOnHidePrefab});
     }
 

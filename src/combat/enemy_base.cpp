@@ -5,8 +5,8 @@
 #include "combat/walkable_enemy.h"
 #include "core/game_vault_manager.h"
 #include "core/save_data_manager.h"
-#include "items/one_shot_effect.h"
 #include "economy/open_location_trigger.h"
+#include "items/one_shot_effect.h"
 #include "platform/clock.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
@@ -34,7 +34,8 @@ void EnemyBase::Start() {
     isBaseAlive = true;
     currentSpawns.clear();
     for (const EnemyBasePart& part : parts)
-        currentSpawns.push_back({.LastSpawnTime = 0.0, .LastSpawnCount = part.MinSpawnCount, .CurrentStepCount = 0});
+        currentSpawns.push_back(
+            {.LastSpawnTime = 0.0, .LastSpawnCount = part.MinSpawnCount, .CurrentStepCount = 0});
     lastPartIndex = 0;
 }
 
@@ -87,7 +88,8 @@ void EnemyBase::Destroy() {
     isBaseAlive = false;
     if (vaultManager) vaultManager->SpawnLoot(loot, transform().Position());
     if (particlesOnDestroyPrefab)
-        SpawnOneShot(*particlesOnDestroyPrefab, transform().Position(), particlesOnDestroyPrefab->transform().Rotation());
+        SpawnOneShot(*particlesOnDestroyPrefab, transform().Position(),
+                     particlesOnDestroyPrefab->transform().Rotation());
     Services::Haptic().Pop();
     const Ref<GameObject> object(&gameObject());
     Tween::Scale(transform(), Vec3{0.0f}, 0.5f).SetEase(Ease::InBack).OnComplete([object] {

@@ -26,17 +26,18 @@ public:
         static constexpr auto Fields() {
             using P = EnemyBasePart;
             return sf::Fields(Field{"EnemyPrefab", &P::EnemyPrefab}, Field{"SpawnDelay", &P::SpawnDelay},
-                              Field{"MinSpawnCount", &P::MinSpawnCount}, Field{"SpawnCountStep", &P::SpawnCountStep},
+                              Field{"MinSpawnCount", &P::MinSpawnCount},
+                              Field{"SpawnCountStep", &P::SpawnCountStep},
                               Field{"MaxSpawnCount", &P::MaxSpawnCount},
                               Field{"StepsToIncreaseSpawnCount", &P::StepsToIncreaseSpawnCount},
                               Field{"OpenLocationTrigger", &P::OpenLocationTrigger});
         }
 
         Ref<WalkableEnemy> EnemyPrefab;
-        float SpawnDelay = 10.0f;  ///< seconds between two waves
-        int MinSpawnCount = 1;     ///< size of the first wave
-        int SpawnCountStep = 1;    ///< growth of the wave size per growth step
-        int MaxSpawnCount = 1;     ///< cap on the wave size
+        float SpawnDelay = 10.0f;           ///< seconds between two waves
+        int MinSpawnCount = 1;              ///< size of the first wave
+        int SpawnCountStep = 1;             ///< growth of the wave size per growth step
+        int MaxSpawnCount = 1;              ///< cap on the wave size
         int StepsToIncreaseSpawnCount = 1;  ///< waves per growth step
         /// The unlock that gates this part; unset: no gate. A part is current while its own gate is open and
         /// the next part's is not.
@@ -46,15 +47,15 @@ public:
     /// A part's wave counters.
     struct EnemyBaseCurrentSpawn {
         double LastSpawnTime = 0.0;
-        int LastSpawnCount = 0;  ///< the size of the next wave
+        int LastSpawnCount = 0;    ///< the size of the next wave
         int CurrentStepCount = 0;  ///< waves since the size last grew
     };
 
     static constexpr auto Fields() {
         using B = EnemyBase;
-        return sf::Fields(Field{"id", &B::id, FieldRule::Unique}, Field{"boss", &B::boss}, Field{"parts", &B::parts},
-                          Field{"playerBase", &B::playerBase}, Field{"loot", &B::loot},
-                          Field{"vaultManager", &B::vaultManager},
+        return sf::Fields(Field{"id", &B::id, FieldRule::Unique}, Field{"boss", &B::boss},
+                          Field{"parts", &B::parts}, Field{"playerBase", &B::playerBase},
+                          Field{"loot", &B::loot}, Field{"vaultManager", &B::vaultManager},
                           Field{"particleOnSpawnPrefab", &B::particleOnSpawnPrefab},
                           Field{"particlesOnDestroyPrefab", &B::particlesOnDestroyPrefab});
     }

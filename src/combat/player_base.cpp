@@ -99,7 +99,8 @@ void PlayerBase::RefreshHp() { currentHp = baseHp; }
 
 void PlayerBase::ShowEffect(const Ref<ParticleSystem>& effect) const {
     if (!effect) return;
-    const Vec3 at = particlesPointTransform ? particlesPointTransform->transform().Position() : transform().Position();
+    const Vec3 at =
+        particlesPointTransform ? particlesPointTransform->transform().Position() : transform().Position();
     SpawnOneShot(*effect, at, effect->transform().Rotation());
 }
 

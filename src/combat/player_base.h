@@ -1,7 +1,7 @@
 #pragma once
 #include "combat/turret.h"
-#include "player/player_move_controller.h"
 #include "platform/math.h"
+#include "player/player_move_controller.h"
 
 namespace sf {
 
@@ -23,18 +23,18 @@ public:
 
     static constexpr auto Fields() {
         using P = PlayerBase;
-        return sf::Fields(GunTower::Fields(), Field{"hpBar", &P::hpBar}, Field{"baseHp", &P::baseHp},
-                          Field{"canvasTransform", &P::canvasTransform},
-                          Field{"aliveBaseObject", &P::aliveBaseObject},
-                          Field{"deadBaseObject", &P::deadBaseObject}, Field{"vaultManager", &P::vaultManager},
-                          Field{"recoveryPlayerBase", &P::recoveryPlayerBase},
-                          Field{"delayBeforeEndAttack", &P::delayBeforeEndAttack},
-                          Field{"attackBounceForce", &P::attackBounceForce},
-                          Field{"shakeCameraAmplitude", &P::shakeCameraAmplitude},
-                          Field{"particlesPointTransform", &P::particlesPointTransform},
-                          Field{"particlesOnDamagePrefab", &P::particlesOnDamagePrefab},
-                          Field{"particlesOnLosePrefab", &P::particlesOnLosePrefab},
-                          Field{"particlesOnRecoveryPrefab", &P::particlesOnRecoveryPrefab});
+        return sf::Fields(
+            GunTower::Fields(), Field{"hpBar", &P::hpBar}, Field{"baseHp", &P::baseHp},
+            Field{"canvasTransform", &P::canvasTransform}, Field{"aliveBaseObject", &P::aliveBaseObject},
+            Field{"deadBaseObject", &P::deadBaseObject}, Field{"vaultManager", &P::vaultManager},
+            Field{"recoveryPlayerBase", &P::recoveryPlayerBase},
+            Field{"delayBeforeEndAttack", &P::delayBeforeEndAttack},
+            Field{"attackBounceForce", &P::attackBounceForce},
+            Field{"shakeCameraAmplitude", &P::shakeCameraAmplitude},
+            Field{"particlesPointTransform", &P::particlesPointTransform},
+            Field{"particlesOnDamagePrefab", &P::particlesOnDamagePrefab},
+            Field{"particlesOnLosePrefab", &P::particlesOnLosePrefab},
+            Field{"particlesOnRecoveryPrefab", &P::particlesOnRecoveryPrefab});
     }
 
     /// One strike of a walking enemy. A strike that brings the hit points to 0 loses the headquarters

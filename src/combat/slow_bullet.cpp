@@ -6,7 +6,8 @@ namespace sf {
 
 void SlowBullet::Attack() {
     Bullet::Attack();
-    if (auto* walker = dynamic_cast<WalkableEnemy*>(target.Get())) walker->SetSlowTime(slowTime, slowModifier);
+    if (auto* walker = dynamic_cast<WalkableEnemy*>(target.Get()))
+        walker->SetSlowTime(slowTime, slowModifier);
 }
 
 }  // namespace sf

@@ -96,14 +96,10 @@ constexpr std::string_view ShortTypeName() {
 }
 
 template <class T>
-concept HasFieldTable = requires {
-    T::Fields();
-};
+concept HasFieldTable = requires { T::Fields(); };
 
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires {
-    EnumNames(E{});
-};
+concept NamedEnum = std::is_enum_v<E> && requires { EnumNames(E{}); };
 
 template <class T>
 const ValueInfo& ValueInfoOf();
@@ -128,8 +124,7 @@ constexpr auto FieldNames() {
     constexpr auto table = FieldTableOf<T>();
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<std::string_view, sizeof...(I)>{std::get<I>(table).name...};
-    }
-    (std::make_index_sequence<kFieldCount<T>>{});
+    }(std::make_index_sequence<kFieldCount<T>>{});
 }
 
 template <class T>
@@ -155,9 +150,7 @@ struct RefTarget<Ref<T>> {
     using type = T;
 };
 template <class T>
-concept IsRef = requires {
-    typename RefTarget<T>::type;
-};
+concept IsRef = requires { typename RefTarget<T>::type; };
 
 template <class T>
 struct VectorElement {};
@@ -166,9 +159,7 @@ struct VectorElement<std::vector<E, A>> {
     using type = E;
 };
 template <class T>
-concept IsVector = requires {
-    typename VectorElement<T>::type;
-};
+concept IsVector = requires { typename VectorElement<T>::type; };
 
 template <class T>
 inline constexpr bool kUnsupportedField = false;
@@ -301,8 +292,7 @@ const RecordInfo& RecordInfoOf() {
     static_assert(detail::FieldNamesAreUnique<T>(), "a field name appears twice in Fields()");
     static const auto fields = []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<FieldInfo, sizeof...(I)>{detail::FieldInfoAt<T, I>()...};
-    }
-    (std::make_index_sequence<detail::kFieldCount<T>>{});
+    }(std::make_index_sequence<detail::kFieldCount<T>>{});
     static const RecordInfo info{ShortTypeName<T>(), fields};
     return info;
 }

@@ -6,9 +6,9 @@
 #include "content/field_info.h"
 #include "engine/world.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <deque>
 #include <vector>
 
 namespace sf {

@@ -41,9 +41,10 @@ void AnalyticsController::BuiltTower(int levelNumber, std::string_view towerName
 }
 
 void AnalyticsController::UpgradeTower(int levelNumber, std::string_view towerName, int levelTower) {
-    Services::Progression().DesignEvent("upgrade_tower", AnalyticsParams{{"level", levelNumber},
-                                                                         {"tower_name", std::string(towerName)},
-                                                                         {"tower_level", levelTower}});
+    Services::Progression().DesignEvent(
+        "upgrade_tower",
+        AnalyticsParams{
+            {"level", levelNumber}, {"tower_name", std::string(towerName)}, {"tower_level", levelTower}});
 }
 
 }  // namespace sf

@@ -56,7 +56,8 @@ Drop* GameVaultManager::GetDropByInfo(const DropInfo* info) const {
 
 Drop* GameVaultManager::GetDropByName(std::string_view dropName) const {
     for (const Ref<Drop>& drop : allDrops)
-        if (drop && drop->GetDropInfo() != nullptr && drop->GetDropInfo()->Name == dropName) return drop.Get();
+        if (drop && drop->GetDropInfo() != nullptr && drop->GetDropInfo()->Name == dropName)
+            return drop.Get();
     return nullptr;
 }
 

@@ -47,21 +47,29 @@ void SaveDataManager::SetDestroyedEnemyBases(const std::vector<std::string>& ids
     SaveListToJson(DESTROYED_ENEMY_BASES, ids);
 }
 
-std::vector<LevelDrops> SaveDataManager::LevelDropObjects() { return GetListFromJson<LevelDrops>(LEVEL_DROP_OBJECTS); }
+std::vector<LevelDrops> SaveDataManager::LevelDropObjects() {
+    return GetListFromJson<LevelDrops>(LEVEL_DROP_OBJECTS);
+}
 void SaveDataManager::SetLevelDropObjects(const std::vector<LevelDrops>& records) {
     SaveListToJson(LEVEL_DROP_OBJECTS, records);
 }
 
-std::vector<std::string> SaveDataManager::LevelBuyObjects() { return GetListFromJson<std::string>(LEVEL_BUY_OBJECTS); }
+std::vector<std::string> SaveDataManager::LevelBuyObjects() {
+    return GetListFromJson<std::string>(LEVEL_BUY_OBJECTS);
+}
 void SaveDataManager::SetLevelBuyObjects(const std::vector<std::string>& ids) {
     SaveListToJson(LEVEL_BUY_OBJECTS, ids);
 }
 
 std::vector<TowerLevel> SaveDataManager::TowerLevels() { return GetListFromJson<TowerLevel>(TOWER_LEVELS); }
-void SaveDataManager::SetTowerLevels(const std::vector<TowerLevel>& records) { SaveListToJson(TOWER_LEVELS, records); }
+void SaveDataManager::SetTowerLevels(const std::vector<TowerLevel>& records) {
+    SaveListToJson(TOWER_LEVELS, records);
+}
 
 std::vector<StoreData> SaveDataManager::PlayerStore() { return GetListFromJson<StoreData>(PLAYER_STORE); }
-void SaveDataManager::SetPlayerStore(const std::vector<StoreData>& records) { SaveListToJson(PLAYER_STORE, records); }
+void SaveDataManager::SetPlayerStore(const std::vector<StoreData>& records) {
+    SaveListToJson(PLAYER_STORE, records);
+}
 
 float SaveDataManager::PlayerHp() { return GetHpFraction(PLAYER_HP); }
 void SaveDataManager::SetPlayerHp(float fraction) { SetFloat(PLAYER_HP, fraction); }

@@ -26,13 +26,15 @@ struct Layout;
 
 template <>
 struct Layout<StoreData> {
-    static constexpr auto fields = std::tuple{Field<StoreData, int>{"Count", &StoreData::Count, 1},
-                                              Field<StoreData, std::string>{"DropName", &StoreData::DropName}};
+    static constexpr auto fields =
+        std::tuple{Field<StoreData, int>{"Count", &StoreData::Count, 1},
+                   Field<StoreData, std::string>{"DropName", &StoreData::DropName}};
 };
 template <>
 struct Layout<LevelDrops> {
-    static constexpr auto fields = std::tuple{Field<LevelDrops, std::string>{"Id", &LevelDrops::Id},
-                                              Field<LevelDrops, std::vector<StoreData>>{"Store", &LevelDrops::Store}};
+    static constexpr auto fields =
+        std::tuple{Field<LevelDrops, std::string>{"Id", &LevelDrops::Id},
+                   Field<LevelDrops, std::vector<StoreData>>{"Store", &LevelDrops::Store}};
 };
 template <>
 struct Layout<TowerLevel> {
@@ -164,7 +166,8 @@ private:
         std::set<std::string_view> names;
         for (std::size_t i = 0; i < list.size(); ++i)
             if (!names.insert(list[i].DropName).second)
-                return Fail(Place{&place, nullptr, i}, "DropName '" + list[i].DropName + "' occurs twice in one list");
+                return Fail(Place{&place, nullptr, i},
+                            "DropName '" + list[i].DropName + "' occurs twice in one list");
         return true;
     }
 };

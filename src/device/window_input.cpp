@@ -70,9 +70,7 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
         return Vec2{f.x * static_cast<float>(drawable.x), f.y * static_cast<float>(drawable.y)};
     };
     switch (event.type) {
-        case SDL_QUIT:
-            frame.quitRequested = true;
-            break;
+        case SDL_QUIT: frame.quitRequested = true; break;
         case SDL_KEYDOWN:
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
                 frame.quitRequested = true;
@@ -88,9 +86,7 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
             router_.CancelAll();
             frame.pauseChanged = true;
             break;
-        case SDL_APP_DIDENTERFOREGROUND:
-            frame.pauseChanged = false;
-            break;
+        case SDL_APP_DIDENTERFOREGROUND: frame.pauseChanged = false; break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
                 router_.Press(kMousePointer, WindowToDrawable(event.button.x, event.button.y));
@@ -103,15 +99,9 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
                 router_.Release(kMousePointer, WindowToDrawable(event.button.x, event.button.y));
             break;
-        case SDL_FINGERDOWN:
-            router_.Press(event.tfinger.fingerId, fingerPosition(event.tfinger));
-            break;
-        case SDL_FINGERMOTION:
-            router_.Move(event.tfinger.fingerId, fingerPosition(event.tfinger));
-            break;
-        case SDL_FINGERUP:
-            router_.Release(event.tfinger.fingerId, fingerPosition(event.tfinger));
-            break;
+        case SDL_FINGERDOWN: router_.Press(event.tfinger.fingerId, fingerPosition(event.tfinger)); break;
+        case SDL_FINGERMOTION: router_.Move(event.tfinger.fingerId, fingerPosition(event.tfinger)); break;
+        case SDL_FINGERUP: router_.Release(event.tfinger.fingerId, fingerPosition(event.tfinger)); break;
         case SDL_CONTROLLERDEVICEADDED:
             if (SDL_GameController* pad = SDL_GameControllerOpen(event.cdevice.which))
                 gamepads_.push_back(pad);
@@ -125,8 +115,7 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
             }
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

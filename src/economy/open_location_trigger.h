@@ -9,7 +9,8 @@ class ParticleSystem;
 class OpenLocationTrigger : public TakeDrop {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(TakeDrop::Fields(), Field{"hideObjectsOnOpen", &OpenLocationTrigger::hideObjectsOnOpen},
+        return sf::Fields(TakeDrop::Fields(),
+                          Field{"hideObjectsOnOpen", &OpenLocationTrigger::hideObjectsOnOpen},
                           Field{"toggleParticlesOnOpen", &OpenLocationTrigger::toggleParticlesOnOpen});
     }
 

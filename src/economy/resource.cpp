@@ -31,7 +31,8 @@ void Resource::SetCollected() {
     --currentResourceCount;
     Shake(bounceSize);
     if (currentResourceCount >= 0 && static_cast<std::size_t>(currentResourceCount) < collectedMesh.size())
-        if (const auto& piece = collectedMesh[static_cast<std::size_t>(currentResourceCount)]) piece->SetActive(false);
+        if (const auto& piece = collectedMesh[static_cast<std::size_t>(currentResourceCount)])
+            piece->SetActive(false);
     for (const auto& effect : particlesOnCollectedPrefabs)
         if (effect) SpawnOneShot(*effect, transform().Position(), Random::Rotation());
     SetAllActive(toggleOffOnCollected, false);

@@ -17,13 +17,14 @@ class ParticleSystem;
 class Resource : public TutorialCallback {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(TutorialCallback::Fields(), Field{"respawnTime", &Resource::respawnTime},
-                          Field{"collectedMesh", &Resource::collectedMesh},
-                          Field{"toggleOffOnCollected", &Resource::toggleOffOnCollected},
-                          Field{"drop", &Resource::drop}, Field{"resourceCount", &Resource::resourceCount},
-                          Field{"collider", &Resource::collider}, Field{"bounceTransform", &Resource::bounceTransform},
-                          Field{"bounceSize", &Resource::bounceSize}, Field{"weaponType", &Resource::weaponType},
-                          Field{"particlesOnCollectedPrefabs", &Resource::particlesOnCollectedPrefabs});
+        return sf::Fields(
+            TutorialCallback::Fields(), Field{"respawnTime", &Resource::respawnTime},
+            Field{"collectedMesh", &Resource::collectedMesh},
+            Field{"toggleOffOnCollected", &Resource::toggleOffOnCollected}, Field{"drop", &Resource::drop},
+            Field{"resourceCount", &Resource::resourceCount}, Field{"collider", &Resource::collider},
+            Field{"bounceTransform", &Resource::bounceTransform}, Field{"bounceSize", &Resource::bounceSize},
+            Field{"weaponType", &Resource::weaponType},
+            Field{"particlesOnCollectedPrefabs", &Resource::particlesOnCollectedPrefabs});
     }
 
     bool IsCanCollect() const { return currentResourceCount > 0; }

@@ -41,8 +41,10 @@ bool Animator::HasParameter(std::string_view name) {
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
-    if (name == kIsRun) isRun_ = value;
-    else if (name == kIsDeath) isDeath_ = value;
+    if (name == kIsRun)
+        isRun_ = value;
+    else if (name == kIsDeath)
+        isDeath_ = value;
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -52,13 +54,17 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    if (name == kAttack) attackWaiting_ = true;
-    else if (name == kRecovery) recoveryWaiting_ = true;
+    if (name == kAttack)
+        attackWaiting_ = true;
+    else if (name == kRecovery)
+        recoveryWaiting_ = true;
 }
 
 void Animator::ResetTrigger(std::string_view name) {
-    if (name == kAttack) attackWaiting_ = false;
-    else if (name == kRecovery) recoveryWaiting_ = false;
+    if (name == kAttack)
+        attackWaiting_ = false;
+    else if (name == kRecovery)
+        recoveryWaiting_ = false;
 }
 
 GameObject* Animator::PartObject(Part part) const {

@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "platform/clock.h"
+#include "engine/runtime.h"
 
 namespace sf::Clock {
 

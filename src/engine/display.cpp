@@ -1,9 +1,11 @@
-#include "engine/runtime.h"
 #include "platform/display.h"
+#include "engine/runtime.h"
 
 namespace sf::Display {
 
-void SetTargetFrameRate(int framesPerSecond) { Runtime::Current().display().targetFrameRate = framesPerSecond; }
+void SetTargetFrameRate(int framesPerSecond) {
+    Runtime::Current().display().targetFrameRate = framesPerSecond;
+}
 int TargetFrameRate() { return Runtime::Current().display().targetFrameRate; }
 void SetVSyncCount(int count) { Runtime::Current().display().vSyncCount = count; }
 int VSyncCount() { return Runtime::Current().display().vSyncCount; }

@@ -62,7 +62,8 @@ public:
 
     /// Puts the retired slot `index` on the free list.
     void Recycle(uint32_t index) {
-        SF_ASSERT(index != 0 && slots_[index].state == State::Retired, "recycling a slot that was not retired");
+        SF_ASSERT(index != 0 && slots_[index].state == State::Retired,
+                  "recycling a slot that was not retired");
         slots_[index].state = State::Free;
         free_.push_back(index);
     }

@@ -1,6 +1,6 @@
+#include "platform/object.h"
 #include "engine/runtime.h"
 #include "platform/clock.h"
-#include "platform/object.h"
 #include "platform/scene.h"
 
 namespace sf {
@@ -23,7 +23,9 @@ void Component::SetEnabled(bool enabled) {
     Runtime::Current().world().RefreshEnabled(*this);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled_ && owner_ != nullptr && owner_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+    return enabled_ && owner_ != nullptr && owner_->ActiveInHierarchy();
+}
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     return Runtime::Current().world().Routines().Start(*this, std::move(routine), Clock::Now());
@@ -34,9 +36,12 @@ void Component::StopRoutine(RoutineHandle& handle) {
     handle = {};
 }
 
-// ---- the free functions of platform/scene.h -----------------------------------------------------------------
+// ---- the free functions of platform/scene.h
+// -----------------------------------------------------------------
 
-GameObject& CreateObject(std::string name, Transform* parent) { return Runtime::Current().world().CreateObject(std::move(name), parent); }
+GameObject& CreateObject(std::string name, Transform* parent) {
+    return Runtime::Current().world().CreateObject(std::move(name), parent);
+}
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
     return Runtime::Current().world().Instantiate(source, position, rotation, parent);
@@ -53,9 +58,13 @@ GameObject& InstantiateUnder(const GameObject& source, Transform& parent) {
     return copy;
 }
 
-void Destroy(GameObject& object, float delaySeconds) { Runtime::Current().world().Destroy(object, delaySeconds); }
+void Destroy(GameObject& object, float delaySeconds) {
+    Runtime::Current().world().Destroy(object, delaySeconds);
+}
 
-void Destroy(Component& component, float delaySeconds) { Runtime::Current().world().Destroy(component.gameObject(), delaySeconds); }
+void Destroy(Component& component, float delaySeconds) {
+    Runtime::Current().world().Destroy(component.gameObject(), delaySeconds);
+}
 
 bool LoadScene(std::string_view name) { return Runtime::Current().world().RequestSceneLoad(name); }
 

@@ -172,9 +172,7 @@ void ParticleSystem::EmitOne() {
             direction = outward * std::sin(tilt) + kUp * std::cos(tilt);
             break;
         }
-        case ParticleShape::Box:
-            from = (Vec3{NextUnit(), NextUnit(), NextUnit()} - 0.5f) * boxSize;
-            break;
+        case ParticleShape::Box: from = (Vec3{NextUnit(), NextUnit(), NextUnit()} - 0.5f) * boxSize; break;
     }
     const float speed = startSpeedMin + (startSpeedMax - startSpeedMin) * NextUnit();
 

@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "platform/random.h"
+#include "engine/runtime.h"
 
 #include <cmath>
 

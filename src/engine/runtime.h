@@ -35,9 +35,9 @@ struct RandomState {
 /// in reverse; teardown first resets the world, so teardown
 /// hooks still find physics, navigation and the services.
 ///
-/// The free functions of platform/ (CreateObject, Clock::Now, Physics::OverlapSphere, Services::Settings, ...)
-/// reach the current runtime through Current(), the one entry point. A new runtime becomes current; when it
-/// ends, the one that was current when it was made becomes current again, so runtimes end in the reverse
+/// The free functions of platform/ (CreateObject, Clock::Now, Physics::OverlapSphere, Services::Settings,
+/// ...) reach the current runtime through Current(), the one entry point. A new runtime becomes current; when
+/// it ends, the one that was current when it was made becomes current again, so runtimes end in the reverse
 /// order of their making. Objects and references of one runtime read as gone from any other. The app makes
 /// one; each test fixture makes its own. Main thread only.
 ///

@@ -49,8 +49,10 @@ bool Scheduler::IsRunning(RoutineHandle handle) const {
 void Scheduler::Stop(RoutineHandle handle) {
     Slot* slot = slots_.Find(handle);
     if (slot == nullptr) return;
-    if (slot->resuming) slot->stopRequested = true;  // a routine stopping itself: freed once it suspends
-    else Free(handle.index);
+    if (slot->resuming)
+        slot->stopRequested = true;  // a routine stopping itself: freed once it suspends
+    else
+        Free(handle.index);
 }
 
 void Scheduler::StopAllOf(Component& owner) {
@@ -69,8 +71,10 @@ void Scheduler::Resume(uint32_t index, double now) {
     slot.coroutine.resume();
     Slot& after = slots_[index];  // the resumed code may have started routines and grown slots_
     after.resuming = false;
-    if (after.coroutine.done() || after.stopRequested) Free(index);
-    else Enqueue(index, now);
+    if (after.coroutine.done() || after.stopRequested)
+        Free(index);
+    else
+        Enqueue(index, now);
 }
 
 void Scheduler::Enqueue(uint32_t index, double now) {
@@ -78,21 +82,20 @@ void Scheduler::Enqueue(uint32_t index, double now) {
     const auto& promise = slot.coroutine.promise();
     const RoutineHandle waiter = slots_.HandleOf(index);
     switch (promise.waitKind) {
-    case detail::WaitKind::Seconds:
-        if (promise.waitSeconds > 0.0f) {
-            timed_.push_back({now + static_cast<double>(promise.waitSeconds), nextOrder_++, waiter});
-            std::push_heap(timed_.begin(), timed_.end(), [](const Timed& a, const Timed& b) { return Later(a, b); });
+        case detail::WaitKind::Seconds:
+            if (promise.waitSeconds > 0.0f) {
+                timed_.push_back({now + static_cast<double>(promise.waitSeconds), nextOrder_++, waiter});
+                std::push_heap(timed_.begin(), timed_.end(),
+                               [](const Timed& a, const Timed& b) { return Later(a, b); });
+                return;
+            }
+            frameWaiters_.push_back(waiter);
             return;
-        }
-        frameWaiters_.push_back(waiter);
-        return;
-    case detail::WaitKind::PhysicsTick:
-        physicsWaiters_.push_back(waiter);
-        return;
-    case detail::WaitKind::Frame:
-    case detail::WaitKind::None:  // awaited something else that suspended: treat as a frame wait
-        frameWaiters_.push_back(waiter);
-        return;
+        case detail::WaitKind::PhysicsTick: physicsWaiters_.push_back(waiter); return;
+        case detail::WaitKind::Frame:
+        case detail::WaitKind::None:  // awaited something else that suspended: treat as a frame wait
+            frameWaiters_.push_back(waiter);
+            return;
     }
 }
 
@@ -116,14 +119,17 @@ void Scheduler::Link(uint32_t index, Component& owner) {
 
 void Scheduler::Unlink(uint32_t index) {
     Slot& slot = slots_[index];
-    if (slot.prevOfOwner != 0) slots_[slot.prevOfOwner].nextOfOwner = slot.nextOfOwner;
-    else detail::FirstRoutineOf(*slot.owner) = slot.nextOfOwner;
+    if (slot.prevOfOwner != 0)
+        slots_[slot.prevOfOwner].nextOfOwner = slot.nextOfOwner;
+    else
+        detail::FirstRoutineOf(*slot.owner) = slot.nextOfOwner;
     if (slot.nextOfOwner != 0) slots_[slot.nextOfOwner].prevOfOwner = slot.prevOfOwner;
     slot.owner = nullptr;
     slot.prevOfOwner = slot.nextOfOwner = 0;
 }
 
-void Scheduler::ResumeList(std::vector<RoutineHandle>& list, std::vector<RoutineHandle>& scratch, double now) {
+void Scheduler::ResumeList(std::vector<RoutineHandle>& list, std::vector<RoutineHandle>& scratch,
+                           double now) {
     // Routines that wait again while the list runs join the fresh list, for the next tick or frame.
     scratch.clear();
     scratch.swap(list);

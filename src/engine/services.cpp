@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "platform/services.h"
+#include "engine/runtime.h"
 
 namespace sf::Services {
 

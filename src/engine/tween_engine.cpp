@@ -80,7 +80,8 @@ void Begin(Record& r) {
     switch (r.kind) {
         case TweenKind::Move:
         case TweenKind::LocalMove: {
-            const Vec3 p = r.kind == TweenKind::Move ? r.transform().Position() : r.transform().LocalPosition();
+            const Vec3 p =
+                r.kind == TweenKind::Move ? r.transform().Position() : r.transform().LocalPosition();
             r.from = Vec4(p, 0.0f);
             if (relative) r.to += r.from;
             break;
@@ -95,7 +96,8 @@ void Begin(Record& r) {
         }
         case TweenKind::Rotate:
         case TweenKind::LocalRotate: {
-            const Quat q = r.kind == TweenKind::Rotate ? r.transform().Rotation() : r.transform().LocalRotation();
+            const Quat q =
+                r.kind == TweenKind::Rotate ? r.transform().Rotation() : r.transform().LocalRotation();
             r.from = ToVec4(q);
             if (relative) r.to = ToVec4(glm::normalize(ToQuat(r.to)) * q);
             break;
@@ -124,9 +126,7 @@ void Begin(Record& r) {
             if (relative) r.to += r.from;
             break;
         case TweenKind::PunchScale:
-        case TweenKind::ShakeScale:
-            r.from = Vec4(r.transform().LocalScale(), 0.0f);
-            break;
+        case TweenKind::ShakeScale: r.from = Vec4(r.transform().LocalScale(), 0.0f); break;
         case TweenKind::ColorAll:
             r.from = r.color();
             if (relative) r.to += r.from;
@@ -140,8 +140,7 @@ void Begin(Record& r) {
             if (relative) r.to.x += r.from.x;
             break;
         case TweenKind::Sequence:
-        case TweenKind::Callback:
-            break;
+        case TweenKind::Callback: break;
     }
     r.flags |= kStarted;
 }
@@ -182,8 +181,10 @@ void Apply(const Record& r, float time) {
         case TweenKind::LocalRotateEuler: {
             const Quat q = r.Has(kYawTurn) ? glm::angleAxis(glm::radians(r.to.y * e), kUp) * ToQuat(r.from)
                                            : EulerDegrees(Xyz(v));
-            if (r.kind == TweenKind::RotateEuler) r.transform().SetRotation(q);
-            else r.transform().SetLocalRotation(q);
+            if (r.kind == TweenKind::RotateEuler)
+                r.transform().SetRotation(q);
+            else
+                r.transform().SetLocalRotation(q);
             break;
         }
         case TweenKind::Scale: r.transform().SetLocalScale(Xyz(v)); break;
@@ -193,8 +194,7 @@ void Apply(const Record& r, float time) {
         case TweenKind::PunchScale:
         case TweenKind::ShakeScale:
         case TweenKind::Sequence:
-        case TweenKind::Callback:
-            break;
+        case TweenKind::Callback: break;
     }
 }
 
@@ -262,8 +262,10 @@ void TweenEngine::Link(uint32_t index) {
 void TweenEngine::Unlink(uint32_t index) {
     Record& r = records_[index];
     if (!r.owner) return;
-    if (r.ownerPrevious != 0) records_[r.ownerPrevious].ownerNext = r.ownerNext;
-    else ownerHeads_[r.owner.index] = r.ownerNext;
+    if (r.ownerPrevious != 0)
+        records_[r.ownerPrevious].ownerNext = r.ownerNext;
+    else
+        ownerHeads_[r.owner.index] = r.ownerNext;
     if (r.ownerNext != 0) records_[r.ownerNext].ownerPrevious = r.ownerPrevious;
     r.ownerPrevious = r.ownerNext = 0;
     r.owner = {};
@@ -376,8 +378,10 @@ void TweenEngine::AddChild(uint32_t sequence, uint32_t child) {
     c.parent = sequence;
     c.previousSibling = s.lastChild;
     c.nextSibling = 0;
-    if (s.lastChild != 0) records_[s.lastChild].nextSibling = child;
-    else s.firstChild = child;
+    if (s.lastChild != 0)
+        records_[s.lastChild].nextSibling = child;
+    else
+        s.firstChild = child;
     s.lastChild = child;
 }
 
@@ -444,8 +448,10 @@ bool TweenEngine::IsActive(TweenHandle h) const { return Valid(h); }
 void TweenEngine::Kill(TweenHandle h, bool complete) {
     if (!Valid(h)) return;
     const uint32_t root = RootOf(h.index);
-    if (complete) CompleteNow(root);
-    else Retire(root);
+    if (complete)
+        CompleteNow(root);
+    else
+        Retire(root);
 }
 
 int TweenEngine::KillTweensOf(const void* target, ObjectId owner, bool complete) {
@@ -466,8 +472,10 @@ int TweenEngine::KillTweensOf(const void* target, ObjectId owner, bool complete)
         const TweenHandle handle = killScratch_[k];
         if (!Valid(handle)) continue;
         ++killed;
-        if (complete) CompleteNow(handle.index);
-        else Retire(handle.index);
+        if (complete)
+            CompleteNow(handle.index);
+        else
+            Retire(handle.index);
     }
     killScratch_.resize(base);
     return killed;
@@ -521,8 +529,10 @@ void TweenEngine::Update(float deltaSeconds) {
         Record& r = records_[index];
         if (records_.IsFree(index) || r.parent != 0) continue;  // freed with, or running inside, a sequence
         r.flags |= kLocked;
-        if (!records_.IsLive(index)) Release(index);
-        else roots_.push_back(index);
+        if (!records_.IsLive(index))
+            Release(index);
+        else
+            roots_.push_back(index);
     }
     added_.clear();
 
@@ -532,11 +542,15 @@ void TweenEngine::Update(float deltaSeconds) {
     for (std::size_t k = 0; k < count; ++k) {
         const uint32_t index = roots_[k];
         if (records_.IsLive(index)) {
-            if (records_[index].kind == TweenKind::Sequence) AdvanceSequence(index, dt);
-            else AdvanceTween(index, dt);
+            if (records_[index].kind == TweenKind::Sequence)
+                AdvanceSequence(index, dt);
+            else
+                AdvanceTween(index, dt);
         }
-        if (records_.IsLive(index)) roots_[kept++] = index;
-        else Release(index);
+        if (records_.IsLive(index))
+            roots_[kept++] = index;
+        else
+            Release(index);
     }
     roots_.resize(kept);
 }
@@ -623,7 +637,7 @@ bool TweenEngine::RunChildCallback(uint32_t child, TweenHandle sequence) {
     callbacks_[child] = nullptr;
     if (callback) callback();
     if (!records_.Contains(sequence)) return false;  // the callback ended the sequence
-    callbacks_[child] = std::move(callback);  // it runs again on the next loop
+    callbacks_[child] = std::move(callback);         // it runs again on the next loop
     return true;
 }
 

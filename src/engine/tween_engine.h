@@ -13,13 +13,22 @@ namespace sf {
 
 /// What a tween writes, and how it gets there.
 enum class TweenKind : uint8_t {
-    Move, LocalMove,            // a transform's world / local position
-    MoveAxis, LocalMoveAxis,    // one axis of it (TweenSpec::axis)
-    Rotate, LocalRotate,        // rotation the short way (quaternions as x, y, z, w)
-    RotateEuler, LocalRotateEuler,  // Euler degrees: interpolated when relative, else turned as Rotate
-    Scale, PunchScale, ShakeScale,  // local scale
-    ColorAll, ColorAlpha, Float,  // a Color, its alpha, a float
-    Sequence, Callback,         // a time line, and a callback placed on one
+    Move,
+    LocalMove,  // a transform's world / local position
+    MoveAxis,
+    LocalMoveAxis,  // one axis of it (TweenSpec::axis)
+    Rotate,
+    LocalRotate,  // rotation the short way (quaternions as x, y, z, w)
+    RotateEuler,
+    LocalRotateEuler,  // Euler degrees: interpolated when relative, else turned as Rotate
+    Scale,
+    PunchScale,
+    ShakeScale,  // local scale
+    ColorAll,
+    ColorAlpha,
+    Float,  // a Color, its alpha, a float
+    Sequence,
+    Callback,  // a time line, and a callback placed on one
 };
 
 /// Everything a tween maker says. `target` is the Transform, Color or float written to; `owner` the object
@@ -30,10 +39,10 @@ struct TweenSpec {
     ObjectId owner;
     Vec4 to{0.0f};
     float seconds = 0.0f;
-    uint8_t axis = 0;         // MoveAxis / LocalMoveAxis: 0 = x, 1 = y, 2 = z
-    int vibrato = 0;          // PunchScale, ShakeScale
-    float shape = 0.0f;       // PunchScale: elasticity; ShakeScale: randomness in degrees
-    bool fadeOut = false;     // ShakeScale
+    uint8_t axis = 0;      // MoveAxis / LocalMoveAxis: 0 = x, 1 = y, 2 = z
+    int vibrato = 0;       // PunchScale, ShakeScale
+    float shape = 0.0f;    // PunchScale: elasticity; ShakeScale: randomness in degrees
+    bool fadeOut = false;  // ShakeScale
 };
 
 /// Runs every tween of the World. The frame loop calls Update once per frame (after routines, before
@@ -91,7 +100,6 @@ public:
     struct Record;
 
 private:
-
     TweenHandle Allocate();
     void Release(uint32_t index);
     void Retire(uint32_t index);

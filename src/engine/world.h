@@ -1,5 +1,6 @@
 #pragma once
-// The object world behind platform/: owns every scene object, template and shared asset, and runs the frame loop.
+// The object world behind platform/: owns every scene object, template and shared asset, and runs the frame
+// loop.
 #include "engine/clock_state.h"
 #include "engine/generational_pool.h"
 #include "engine/scheduler.h"
@@ -39,7 +40,8 @@ class World {
 public:
     using SceneBuilder = std::function<void()>;
 
-    /// `runtimeSerial` tells this world's objects from those of other runtimes; the frame loop advances `clock`.
+    /// `runtimeSerial` tells this world's objects from those of other runtimes; the frame loop advances
+    /// `clock`.
     World(uint32_t runtimeSerial, detail::ClockState& clock);
     ~World();
     World(const World&) = delete;

@@ -10,7 +10,8 @@ namespace {
 bool ActiveAndEnabled(const Component& c) { return c.Enabled() && c.gameObject().ActiveInHierarchy(); }
 }  // namespace
 
-// ---- hook lists ---------------------------------------------------------------------------------------------
+// ---- hook lists
+// ---------------------------------------------------------------------------------------------
 
 void World::HookList::Add(Component& c) {
     const int order = c.type().executionOrder;
@@ -39,7 +40,8 @@ void World::HookList::Compact() {
     hasHoles = false;
 }
 
-// ---- frame loop ---------------------------------------------------------------------------------------------
+// ---- frame loop
+// ---------------------------------------------------------------------------------------------
 
 void World::RunStarts() {
     // Starts may create objects whose starts are due too; go round until no ready start is left.
@@ -122,7 +124,8 @@ void World::RunFrame(float deltaSeconds) {
 void World::SetPaused(bool paused) {
     for (std::size_t i = 0; i < sceneComponents_.size(); ++i) {
         Component* c = sceneComponents_[i];
-        if (c != nullptr && (c->type_->hooks & kHookPauseChange) && ActiveAndEnabled(*c)) c->OnPauseChange(paused);
+        if (c != nullptr && (c->type_->hooks & kHookPauseChange) && ActiveAndEnabled(*c))
+            c->OnPauseChange(paused);
     }
 }
 

@@ -59,7 +59,9 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
     return object;
 }
 
-GameObject& World::CreateObject(std::string name, Transform* parent) { return NewObject(std::move(name), parent, false); }
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    return NewObject(std::move(name), parent, false);
+}
 
 GameObject& World::CreateTemplate(std::string name, Transform* parent) {
     return NewObject(std::move(name), parent, true);
@@ -75,7 +77,8 @@ std::vector<GameObject*> World::Roots(bool sceneOnly) const {
     for (uint32_t index = 1; index < objects_.SlotCount(); ++index) {
         if (!objects_.IsLive(index)) continue;
         GameObject& object = *objects_[index];
-        if (object.transform_.Parent() == nullptr && !(sceneOnly && object.isTemplate_)) roots.push_back(&object);
+        if (object.transform_.Parent() == nullptr && !(sceneOnly && object.isTemplate_))
+            roots.push_back(&object);
     }
     return roots;
 }
@@ -110,8 +113,8 @@ void World::ForEachSceneComponent(bool (*visit)(Component&, void*), void* contex
 void World::RefreshActive(GameObject& root) {
     auto refresh = [this](auto& self, GameObject& object) -> void {
         const Transform* parent = object.transform_.Parent();
-        object.activeInHierarchy_ =
-            !object.isTemplate_ && object.activeSelf_ && (parent == nullptr || parent->gameObject().ActiveInHierarchy());
+        object.activeInHierarchy_ = !object.isTemplate_ && object.activeSelf_ &&
+                                    (parent == nullptr || parent->gameObject().ActiveInHierarchy());
         for (const auto& c : object.components_) RefreshEnabled(*c);
         for (Transform* child : object.transform_.Children()) self(self, child->gameObject());
     };
@@ -126,7 +129,8 @@ void World::RefreshEnabled(Component& c) {
     if (!active && (c.type_->hooks & kHookDisable)) c.OnDisable();
 }
 
-// ---- destruction --------------------------------------------------------------------------------------------
+// ---- destruction
+// --------------------------------------------------------------------------------------------
 
 void World::Destroy(GameObject& object, float delaySeconds) {
     if (delaySeconds > 0.0f) {
@@ -171,7 +175,8 @@ void World::ProcessDestruction() {
 void World::CompactSceneComponents() {
     if (!sceneComponentsHaveHoles_) return;
     std::erase(sceneComponents_, nullptr);
-    for (std::size_t i = 0; i < sceneComponents_.size(); ++i) sceneComponents_[i]->scenePlace_ = static_cast<uint32_t>(i);
+    for (std::size_t i = 0; i < sceneComponents_.size(); ++i)
+        sceneComponents_[i]->scenePlace_ = static_cast<uint32_t>(i);
     sceneComponentsHaveHoles_ = false;
 }
 

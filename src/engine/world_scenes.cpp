@@ -3,10 +3,11 @@
 #include "engine/world.h"
 #include "platform/log.h"
 
-
 namespace sf {
 
-void World::RegisterScene(std::string name, SceneBuilder builder) { scenes_[std::move(name)] = std::move(builder); }
+void World::RegisterScene(std::string name, SceneBuilder builder) {
+    scenes_[std::move(name)] = std::move(builder);
+}
 
 bool World::HasScene(std::string_view name) const { return scenes_.contains(std::string(name)); }
 
@@ -45,7 +46,8 @@ void World::Reset() {
     UnloadScene();
     for (GameObject* t : Roots(false)) {
         auto releaseTree = [this](auto& self, GameObject& object) -> void {
-            while (!object.transform_.Children().empty()) self(self, object.transform_.Children().back()->gameObject());
+            while (!object.transform_.Children().empty())
+                self(self, object.transform_.Children().back()->gameObject());
             Release(object);
         };
         releaseTree(releaseTree, *t);

@@ -45,7 +45,8 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         GameObject& to = NewObject(from.name_, under, false);
         to.layer_ = from.layer_;
         to.activeSelf_ = from.activeSelf_;
-        to.activeInHierarchy_ = from.activeSelf_ && (under == nullptr || under->gameObject().ActiveInHierarchy());
+        to.activeInHierarchy_ =
+            from.activeSelf_ && (under == nullptr || under->gameObject().ActiveInHierarchy());
         to.transform_.SetLocalPosition(from.transform_.LocalPosition());
         to.transform_.SetLocalRotation(from.transform_.LocalRotation());
         to.transform_.SetLocalScale(from.transform_.LocalScale());
@@ -63,8 +64,8 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> copy = c->type_->clone(*c);
             if (!copy) {
-                Log(LogLevel::Error, "component %.*s on '%s' cannot be copied", static_cast<int>(c->type_->name.size()),
-                    c->type_->name.data(), from->name_.c_str());
+                Log(LogLevel::Error, "component %.*s on '%s' cannot be copied",
+                    static_cast<int>(c->type_->name.size()), c->type_->name.data(), from->name_.c_str());
                 continue;
             }
             context.components.emplace(c.get(), copy.get());

@@ -24,13 +24,16 @@ void Drop::Tick(float deltaSeconds) {
         isFlying = true;
         if (rigidbody) rigidbody->isKinematic = true;
         Tween::Rotate(transform(), Vec3{0.0f}, timeToUp);
-        Tween::MoveY(transform(), startFlyY, timeToUp).SetRelative().SetEase(Ease::OutBack).OnComplete([this] {
-            animationSequence = Tween::Sequence()
-                                    .Append(Tween::MoveY(transform(), deltaFlyY, 2.0f).SetRelative())
-                                    .Append(Tween::MoveY(transform(), -deltaFlyY, 2.0f).SetRelative())
-                                    .SetLoops(-1);
-            Tween::Rotate(transform(), Vec3{0.0f, 360.0f, 0.0f}, 4.0f).SetRelative().SetLoops(-1);
-        });
+        Tween::MoveY(transform(), startFlyY, timeToUp)
+            .SetRelative()
+            .SetEase(Ease::OutBack)
+            .OnComplete([this] {
+                animationSequence = Tween::Sequence()
+                                        .Append(Tween::MoveY(transform(), deltaFlyY, 2.0f).SetRelative())
+                                        .Append(Tween::MoveY(transform(), -deltaFlyY, 2.0f).SetRelative())
+                                        .SetLoops(-1);
+                Tween::Rotate(transform(), Vec3{0.0f, 360.0f, 0.0f}, 4.0f).SetRelative().SetLoops(-1);
+            });
     }
 
     Storable* receiver = targetPlayer.Get();

@@ -10,8 +10,8 @@ namespace sf {
 enum class PlayerWeaponType { Sword = 0, Pickaxe = 1, Axe = 2 };
 
 constexpr auto EnumNames(PlayerWeaponType) {
-    return std::array{EnumName{"Sword", PlayerWeaponType::Sword}, EnumName{"Pickaxe", PlayerWeaponType::Pickaxe},
-                      EnumName{"Axe", PlayerWeaponType::Axe}};
+    return std::array{EnumName{"Sword", PlayerWeaponType::Sword},
+                      EnumName{"Pickaxe", PlayerWeaponType::Pickaxe}, EnumName{"Axe", PlayerWeaponType::Axe}};
 }
 
 }  // namespace sf

@@ -10,7 +10,9 @@ namespace sf {
 /// hover over, an event for "my job is done", and a way to say the job was done before the step began.
 class TutorialCallback : public Component {
 public:
-    static constexpr auto Fields() { return sf::Fields(Field{"tutorialPlace", &TutorialCallback::tutorialPlace}); }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"tutorialPlace", &TutorialCallback::tutorialPlace});
+    }
 
     /// The point the tutorial arrow hovers over while this object is a step's target (null if unset).
     Transform* TutorialPlace() const { return tutorialPlace ? &tutorialPlace->transform() : nullptr; }

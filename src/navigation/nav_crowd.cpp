@@ -215,8 +215,7 @@ bool NavCrowd::HasPath(NavAgentHandle agent) const {
 
 bool NavCrowd::PathPending(NavAgentHandle agent) const {
     const Slot* slot = Find(agent);
-    return slot && slot->hasDestination &&
-           IsPlanning(crowd_->getAgent(DetourIndex(agent))->targetState);
+    return slot && slot->hasDestination && IsPlanning(crowd_->getAgent(DetourIndex(agent))->targetState);
 }
 
 NavPathStatus NavCrowd::PathStatus(NavAgentHandle agent) const {

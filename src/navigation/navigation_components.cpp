@@ -30,8 +30,12 @@ void NavMeshAgent::ResetPath() {
 
 bool NavMeshAgent::HasPath() const { return Runtime::Current().navigation().HasPath(*this); }
 bool NavMeshAgent::PathPending() const { return Runtime::Current().navigation().PathPending(*this); }
-NavMeshPathStatus NavMeshAgent::PathStatus() const { return Runtime::Current().navigation().PathStatus(*this); }
-std::span<const Vec3> NavMeshAgent::PathCorners() const { return Runtime::Current().navigation().PathCorners(*this); }
+NavMeshPathStatus NavMeshAgent::PathStatus() const {
+    return Runtime::Current().navigation().PathStatus(*this);
+}
+std::span<const Vec3> NavMeshAgent::PathCorners() const {
+    return Runtime::Current().navigation().PathCorners(*this);
+}
 Vec3 NavMeshAgent::Velocity() const { return Runtime::Current().navigation().Velocity(*this); }
 bool NavMeshAgent::IsOnNavMesh() const { return Runtime::Current().navigation().IsOnNavMesh(*this); }
 

@@ -283,12 +283,9 @@ NavMeshPathStatus NavigationScene::PathStatus(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
     if (record == nullptr || !record->handle) return NavMeshPathStatus::PathInvalid;
     switch (crowd_->PathStatus(record->handle)) {
-        case NavPathStatus::Complete:
-            return NavMeshPathStatus::PathComplete;
-        case NavPathStatus::Partial:
-            return NavMeshPathStatus::PathPartial;
-        case NavPathStatus::Invalid:
-            break;
+        case NavPathStatus::Complete: return NavMeshPathStatus::PathComplete;
+        case NavPathStatus::Partial: return NavMeshPathStatus::PathPartial;
+        case NavPathStatus::Invalid: break;
     }
     return NavMeshPathStatus::PathInvalid;
 }

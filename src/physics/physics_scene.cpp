@@ -62,10 +62,14 @@ void PhysicsScene::Register(Collider& collider) {
     Record r;
     r.collider = &collider;
     // The kind is looked up once; the step then reads the fields through a plain cast.
-    if (dynamic_cast<const BoxCollider*>(&collider) != nullptr) r.kind = Kind::Box;
-    else if (dynamic_cast<const SphereCollider*>(&collider) != nullptr) r.kind = Kind::Sphere;
-    else if (dynamic_cast<const CapsuleCollider*>(&collider) != nullptr) r.kind = Kind::Capsule;
-    else return;
+    if (dynamic_cast<const BoxCollider*>(&collider) != nullptr)
+        r.kind = Kind::Box;
+    else if (dynamic_cast<const SphereCollider*>(&collider) != nullptr)
+        r.kind = Kind::Sphere;
+    else if (dynamic_cast<const CapsuleCollider*>(&collider) != nullptr)
+        r.kind = Kind::Capsule;
+    else
+        return;
 
     BodyDesc desc;
     desc.group = Resolve(r);
@@ -159,7 +163,8 @@ void PhysicsScene::Drive(float stepSeconds) {
         const Vec3 position = rigidbody->movesPosition_ ? rigidbody->targetPosition_ : t.Position();
         const Quat rotation = rigidbody->movesRotation_ ? rigidbody->targetRotation_ : t.Rotation();
         const Vec3 scale = t.LossyScale();
-        world_.Drive(r->body, Pose{position + rotation * (r->collider->center * scale), rotation}, stepSeconds);
+        world_.Drive(r->body, Pose{position + rotation * (r->collider->center * scale), rotation},
+                     stepSeconds);
         rigidbody->movesPosition_ = rigidbody->movesRotation_ = false;
     }
 }

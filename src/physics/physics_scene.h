@@ -13,7 +13,8 @@
 namespace sf {
 
 /// Each physics step, in this order:
-/// 1. Moves asked for with Rigidbody::MovePosition/MoveRotation are written into kinematic bodies' transforms;
+/// 1. Moves asked for with Rigidbody::MovePosition/MoveRotation are written into kinematic bodies'
+/// transforms;
 ///    dynamic bodies are driven there by velocity instead (turned at once), so walls stop them, and lose that
 ///    velocity again after the step.
 /// 2. Every collider's switch state, fields, rigid body settings, layer and world pose (with scale) go into

@@ -63,18 +63,18 @@ public:
     Ref<GameObject> barrel;
 
     // Speeds, distances and the duration are >= 0.
-    float blendSpeed = 6.0f;        // weight per second for running, lying down and getting up
-    float strideRate = 1.6f;        // stride cycles per second at full run (two steps each)
-    float legSwing = 35.0f;         // degrees
-    float armSwing = 30.0f;         // degrees
-    float bodyBob = 0.06f;          // units, highest at each step
-    float bodyLean = 6.0f;          // degrees
-    float headNod = 4.0f;           // degrees
-    float attackDuration = 0.4f;    // seconds
-    float attackSwing = 110.0f;     // degrees of the right arm at the height of the swing
-    float barrelRecoil = 0.15f;     // units
-    float deathAngle = -90.0f;      // degrees; negative falls on the back
-    float deathDrop = 0.0f;         // units the body sinks when fully down
+    float blendSpeed = 6.0f;      // weight per second for running, lying down and getting up
+    float strideRate = 1.6f;      // stride cycles per second at full run (two steps each)
+    float legSwing = 35.0f;       // degrees
+    float armSwing = 30.0f;       // degrees
+    float bodyBob = 0.06f;        // units, highest at each step
+    float bodyLean = 6.0f;        // degrees
+    float headNod = 4.0f;         // degrees
+    float attackDuration = 0.4f;  // seconds
+    float attackSwing = 110.0f;   // degrees of the right arm at the height of the swing
+    float barrelRecoil = 0.15f;   // units
+    float deathAngle = -90.0f;    // degrees; negative falls on the back
+    float deathDrop = 0.0f;       // units the body sinks when fully down
 
     static constexpr auto Fields() {
         using A = Animator;
@@ -114,8 +114,8 @@ private:
     bool down_ = false;
     float runWeight_ = 0.0f;
     float downWeight_ = 0.0f;
-    float stridePhase_ = 0.0f;       // radians, [0, 2 pi)
-    float swingSeconds_ = -1.0f;     // time into the current swing; negative when none plays
+    float stridePhase_ = 0.0f;    // radians, [0, 2 pi)
+    float swingSeconds_ = -1.0f;  // time into the current swing; negative when none plays
 };
 
 }  // namespace sf

@@ -14,7 +14,7 @@ namespace sf::detail {
 #ifdef NDEBUG
 #define SF_ASSERT(condition, message) static_cast<void>(sizeof(static_cast<bool>(condition)))
 #else
-#define SF_ASSERT(condition, message) \
+#define SF_ASSERT(condition, message)                    \
     (static_cast<bool>(condition) ? static_cast<void>(0) \
                                   : ::sf::detail::AssertionFailed(#condition, message, __FILE__, __LINE__))
 #endif

@@ -102,7 +102,7 @@ private:
 
     GameObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;
-    uint64_t sequence_ = 0;  // creation order, for ordering hooks of equal execution order
+    uint64_t sequence_ = 0;      // creation order, for ordering hooks of equal execution order
     uint32_t firstRoutine_ = 0;  // head of this component's routine list in the scheduler (0: none)
     // Places in the runtime's lists, so destroying a component takes constant time in each.
     uint32_t scenePlace_ = 0;
@@ -131,8 +131,10 @@ constexpr uint32_t HooksOf() {
         bits |= kHookTriggerEnter;
     if (!requires { requires std::is_same_v<decltype(&T::OnPauseChange), void (Base::*)(bool)>; })
         bits |= kHookPauseChange;
-    if (!requires { requires std::is_same_v<decltype(&T::OnDisable), void (Base::*)()>; }) bits |= kHookDisable;
-    if (!requires { requires std::is_same_v<decltype(&T::OnTeardown), void (Base::*)()>; }) bits |= kHookTeardown;
+    if (!requires { requires std::is_same_v<decltype(&T::OnDisable), void (Base::*)()>; })
+        bits |= kHookDisable;
+    if (!requires { requires std::is_same_v<decltype(&T::OnTeardown), void (Base::*)()>; })
+        bits |= kHookTeardown;
     return bits;
 }
 
@@ -152,13 +154,18 @@ const ComponentType& ComponentTypeOf() {
     static const ComponentType type{
         .name = detail::TypeNameOf<T>(),
         .hooks = detail::HooksOf<T, Component>(),
-        .executionOrder = [] {
-            if constexpr (requires { T::kExecutionOrder; }) return static_cast<int>(T::kExecutionOrder);
-            else return 0;
-        }(),
+        .executionOrder =
+            [] {
+                if constexpr (requires { T::kExecutionOrder; })
+                    return static_cast<int>(T::kExecutionOrder);
+                else
+                    return 0;
+            }(),
         .clone = [](const Component& source) -> std::unique_ptr<Component> {
-            if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>) return nullptr;
-            else return std::unique_ptr<Component>(new T(static_cast<const T&>(source)));
+            if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>)
+                return nullptr;
+            else
+                return std::unique_ptr<Component>(new T(static_cast<const T&>(source)));
         },
     };
     return type;

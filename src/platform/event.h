@@ -23,7 +23,9 @@ public:
     void RemoveListener(T* target) {
         Remove(Listener{target, &CallMember<Method, T>, nullptr});
     }
-    void AddListener(void (*function)(Args...)) { listeners_.push_back(Listener{nullptr, &CallFree, function}); }
+    void AddListener(void (*function)(Args...)) {
+        listeners_.push_back(Listener{nullptr, &CallFree, function});
+    }
     void RemoveListener(void (*function)(Args...)) { Remove(Listener{nullptr, &CallFree, function}); }
     void RemoveAllListeners() { listeners_.clear(); }
 

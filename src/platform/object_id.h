@@ -15,7 +15,8 @@ namespace detail {
 /// True while `id` names a live object of the current runtime. A slot's generation changes when its object's
 /// destruction takes effect, so every ObjectId made before then stops matching.
 bool IsAlive(ObjectId id);
-/// Object slots of the current runtime's world: every ObjectId's index is below it (for sizing tables by index).
+/// Object slots of the current runtime's world: every ObjectId's index is below it (for sizing tables by
+/// index).
 std::size_t ObjectSlotCount();
 }  // namespace detail
 

@@ -87,22 +87,22 @@ public:
 
     // ---- designer-set ------------------------------------------------------------------------------------
     // Counts, times, sizes and the pool are >= 0 (below 0 counts as 0); startSpeedMin <= startSpeedMax.
-    float duration = 1.0f;           // seconds per cycle
+    float duration = 1.0f;  // seconds per cycle
     bool looping = false;
     bool playOnAwake = true;
-    int burstCount = 10;             // particles at the start of each cycle
-    float rateOverTime = 0.0f;       // particles per second while emitting
-    float startLifetime = 1.0f;      // seconds
-    float startSpeedMin = 1.0f;      // units per second
+    int burstCount = 10;         // particles at the start of each cycle
+    float rateOverTime = 0.0f;   // particles per second while emitting
+    float startLifetime = 1.0f;  // seconds
+    float startSpeedMin = 1.0f;  // units per second
     float startSpeedMax = 2.0f;
-    float startSize = 0.15f;         // units, the mesh's width
+    float startSize = 0.15f;  // units, the mesh's width
     Color startColor{1.0f};
     Color endColor{1.0f, 1.0f, 1.0f, 0.0f};
-    float gravityModifier = 0.0f;    // 1: falls as a dropped stone
+    float gravityModifier = 0.0f;  // 1: falls as a dropped stone
     ParticleShape shape = ParticleShape::Sphere;
-    float radius = 0.5f;             // units (sphere, cone)
-    float angle = 25.0f;             // degrees (cone), [0, 90]
-    Vec3 boxSize{1.0f};              // units (box)
+    float radius = 0.5f;  // units (sphere, cone)
+    float angle = 25.0f;  // degrees (cone), [0, 90]
+    Vec3 boxSize{1.0f};   // units (box)
     SimulationSpace simulationSpace = SimulationSpace::World;
     ParticleMesh mesh = ParticleMesh::Sphere;
     int maxParticles = 100;
@@ -113,10 +113,10 @@ public:
                           Field{"playOnAwake", &P::playOnAwake}, Field{"burstCount", &P::burstCount},
                           Field{"rateOverTime", &P::rateOverTime}, Field{"startLifetime", &P::startLifetime},
                           Field{"startSpeedMin", &P::startSpeedMin},
-                          Field{"startSpeedMax", &P::startSpeedMax},
-                          Field{"startSize", &P::startSize}, Field{"startColor", &P::startColor},
-                          Field{"endColor", &P::endColor}, Field{"gravityModifier", &P::gravityModifier},
-                          Field{"shape", &P::shape}, Field{"radius", &P::radius}, Field{"angle", &P::angle},
+                          Field{"startSpeedMax", &P::startSpeedMax}, Field{"startSize", &P::startSize},
+                          Field{"startColor", &P::startColor}, Field{"endColor", &P::endColor},
+                          Field{"gravityModifier", &P::gravityModifier}, Field{"shape", &P::shape},
+                          Field{"radius", &P::radius}, Field{"angle", &P::angle},
                           Field{"boxSize", &P::boxSize}, Field{"simulationSpace", &P::simulationSpace},
                           Field{"mesh", &P::mesh}, Field{"maxParticles", &P::maxParticles});
     }
@@ -143,7 +143,7 @@ private:
     std::vector<Particle> particles_;
     float gravityMultiplier_ = 1.0f;
     float cycleSeconds_ = 0.0f;
-    float rateCarry_ = 0.0f;      // fraction of a particle owed by rate emission
+    float rateCarry_ = 0.0f;  // fraction of a particle owed by rate emission
     uint64_t random_ = 0;
     RegistrySlot registry_;
     bool emitting_ = false;

@@ -69,7 +69,8 @@ private:
         if constexpr (std::same_as<T, GameObject>) {
             if (GameObject* mapped = detail::RemapObject(context, ref.target_)) ref = Ref(mapped);
         } else {
-            if (Component* mapped = detail::RemapComponent(context, ref.target_)) ref = Ref(static_cast<T*>(mapped));
+            if (Component* mapped = detail::RemapComponent(context, ref.target_))
+                ref = Ref(static_cast<T*>(mapped));
         }
     }
 

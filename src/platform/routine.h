@@ -44,7 +44,9 @@ public:
         detail::WaitKind waitKind = detail::WaitKind::None;
         float waitSeconds = 0.0f;
 
-        Routine get_return_object() { return Routine{std::coroutine_handle<promise_type>::from_promise(*this)}; }
+        Routine get_return_object() {
+            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -65,7 +67,9 @@ public:
         }
 
         static void* operator new(std::size_t size) { return detail::AllocateRoutineFrame(size); }
-        static void operator delete(void* frame, std::size_t size) noexcept { detail::FreeRoutineFrame(frame, size); }
+        static void operator delete(void* frame, std::size_t size) noexcept {
+            detail::FreeRoutineFrame(frame, size);
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

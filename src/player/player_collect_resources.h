@@ -14,7 +14,8 @@ class PlayerCollectResources : public Component {
 public:
     static constexpr auto Fields() {
         using P = PlayerCollectResources;
-        return sf::Fields(Field{"enemyDamagePrefab", &P::enemyDamagePrefab}, Field{"IsCollecting", &P::IsCollecting});
+        return sf::Fields(Field{"enemyDamagePrefab", &P::enemyDamagePrefab},
+                          Field{"IsCollecting", &P::IsCollecting});
     }
 
     void SetPlayer(PlayerMoveController& owner) { player = &owner; }

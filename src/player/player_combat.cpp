@@ -49,8 +49,10 @@ void PlayerMoveController::SwingScan() {
             if (angle < attackAngle) {
                 if (animator) animator->SetTrigger("Attack");
                 lastCollectTime = Clock::Now();
-                if (resource != nullptr) resourceDelayCoroutine = StartRoutine(ResourceDelay(Ref<Resource>(resource)));
-                if (enemy != nullptr) enemyDelayCoroutine = StartRoutine(EnemyDelay(Ref<GameObject>(&target)));
+                if (resource != nullptr)
+                    resourceDelayCoroutine = StartRoutine(ResourceDelay(Ref<Resource>(resource)));
+                if (enemy != nullptr)
+                    enemyDelayCoroutine = StartRoutine(EnemyDelay(Ref<GameObject>(&target)));
             }
         }
     } else if (n == 0 && !swinging) {
@@ -76,7 +78,8 @@ Routine PlayerMoveController::EnemyDelay(Ref<GameObject> enemyObject) {
         if (Strikeable* enemy = enemyObject->GetComponent<Strikeable>()) {
             Services::Haptic().Vibrate(10);
             enemy->AddDamage(damage);
-            if (enemyDamagePrefab) SpawnOneShot(*enemyDamagePrefab, enemyObject->transform().Position(), kIdentity);
+            if (enemyDamagePrefab)
+                SpawnOneShot(*enemyDamagePrefab, enemyObject->transform().Position(), kIdentity);
         }
     }
     co_await WaitForSeconds{delayBeforeAttack};

@@ -38,7 +38,8 @@ Routine PlayerMoveController::GiveDropFromStore(DropStore drops, Ref<TakeDrop> t
     });
     float lastDelay = giveDropDelay;
     for (Keyed& k : launches) k.key = Random::Value();
-    std::stable_sort(launches.begin(), launches.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::stable_sort(launches.begin(), launches.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
 
     for (const Keyed& launch : launches) {
         const Drop* pattern = gameVaultManager ? gameVaultManager->GetDropByInfo(launch.kind) : nullptr;

@@ -19,7 +19,8 @@
 namespace sf {
 namespace {
 StoreData* SavedRecordOf(std::vector<StoreData>& saved, const DropInfo* drop) {
-    auto it = std::find_if(saved.begin(), saved.end(), [&](const StoreData& r) { return r.DropName == drop->Name; });
+    auto it = std::find_if(saved.begin(), saved.end(),
+                           [&](const StoreData& r) { return r.DropName == drop->Name; });
     return it == saved.end() ? nullptr : &*it;
 }
 
@@ -40,7 +41,8 @@ void PlayerMoveController::AddToStore(const DropInfo* drop) {
     ShowLootLabel(drop);
     Services::Haptic().Vibrate(20);
     SaveDataManager::SetPlayerStore(saveStore);
-    if (collectDropParticlePrefab) SpawnOneShot(*collectDropParticlePrefab, transform().Position(), Random::Rotation());
+    if (collectDropParticlePrefab)
+        SpawnOneShot(*collectDropParticlePrefab, transform().Position(), Random::Rotation());
     RefreshStoreCanvas();
     RefreshStack();
     OnChangeStore.Invoke();
@@ -102,7 +104,8 @@ void PlayerMoveController::RefreshStack() {
             if (pattern == nullptr) break;
             Drop& item = InstantiateUnder(*pattern, container);
             item.RemovePhysics();
-            item.transform().SetLocalPosition(CarriedStack::SlotPosition(r, gridSize, {xOffset, yOffset, zOffset}));
+            item.transform().SetLocalPosition(
+                CarriedStack::SlotPosition(r, gridSize, {xOffset, yOffset, zOffset}));
             ++r;
         }
     });

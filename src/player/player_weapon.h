@@ -10,7 +10,8 @@ class GameObject;
 /// One tool's scene object; entries of the same type are switched together.
 struct PlayerWeapon {
     static constexpr auto Fields() {
-        return sf::Fields(Field{"WeaponObject", &PlayerWeapon::WeaponObject}, Field{"Type", &PlayerWeapon::Type});
+        return sf::Fields(Field{"WeaponObject", &PlayerWeapon::WeaponObject},
+                          Field{"Type", &PlayerWeapon::Type});
     }
     Ref<GameObject> WeaponObject;
     PlayerWeaponType Type = PlayerWeaponType::Sword;

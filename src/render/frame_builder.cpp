@@ -2,8 +2,8 @@
 
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
-#include "platform/particles.h"
 #include "platform/object.h"
+#include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 

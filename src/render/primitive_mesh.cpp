@@ -86,9 +86,7 @@ MeshData BuildPrimitiveMesh(MeshKind kind) {
                 AddQuad(mesh, n * h, u * h, glm::cross(n, u) * h);
             }
             break;
-        case MeshKind::Plane:
-            AddQuad(mesh, Vec3{0.0f}, kForward * h, kRight * h);
-            break;
+        case MeshKind::Plane: AddQuad(mesh, Vec3{0.0f}, kForward * h, kRight * h); break;
         case MeshKind::Sphere: {
             std::vector<ProfilePoint> outline;
             AppendArc(outline, 12, h, 0.0f, -quarter, quarter);

@@ -22,7 +22,8 @@ Renderer::Renderer(Window& window, const RendererConfig& config)
       sprites_(std::make_unique<SpriteTextures>()),
       ui_(std::make_unique<UiPass>(config.fontFile)) {
     if (ui_->UsingFallbackFont())
-        Log(LogLevel::Warning, "font %s cannot be read; using the built-in font", config.fontFile.string().c_str());
+        Log(LogLevel::Warning, "font %s cannot be read; using the built-in font",
+            config.fontFile.string().c_str());
     ThrowOnGlError("renderer set-up");
 }
 

@@ -36,7 +36,9 @@ void MemorySettingsStore::Put(std::string_view key, Value value) {
     ++unflushedWrites_;
 }
 
-void MemorySettingsStore::SetString(std::string_view key, std::string_view value) { Put(key, std::string(value)); }
+void MemorySettingsStore::SetString(std::string_view key, std::string_view value) {
+    Put(key, std::string(value));
+}
 void MemorySettingsStore::SetInt(std::string_view key, int32_t value) { Put(key, value); }
 void MemorySettingsStore::SetFloat(std::string_view key, float value) {
     Put(key, std::isnan(value) ? Value{} : Value{value});

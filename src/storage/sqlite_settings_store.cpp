@@ -62,16 +62,20 @@ struct SqliteSettingsStore::Impl {
         : file(folder / kFileName), checkpointPages(options.checkpointPages) {
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
-        if (ec) throw SettingsStoreError("cannot create the data folder " + folder.string() + ": " + ec.message());
+        if (ec)
+            throw SettingsStoreError("cannot create the data folder " + folder.string() + ": " +
+                                     ec.message());
 
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(
             file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
-        // SQLite falls back to reading when the file is write-protected; a store that cannot save is an error.
+        // SQLite falls back to reading when the file is write-protected; a store that cannot save is an
+        // error.
         if (sqlite3_db_readonly(db.get(), "main") == 1)
-            throw SettingsStoreError("cannot open settings store " + file.string() + ": the file is read-only");
+            throw SettingsStoreError("cannot open settings store " + file.string() +
+                                     ": the file is read-only");
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
         if (QueryText("PRAGMA journal_mode=WAL") != "wal")
@@ -80,15 +84,17 @@ struct SqliteSettingsStore::Impl {
         Execute("PRAGMA synchronous=NORMAL");
         const int version = std::stoi(QueryText("PRAGMA user_version"));
         if (version > kFormatVersion)
-            throw SettingsStoreError("settings store " + file.string() + " was written by a newer version of the game" +
-                                     " (format " + std::to_string(version) + "; this build reads format " +
+            throw SettingsStoreError("settings store " + file.string() +
+                                     " was written by a newer version of the game" + " (format " +
+                                     std::to_string(version) + "; this build reads format " +
                                      std::to_string(kFormatVersion) + ")");
         Execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
         if (version == 0) Execute("PRAGMA user_version=" + std::to_string(kFormatVersion));
 
         select = Prepare("SELECT value FROM settings WHERE key = ?1");
-        upsert = Prepare("INSERT INTO settings(key, value) VALUES(?1, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+        upsert = Prepare(
+            "INSERT INTO settings(key, value) VALUES(?1, ?2) "
+            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         remove = Prepare("DELETE FROM settings WHERE key = ?1");
         removeAll = Prepare("DELETE FROM settings");
 
@@ -133,7 +139,9 @@ struct SqliteSettingsStore::Impl {
             message.append(" every key");
         else
             message.append(" '").append(key).append("'");
-        lastError = message.append(" in settings store ").append(file.string()).append(" failed: ")
+        lastError = message.append(" in settings store ")
+                        .append(file.string())
+                        .append(" failed: ")
                         .append(sqlite3_errmsg(db.get()));
     }
 
@@ -225,7 +233,8 @@ void SqliteSettingsStore::SetInt(std::string_view key, int32_t value) {
 
 void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
     // SQLite stores a NaN as NULL, which reads back as the default of any kind.
-    impl_->Upsert(key, [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
+    impl_->Upsert(key,
+                  [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
 }
 
 void SqliteSettingsStore::DeleteKey(std::string_view key) {

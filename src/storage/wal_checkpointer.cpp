@@ -12,7 +12,8 @@ WalCheckpointer::WalCheckpointer(const std::filesystem::path& file, std::chrono:
     if (rc != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close(db_);
-        throw SettingsStoreError("cannot open settings store " + file.string() + " for checkpoints: " + message);
+        throw SettingsStoreError("cannot open settings store " + file.string() +
+                                 " for checkpoints: " + message);
     }
     thread_ = std::thread([this] { Run(); });
 }

@@ -9,7 +9,8 @@ class FlowObject : public Component {
 public:
     static constexpr auto Fields() {
         return sf::Fields(Field{"timeToRotate", &FlowObject::timeToRotate},
-                          Field{"timeToMove", &FlowObject::timeToMove}, Field{"deltaMove", &FlowObject::deltaMove});
+                          Field{"timeToMove", &FlowObject::timeToMove},
+                          Field{"deltaMove", &FlowObject::deltaMove});
     }
 
     void Start() override;

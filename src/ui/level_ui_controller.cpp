@@ -15,8 +15,10 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 }  // namespace
 
 void LevelUIController::Start() {
-    if (vaultManager) vaultManager->OnPlayerBaseAttack.AddListener<&LevelUIController::PlayerBaseAttackState>(this);
-    if (vaultManager) vaultManager->OnPlayerBaseChangeState.AddListener<&LevelUIController::PlayerBaseLoseState>(this);
+    if (vaultManager)
+        vaultManager->OnPlayerBaseAttack.AddListener<&LevelUIController::PlayerBaseAttackState>(this);
+    if (vaultManager)
+        vaultManager->OnPlayerBaseChangeState.AddListener<&LevelUIController::PlayerBaseLoseState>(this);
     SetActive(savePlayerBaseObject, false);
     SetActive(recoveryPlayerBaseObject, false);
     SetActive(winContainer, false);

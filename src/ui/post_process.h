@@ -13,7 +13,8 @@ class GameVaultManager;
 class PostProcess : public ImageEffect {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Field{"shader", &PostProcess::shader}, Field{"vaultManager", &PostProcess::vaultManager});
+        return sf::Fields(Field{"shader", &PostProcess::shader},
+                          Field{"vaultManager", &PostProcess::vaultManager});
     }
 
     void Start() override;

@@ -13,7 +13,8 @@ class Text;
 class StoreUIElement : public Component {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Field{"dropCountText", &StoreUIElement::dropCountText}, Field{"icon", &StoreUIElement::icon});
+        return sf::Fields(Field{"dropCountText", &StoreUIElement::dropCountText},
+                          Field{"icon", &StoreUIElement::icon});
     }
 
     void Fill(const DropInfo* drop, int count);

@@ -1,6 +1,6 @@
+#include "../storage/temp_folder.h"
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
-#include "../storage/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +27,11 @@ TEST(FileEventAnalytics, EventsWaitInTheBufferUntilSentThenAppendOneLineEach) {
         EXPECT_EQ(ReadFile(file), "");
         events.SendNow();
         EXPECT_EQ(events.BufferedCount(), 0u);
-        EXPECT_EQ(ReadFile(file),
-                  "{\"event\":\"level_start\",\"parameters\":{\"level_number\":3}}\n"
-                  "{\"event\":\"level_finish\",\"parameters\":{\"level_number\":3,\"result\":\"win\",\"time\":30,"
-                  "\"death\":1}}\n");
+        EXPECT_EQ(
+            ReadFile(file),
+            "{\"event\":\"level_start\",\"parameters\":{\"level_number\":3}}\n"
+            "{\"event\":\"level_finish\",\"parameters\":{\"level_number\":3,\"result\":\"win\",\"time\":30,"
+            "\"death\":1}}\n");
         events.ReportEvent("level_start", {{"level_number", 4}});
     }
     // What was still buffered goes out when the service closes, and a new run appends.
@@ -69,9 +70,7 @@ TEST(FileProgressionAnalytics, EachCallAppendsItsLineAtOnce) {
 
 TEST(FileAnalytics, AFolderThatCannotBeMadeIsNamedInTheError) {
     test::TempFolder folder;
-    {
-        std::ofstream(folder / "file") << "x";
-    }
+    { std::ofstream(folder / "file") << "x"; }
     const auto bad = folder / "file" / "data";
     for (int which = 0; which < 2; ++which) {
         try {

@@ -6,8 +6,8 @@ namespace sf {
 namespace {
 
 TEST(CommandLineTest, GameOptionsAreRead) {
-    const auto r = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size", "720x1280",
-                                     "--screenshot", "shot.png", "--seed", "9"});
+    const auto r = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size",
+                                     "720x1280", "--screenshot", "shot.png", "--seed", "9"});
     ASSERT_TRUE(r.command) << r.error;
     const GameOptions& o = r.command->options;
     EXPECT_EQ(r.command->kind, Command::Kind::Play);

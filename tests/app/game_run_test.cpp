@@ -33,7 +33,8 @@ GameRun RunGame(const std::string& arguments) {
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
     std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr) run.out += buffer.data();
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
+        run.out += buffer.data();
     run.status = pclose(pipe);
     return run;
 }
@@ -65,8 +66,15 @@ bool ParseSummary(const std::string& out, Summary& s) {
         R"re((no headquarters|headquarters (\d+)%))re");
     std::smatch m;
     if (!std::regex_search(out, m, line)) return false;
-    s = {std::stoi(m[1]), m[2], std::stod(m[3]), std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[6]),
-         std::stoi(m[7]), std::stoi(m[8]), m[10].matched ? std::stoi(m[10]) : -1};
+    s = {std::stoi(m[1]),
+         m[2],
+         std::stod(m[3]),
+         std::stoi(m[4]),
+         std::stoi(m[5]),
+         std::stoi(m[6]),
+         std::stoi(m[7]),
+         std::stoi(m[8]),
+         m[10].matched ? std::stoi(m[10]) : -1};
     return true;
 }
 
@@ -79,16 +87,17 @@ std::string SavedValue(const std::string& shown, const std::string& key) {
 
 int Occurrences(const std::string& text, const std::string& what) {
     int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
     return n;
 }
 
 class GameRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir = fs::temp_directory_path() /
-                  ("stackfort-run-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dataDir =
+            fs::temp_directory_path() / ("stackfort-run-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dataDir);
     }
     void TearDown() override { fs::remove_all(dataDir); }
@@ -110,17 +119,20 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
     EXPECT_EQ(s.headquarters, -1) << "Level 1 has no headquarters";
 
     const std::string events = ReadFile(dataDir / "analytics_events.jsonl");
-    EXPECT_NE(events.find(R"({"event":"level_start","parameters":{"level_number":1}})"), std::string::npos) << events;
+    EXPECT_NE(events.find(R"({"event":"level_start","parameters":{"level_number":1}})"), std::string::npos)
+        << events;
     EXPECT_NE(events.find(R"("event":"level_finish","parameters":{"level_number":1,"result":"win")"),
               std::string::npos)
         << events;
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
-    EXPECT_NE(progression.find(R"("status":"Complete","progression":"level1")"), std::string::npos) << progression;
+    EXPECT_NE(progression.find(R"("status":"Complete","progression":"level1")"), std::string::npos)
+        << progression;
 
     const GameRun save = RunGame("save show " + DataDir());
     ASSERT_EQ(save.status, 0) << save.out;
-    for (const char* expected : {"last_level = 2", R"(player_store = {"Elements":[]})",
-                                 R"(level_buy_objects = {"Elements":[]})", R"(level_drop_objects = {"Elements":[]})"})
+    for (const char* expected :
+         {"last_level = 2", R"(player_store = {"Elements":[]})", R"(level_buy_objects = {"Elements":[]})",
+          R"(level_drop_objects = {"Elements":[]})"})
         EXPECT_NE(save.out.find(expected), std::string::npos) << expected << "\n" << save.out;
 }
 
@@ -138,7 +150,8 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelThreeBuildingTowersAndKillingEnemie
 
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
     EXPECT_NE(progression.find(R"("id":"build_tower")"), std::string::npos) << progression;
-    EXPECT_NE(progression.find(R"("status":"Complete","progression":"level3")"), std::string::npos) << progression;
+    EXPECT_NE(progression.find(R"("status":"Complete","progression":"level3")"), std::string::npos)
+        << progression;
     EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
 }
 
@@ -147,7 +160,8 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     fs::create_directories(dataDir);
     const fs::path still = dataDir / "still.txt";
     std::ofstream(still) << "# the stick at rest the whole time\n0 0 0\n";
-    const GameRun idle = RunGame("--headless --script '" + still.string() + "' --until seconds:300 " + DataDir());
+    const GameRun idle =
+        RunGame("--headless --script '" + still.string() + "' --until seconds:300 " + DataDir());
     ASSERT_EQ(idle.status, 0) << idle.out;
     Summary lost;
     ASSERT_TRUE(ParseSummary(idle.out, lost)) << idle.out;
@@ -167,7 +181,8 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     ASSERT_TRUE(ParseSummary(rebuild.out, won)) << rebuild.out;
     EXPECT_EQ(won.level, 4) << rebuild.out;
     const std::string after = ReadFile(dataDir / "analytics_progression.jsonl");
-    EXPECT_EQ(Occurrences(after, R"("id":"lose_base")"), 2) << "lost again at the start, from the saved 0\n" << after;
+    EXPECT_EQ(Occurrences(after, R"("id":"lose_base")"), 2) << "lost again at the start, from the saved 0\n"
+                                                            << after;
     EXPECT_NE(after.find(R"("status":"Complete","progression":"level3")"), std::string::npos) << after;
     EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
 }
@@ -195,18 +210,21 @@ TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
 TEST_F(GameRunTest, BadArgumentsAndBadScriptsAreRefusedWithAMessage) {
     const GameRun frames = RunGame("--frames lots");
     EXPECT_NE(frames.status, 0);
-    EXPECT_NE(frames.out.find("--frames wants a whole number >= 0, not 'lots'"), std::string::npos) << frames.out;
+    EXPECT_NE(frames.out.find("--frames wants a whole number >= 0, not 'lots'"), std::string::npos)
+        << frames.out;
 
     fs::create_directories(dataDir);
     std::ofstream(dataDir / "walk.txt") << "0 0 1\n2 2 0\n";
-    const GameRun script = RunGame("--headless --script '" + (dataDir / "walk.txt").string() + "' " + DataDir());
+    const GameRun script =
+        RunGame("--headless --script '" + (dataDir / "walk.txt").string() + "' " + DataDir());
     EXPECT_NE(script.status, 0);
     EXPECT_NE(script.out.find("walk.txt:2: each axis must lie in [-1, 1]"), std::string::npos) << script.out;
 }
 
 TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {
     const fs::path shot = dataDir / "shot.png";
-    const GameRun run = RunGame("--frames 90 --screenshot '" + shot.string() + "' " + DataDir() + " --autoplay");
+    const GameRun run =
+        RunGame("--frames 90 --screenshot '" + shot.string() + "' " + DataDir() + " --autoplay");
     ASSERT_EQ(run.status, 0) << run.out;
     int w = 0, h = 0, channels = 0;
     unsigned char* pixels = stbi_load(shot.string().c_str(), &w, &h, &channels, 3);

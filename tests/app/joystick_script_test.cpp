@@ -7,7 +7,8 @@ namespace {
 
 TEST(JoystickScriptTest, EachLineHoldsTheStickFromItsTimeOn) {
     std::string error;
-    const auto script = JoystickScript::Parse("# warm up\n0.5 0 1\n\n2 1 0  # turn right\n3 0 0\n", "s", error);
+    const auto script =
+        JoystickScript::Parse("# warm up\n0.5 0 1\n\n2 1 0  # turn right\n3 0 0\n", "s", error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->StickAt(0.0), Vec2(0, 0));
     EXPECT_EQ(script->StickAt(0.5), Vec2(0, 1));

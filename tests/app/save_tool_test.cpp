@@ -1,9 +1,9 @@
 #include "app/save_tool.h"
+#include "../storage/temp_folder.h"
 #include "core/save_data_manager.h"
 #include "engine/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
-#include "../storage/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,8 @@ ToolRun RunTool(SettingsStore& store, const std::vector<std::string>& args) {
 void FillValid(SettingsStore& store) {
     store.SetInt("last_level", 4);
     store.SetString("destroyed_enemy_bases", R"({"Elements":["north"]})");
-    store.SetString("level_drop_objects", R"({"Elements":[{"Id":"gate","Store":[{"Count":1,"DropName":"Wood"}]}]})");
+    store.SetString("level_drop_objects",
+                    R"({"Elements":[{"Id":"gate","Store":[{"Count":1,"DropName":"Wood"}]}]})");
     store.SetString("level_buy_objects", R"({"Elements":["bridge"]})");
     store.SetString("tower_levels", R"({"Elements":[{"Id":"tower","Level":1}]})");
     store.SetString("player_store", R"({"Elements":[{"Count":2,"DropName":"Stone"}]})");
@@ -54,7 +55,8 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
     EXPECT_EQ(run.err, "");
     const std::string expected =
         "last_level = 0 (below 1; reads as 1)\n"
-        "destroyed_enemy_bases = {\"Elements\":[\"north\",7]} (refused: Elements[1]: expected a string; reads as "
+        "destroyed_enemy_bases = {\"Elements\":[\"north\",7]} (refused: Elements[1]: expected a string; "
+        "reads as "
         "an empty list)\n"
         "level_drop_objects = (not set; reads as an empty list)\n"
         "level_buy_objects = {\"Elements\":[\"bridge\"]}\n"
@@ -78,7 +80,8 @@ TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
     store.SetString("unrelated", "kept by a level reset");
 
     ASSERT_EQ(RunTool(store, {"reset"}).result, 0);
-    for (const auto& info : SaveDataManager::Keys) EXPECT_EQ(store.HasKey(info.key), !info.levelProgress) << info.key;
+    for (const auto& info : SaveDataManager::Keys)
+        EXPECT_EQ(store.HasKey(info.key), !info.levelProgress) << info.key;
     EXPECT_EQ(store.GetInt("last_level"), 4);
     EXPECT_TRUE(store.HasKey("unrelated"));
     EXPECT_EQ(store.UnflushedWrites(), 0);
@@ -204,9 +207,7 @@ TEST(SaveTool, WorksOnTheDataFolderAndReportsAFolderItCannotOpen) {
     EXPECT_EQ(RunSaveTool({"set", "last_level", "9"}, folder.Path(), out, err), 0) << err.str();
     EXPECT_EQ(SqliteSettingsStore(folder.Path()).GetInt("last_level"), 9);
 
-    {
-        std::ofstream(folder / "file") << "x";
-    }
+    { std::ofstream(folder / "file") << "x"; }
     std::ostringstream out2, err2;
     EXPECT_EQ(RunSaveTool({"show"}, folder / "file" / "data", out2, err2), 1);
     EXPECT_NE(err2.str().find((folder / "file" / "data").string()), std::string::npos) << err2.str();

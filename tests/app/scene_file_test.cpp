@@ -17,7 +17,9 @@ namespace {
 class EntryCounter : public Component {
 public:
     int entries = 0;
-    void OnTriggerEnter(Collider& other) override { entries += other.gameObject().Name() == "Walker" ? 1 : 0; }
+    void OnTriggerEnter(Collider& other) override {
+        entries += other.gameObject().Name() == "Walker" ? 1 : 0;
+    }
 };
 
 const char* const kProject = R"({"layers": {"Default": 0, "Enemy": 11}, "startScene": "Walk"})";
@@ -59,7 +61,8 @@ TEST(SceneFileTest, AnAgentWalksAroundTheObstacleIntoTheTriggerAtItsDestination)
     world.RunFrame(0.02f);  // the mesh is built, the agent joins the crowd
     ASSERT_TRUE(agent->SetDestination({0, 0, 6}));
     float farthestFromTheLine = 0.0f;
-    for (int frame = 0; frame < 600 && glm::distance(agent->transform().Position(), Vec3(0, 0, 6)) > 0.3f; ++frame) {
+    for (int frame = 0; frame < 600 && glm::distance(agent->transform().Position(), Vec3(0, 0, 6)) > 0.3f;
+         ++frame) {
         world.RunFrame(0.02f);
         const Vec3 at = agent->transform().Position();
         farthestFromTheLine = std::max(farthestFromTheLine, std::abs(at.x));

@@ -27,20 +27,22 @@ protected:
         }
         world().RegisterScene("Level 1", [this] {
             point.reset();
-            point.emplace(SpawnPoint<BuildTower>("arrow", {0.0f, 0.0f, 0.0f}, {{wood, 2}}, [this](BuildTower& b) {
-                GameObject& parent = CreateObject("Tower Place", &b.transform());
-                site = &CreateObject("Building Site", &b.transform());
-                upgradeSign = &CreateObject("Upgrade Sign", &b.transform());
-                SetField(b, "towerToBuild", towers[0]);
-                SetField(b, "hideAfterBuild", std::vector<Ref<GameObject>>{site});
-                SetField(b, "buildTowerParent", &parent);
-                SetField(b, "isPreBuild", preBuilt);
-                SetField(b, "towerLevels", std::vector<BuildTower::TowerLevels>{{{{stone, 1}}, towers[1]},
-                                                                               {{{crystal, 1}}, towers[2]}});
-                SetField(b, "particleOnBuildPrefab", puffTemplate);
-                SetField(b, "upgradeObjects", std::vector<Ref<GameObject>>{upgradeSign});
-                place = &parent;
-            }));
+            point.emplace(
+                SpawnPoint<BuildTower>("arrow", {0.0f, 0.0f, 0.0f}, {{wood, 2}}, [this](BuildTower& b) {
+                    GameObject& parent = CreateObject("Tower Place", &b.transform());
+                    site = &CreateObject("Building Site", &b.transform());
+                    upgradeSign = &CreateObject("Upgrade Sign", &b.transform());
+                    SetField(b, "towerToBuild", towers[0]);
+                    SetField(b, "hideAfterBuild", std::vector<Ref<GameObject>>{site});
+                    SetField(b, "buildTowerParent", &parent);
+                    SetField(b, "isPreBuild", preBuilt);
+                    SetField(b, "towerLevels",
+                             std::vector<BuildTower::TowerLevels>{{{{stone, 1}}, towers[1]},
+                                                                  {{{crystal, 1}}, towers[2]}});
+                    SetField(b, "particleOnBuildPrefab", puffTemplate);
+                    SetField(b, "upgradeObjects", std::vector<Ref<GameObject>>{upgradeSign});
+                    place = &parent;
+                }));
         });
     }
     void LoadLevel() {
@@ -69,11 +71,15 @@ protected:
         return n;
     }
     static Call Built(const char* name) {
-        return {Call::Kind::Design, {}, "build_tower",
+        return {Call::Kind::Design,
+                {},
+                "build_tower",
                 AnalyticsParams{{"level", 1}, {"tower_name", std::string(name)}}};
     }
     static Call Upgraded(const char* name, int level) {
-        return {Call::Kind::Design, {}, "upgrade_tower",
+        return {Call::Kind::Design,
+                {},
+                "upgrade_tower",
                 AnalyticsParams{{"level", 1}, {"tower_name", std::string(name)}, {"tower_level", level}}};
     }
 
@@ -116,7 +122,8 @@ TEST_F(BuildTowerTest, TheBuildAndEveryUpgradeReplaceTheTowerReportAndSaveTheRea
     Point().AddToStore(crystal);
     EXPECT_THAT(Standing(), ElementsAre("Arrow III"));
     EXPECT_THAT(SaveDataManager::TowerLevels(), ElementsAre(TowerLevel{"arrow", 2}));
-    EXPECT_THAT(TowerReports(), ElementsAre(Built("Arrow I"), Upgraded("Arrow II", 2), Upgraded("Arrow III", 3)));
+    EXPECT_THAT(TowerReports(),
+                ElementsAre(Built("Arrow I"), Upgraded("Arrow II", 2), Upgraded("Arrow III", 3)));
     EXPECT_EQ(HapticCalls(RecordingHaptics::Kind::Pop), 3);
     EXPECT_THAT(RowTexts(point->rows), IsEmpty());
     EXPECT_FALSE(point->rows.ActiveSelf()) << "nothing more to buy";
@@ -145,7 +152,8 @@ TEST_F(BuildTowerTest, AfterARestartTheReachedTowerStandsWithoutEffectsOrReports
     };
     for (const Restore& c : cases) {
         SCOPED_TRACE(c.name);
-        SaveDataManager::SetLevelBuyObjects(c.bought ? std::vector<std::string>{"arrow"} : std::vector<std::string>{});
+        SaveDataManager::SetLevelBuyObjects(c.bought ? std::vector<std::string>{"arrow"}
+                                                     : std::vector<std::string>{});
         SaveDataManager::SetTowerLevels(c.savedLevel ? std::vector<TowerLevel>{{"arrow", *c.savedLevel}}
                                                      : std::vector<TowerLevel>{});
         settings.journal.clear();

@@ -67,7 +67,8 @@ TEST_F(BulletTest, ABulletExactlyAtTheHitDistanceDoesNotHitYet) {
 }
 
 TEST_F(BulletTest, TheArcAddsItsValuePerFrameSoTheHeightGainedDependsOnTheFrameRate) {
-    Bullet& lobbed = MakeBulletTemplate("Lobbed", 1.0f, 0.3f, AnimationCurve({{0.0f, 0.05f}, {10.0f, 0.05f}}));
+    Bullet& lobbed =
+        MakeBulletTemplate("Lobbed", 1.0f, 0.3f, AnimationCurve({{0.0f, 0.05f}, {10.0f, 0.05f}}));
     Enemy& far = StandingEnemy({0.0f, 0.0f, 500.0f});
     Frame();
     Bullet& bullet = Fire(lobbed, {0.0f, 0.0f, 0.0f}, far);

@@ -89,9 +89,11 @@ TEST_F(EnemyBaseTest, WavesGrowInStepsUpToTheCap) {
         {5, 1, 3, 2, {5, 5, 3, 3, 3, 3, 3, 3, 3, 3}},  // above the cap: the first growth drops to it
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.min << " +" << c.step << " up to " << c.max << " every " << c.steps);
+        SCOPED_TRACE(testing::Message()
+                     << c.min << " +" << c.step << " up to " << c.max << " every " << c.steps);
         world().RegisterScene("Waves", [&] {
-            SpawnEnemyBase("base", {0, 0, 0}, {Part(walkerA, c.min, c.step, c.max, c.steps)}, nullptr, nullptr);
+            SpawnEnemyBase("base", {0, 0, 0}, {Part(walkerA, c.min, c.step, c.max, c.steps)}, nullptr,
+                           nullptr);
         });
         ASSERT_TRUE(world().LoadSceneNow("Waves"));
         const std::vector<Wave> waves = Waves(c.waves.size(), 12.0f);
@@ -114,9 +116,9 @@ TEST_F(EnemyBaseTest, AWaveOfZeroSpawnsNobodyButCountsForTheGrowthAndTheTimer) {
 
 TEST_F(EnemyBaseTest, TheNextPartTakesOverFromTheFirstTickAfterItsLocationIsUnlocked) {
     auto gate = SpawnPoint<OpenLocationTrigger>("gate", {10, 0, 10}, {{wood, 1}});
-    EnemyBase& base = SpawnEnemyBase("base", {0, 0, 0},
-                                     {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 2, 0, 2, 1, &gate.point, 2.5f)},
-                                     nullptr, nullptr);
+    EnemyBase& base = SpawnEnemyBase(
+        "base", {0, 0, 0}, {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 2, 0, 2, 1, &gate.point, 2.5f)}, nullptr,
+        nullptr);
     RunFor(3.1f);  // waves come in the first frame past each period: 1.02, 2.04, 3.06 s
     EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"A", 3}}));
     EXPECT_EQ(base.CurrentPartIndex(), 0);
@@ -124,7 +126,8 @@ TEST_F(EnemyBaseTest, TheNextPartTakesOverFromTheFirstTickAfterItsLocationIsUnlo
     gate.point.AddToStore(wood);
     ASSERT_TRUE(gate.point.IsOpen());
     Frame();
-    EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"B", 2}})) << "B's period has passed: a wave at once";
+    EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"B", 2}}))
+        << "B's period has passed: a wave at once";
     EXPECT_EQ(base.CurrentPartIndex(), 1);
     RunFor(5.1f);
     EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"B", 4}})) << "two more waves of B; A never again";
@@ -132,8 +135,8 @@ TEST_F(EnemyBaseTest, TheNextPartTakesOverFromTheFirstTickAfterItsLocationIsUnlo
 
 TEST_F(EnemyBaseTest, TwoUngatedPartsBothSpawnInTheFirstTickAndOnlyTheLastFromThenOn) {
     RunFor(1.1f);  // the level is entered after both periods
-    EnemyBase& base = SpawnEnemyBase("base", {0, 0, 0}, {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 1, 0, 1, 1)},
-                                     nullptr, nullptr);
+    EnemyBase& base = SpawnEnemyBase(
+        "base", {0, 0, 0}, {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 1, 0, 1, 1)}, nullptr, nullptr);
     Frame();
     EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"A", 1}, {"B", 1}}));
     EXPECT_EQ(base.CurrentPartIndex(), 1);
@@ -145,8 +148,8 @@ TEST_F(EnemyBaseTest, APartUnlockedFromTheSaveRulesFromTheStart) {
     RunFor(1.1f);  // entered after A's period: A would be due in the first tick
     SaveDataManager::SetLevelBuyObjects({"gate"});
     auto gate = SpawnPoint<OpenLocationTrigger>("gate", {10, 0, 10}, {{wood, 1}});
-    SpawnEnemyBase("base", {0, 0, 0}, {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 1, 0, 1, 1, &gate.point)}, nullptr,
-                   nullptr);
+    SpawnEnemyBase("base", {0, 0, 0}, {Part(walkerA, 1, 0, 1, 1), Part(walkerB, 1, 0, 1, 1, &gate.point)},
+                   nullptr, nullptr);
     RunFor(3.1f);
     EXPECT_EQ(TakeSpawned(), (std::map<std::string, int>{{"B", 4}})) << "at once, then three more";
 }
@@ -162,8 +165,9 @@ TEST_F(EnemyBaseTest, SpawnedWalkersStartAtTheBaseAndWalkToTheHeadquartersItName
     EXPECT_EQ(first.transform().Position(), Vec3(-10.0f, 0.0f, 0.0f));
     EXPECT_EQ(first.transform().Rotation(), kIdentity) << "not the base's rotation";
     const Ref<GameObject> walker(&first.gameObject());
-    ASSERT_TRUE(RunUntil([&] { return walker && glm::distance(walker->transform().Position(), Vec3(10, 0, 0)) < 2.6f; },
-                         10.0f));
+    ASSERT_TRUE(RunUntil(
+        [&] { return walker && glm::distance(walker->transform().Position(), Vec3(10, 0, 0)) < 2.6f; },
+        10.0f));
 }
 
 TEST_F(EnemyBaseTest, NoWavesWhileTheHeadquartersIsLostAndADueWaveComesAtOnceAfterTheRecovery) {

@@ -2,9 +2,9 @@
 // the player, the lost headquarters, and the player's swing and weapon contact.
 #include "../game_fixture/combat_scene.h"
 
-#include "player/player_collect_resources.h"
 #include "platform/clock.h"
 #include "platform/tween.h"
+#include "player/player_collect_resources.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -182,10 +182,13 @@ TEST_F(EnemyTest, AnEnemyTurnedAwayTurnsTowardThePlayerAndStrikesOnlyOnceItFaces
     while (Clock::Now() < 5.0 && firstStrike < 0.0) {
         const float angle = AngleDegrees(rig.enemy.transform().Rotation(), aim);
         Frame();
-        EXPECT_LE(AngleDegrees(rig.enemy.transform().Rotation(), aim), angle + 1e-3f) << "turns toward the player";
+        EXPECT_LE(AngleDegrees(rig.enemy.transform().Rotation(), aim), angle + 1e-3f)
+            << "turns toward the player";
         lastAngle = AngleDegrees(rig.enemy.transform().Rotation(), aim);
-        if (player.controller.CurrentHp() < 100.0f) firstStrike = Clock::Now();
-        else EXPECT_GE(lastAngle, 44.0f) << "no strike while turned away by 45 degrees or more";
+        if (player.controller.CurrentHp() < 100.0f)
+            firstStrike = Clock::Now();
+        else
+            EXPECT_GE(lastAngle, 44.0f) << "no strike while turned away by 45 degrees or more";
     }
     EXPECT_TRUE(rig.enemy.IsPlayerTarget());
     ASSERT_GT(firstStrike, 0.0);
@@ -199,13 +202,13 @@ TEST_F(EnemyTest, AnEnemyTurnedAwayTurnsTowardThePlayerAndStrikesOnlyOnceItFaces
 }
 
 TEST_F(EnemyTest, OnlyAPlayerInVisionThatCanMoveIsEngagedAndOnlyWithinReachStruck) {
-    PlayerRig player = SpawnPlayer({0.0f, 0.0f, 0.0f}, [](PlayerMoveController& p) {
-        SetField(p, "playerRecoveryDelay", 100.0f);
-    });
+    PlayerRig player = SpawnPlayer(
+        {0.0f, 0.0f, 0.0f}, [](PlayerMoveController& p) { SetField(p, "playerRecoveryDelay", 100.0f); });
     auto rig = SpawnEnemy<Enemy>({0.0f, 0.0f, 3.0f});  // in vision (4), out of reach (1.5)
     RunFor(2.0f);
     EXPECT_TRUE(rig.enemy.IsPlayerTarget());
-    EXPECT_GT(glm::dot(rig.enemy.transform().Forward(), Vec3(0.0f, 0.0f, -1.0f)), 0.99f) << "faces the player";
+    EXPECT_GT(glm::dot(rig.enemy.transform().Forward(), Vec3(0.0f, 0.0f, -1.0f)), 0.99f)
+        << "faces the player";
     EXPECT_FLOAT_EQ(player.controller.CurrentHp(), 100.0f) << "out of reach";
 
     rig.enemy.transform().SetPosition({0.0f, 0.0f, 4.5f});

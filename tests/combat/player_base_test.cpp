@@ -197,7 +197,8 @@ TEST_F(PlayerBaseTest, LosingAndRebuildingReachesEveryListener) {
     PointRig<TakeDrop> gate = SpawnPoint("gate", {-4.0f, 0.0f, 0.0f}, {{stone, 3}});
     WalkableEnemy& walker = SpawnWalker({0.0f, 0.0f, 14.0f}, hq.base, 2.0f);
     Frame();
-    EXPECT_EQ(effect.ChooseScreenMaterial(), nullptr) << "the image passes unchanged while the headquarters stands";
+    EXPECT_EQ(effect.ChooseScreenMaterial(), nullptr)
+        << "the image passes unchanged while the headquarters stands";
 
     hq.base.AddDamage(100.0f);
     EXPECT_TRUE(recoveryPanel.ActiveSelf());
@@ -258,7 +259,8 @@ TEST_F(PlayerBaseTest, ASavedFractionOfZeroLosesTheHeadquartersAgainAfterThePlay
     SpawnPlayer({5.0f, 0.0f, -5.0f});
     Frame();
     EXPECT_FALSE(vault->IsPlayerBaseAlive());
-    EXPECT_THAT(ear.states, ElementsAre(true, false)) << "the player's start revived it, the headquarters' lost it";
+    EXPECT_THAT(ear.states, ElementsAre(true, false))
+        << "the player's start revived it, the headquarters' lost it";
     EXPECT_TRUE(hq.ruin.ActiveSelf());
     EXPECT_FALSE(hq.alive.ActiveSelf());
     EXPECT_TRUE(hq.recovery.gameObject().ActiveSelf());

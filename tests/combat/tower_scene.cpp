@@ -73,12 +73,11 @@ ArmedHeadquartersRig TowerSceneTest::SpawnArmedHeadquarters(Vec3 at, float baseH
     GameObject& copy = Instantiate(pattern, at, kIdentity);
     PlayerBase& placed = *copy.GetComponent<PlayerBase>();
 
-    PointRig<RecoveryPlayerBase> point =
-        SpawnPoint<RecoveryPlayerBase>("recovery", at + Vec3{3.0f, 0.0f, 0.0f}, {{wood, 2}},
-                                       [&](RecoveryPlayerBase& recovery) {
-                                           SetField(recovery, "isLockedOnLosePlayerBase", false);
-                                           SetField(recovery, "playerBase", &placed);
-                                       });
+    PointRig<RecoveryPlayerBase> point = SpawnPoint<RecoveryPlayerBase>(
+        "recovery", at + Vec3{3.0f, 0.0f, 0.0f}, {{wood, 2}}, [&](RecoveryPlayerBase& recovery) {
+            SetField(recovery, "isLockedOnLosePlayerBase", false);
+            SetField(recovery, "playerBase", &placed);
+        });
     SetField(placed, "recoveryPlayerBase", &point.point);
 
     auto child = [&](const char* name) -> GameObject& {

@@ -83,7 +83,8 @@ struct QueryProbe : Component {
     void PhysicsTick(float /*stepSeconds*/) override {
         std::array<Collider*, 10> found{};
         first = nullptr;
-        if (Physics::OverlapSphere(transform().Position(), radius, found, LayerMask::FromNames({"Enemy"})) > 0)
+        if (Physics::OverlapSphere(transform().Position(), radius, found, LayerMask::FromNames({"Enemy"})) >
+            0)
             first = found[0]->gameObject().GetComponent<WalkableEnemy>();
     }
     float radius = 0.0f;
@@ -118,7 +119,8 @@ TEST_F(TurretTest, ATargetIsFiredAtFromTheNextTickEveryPeriodWhileTheHeadsTurnAn
     ASSERT_GT(head.y - aim.y, 1.0f) << "the head is above the walker";
     Frame();
     ASSERT_EQ(LiveBullets().size(), 1u);
-    const Quat expected = Nlerp(before, LookRotation({aim.x - head.x, 0.0f, aim.z - head.z}, kUp), 5.0f * kStep);
+    const Quat expected =
+        Nlerp(before, LookRotation({aim.x - head.x, 0.0f, aim.z - head.z}, kUp), 5.0f * kStep);
     EXPECT_LT(AngleDegrees(rig.head.transform().Rotation(), expected), 0.01f);
     const float kickback = rig.tower.FireKickback();
     EXPECT_GT(kickback, 0.9f);

@@ -27,16 +27,17 @@ protected:
         rig.enemy.SetTarget(target);
         return rig;
     }
-    static NavMeshAgent& AgentOf(WalkableEnemy& enemy) { return *enemy.gameObject().GetComponent<NavMeshAgent>(); }
+    static NavMeshAgent& AgentOf(WalkableEnemy& enemy) {
+        return *enemy.gameObject().GetComponent<NavMeshAgent>();
+    }
 };
 
 TEST_F(WalkableEnemyTest, TheRemainingDistanceIsThePathAlongItsCornersAroundAWall) {
     // A wall across the straight way: x in [-1, 1], z in [-6, 6].
     SpawnWall({0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 12.0f});
     HeadquartersRig hq = SpawnHeadquarters({5.0f, 0.0f, 0.0f});
-    auto rig = SpawnEnemy<WalkableEnemy>({-5.0f, 0.0f, 0.0f}, [](WalkableEnemy& e) {
-        SetField(e, "visionDistance", 0.0f);
-    });
+    auto rig = SpawnEnemy<WalkableEnemy>({-5.0f, 0.0f, 0.0f},
+                                         [](WalkableEnemy& e) { SetField(e, "visionDistance", 0.0f); });
     EXPECT_EQ(rig.enemy.RemainingDistance(), std::numeric_limits<float>::max()) << "no path yet";
     rig.enemy.SetTarget(hq.base);
     NavMeshAgent& agent = AgentOf(rig.enemy);
@@ -60,16 +61,16 @@ TEST_F(WalkableEnemyTest, TheRemainingDistanceIsThePathAlongItsCornersAroundAWal
 
 TEST_F(WalkableEnemyTest, ItWalksToTheHeadquartersAndStrikesItEveryAttackDelayWhileInReach) {
     HeadquartersRig hq = SpawnHeadquarters({8.0f, 0.0f, 0.0f});
-    auto rig = SendWalker({-8.0f, 0.0f, 0.0f}, hq.base, [](WalkableEnemy& e) {
-        SetField(e, "visionDistance", 0.0f);
-    });
+    auto rig = SendWalker({-8.0f, 0.0f, 0.0f}, hq.base,
+                          [](WalkableEnemy& e) { SetField(e, "visionDistance", 0.0f); });
     EXPECT_TRUE(rig.animator.GetBool("IsRun"));
     double firstStrike = -1.0;
     while (Clock::Now() < 10.0 && firstStrike < 0.0) {
         Frame();
         if (hq.base.CurrentHp() < 100.0f) {
             firstStrike = Clock::Now();
-            const float distance = glm::distance(rig.enemy.transform().Position(), hq.base.transform().Position());
+            const float distance =
+                glm::distance(rig.enemy.transform().Position(), hq.base.transform().Position());
             EXPECT_LT(distance, 2.5f) << "struck from within distanceToAddDamage";
             EXPECT_GT(distance, 2.3f) << "on its first step into reach";
         }
@@ -96,7 +97,8 @@ TEST_F(WalkableEnemyTest, AnEnemyThatSeesThePlayerStandsStillStrikesItAndLeavesT
     EXPECT_FLOAT_EQ(hq.base.CurrentHp(), 100.0f);
     EXPECT_LE(player.controller.CurrentHp(), 80.0f);
 
-    // The player leaves: the enemy goes back to the headquarters, and the shared timer lets it strike at once.
+    // The player leaves: the enemy goes back to the headquarters, and the shared timer lets it strike at
+    // once.
     player.controller.transform().SetPosition({0.0f, 0.0f, 12.0f});
     ASSERT_TRUE(RunUntil([&] { return hq.base.CurrentHp() < 100.0f; }, 1.1f));
     EXPECT_FALSE(rig.enemy.IsPlayerTarget());
@@ -130,8 +132,10 @@ TEST_F(WalkableEnemyTest, ASlowSlowsTheAgentAndASecondReplacesIt) {
 TEST_F(WalkableEnemyTest, HidingAllWalkingEnemiesKillsThemWithoutLootAndLeavesOtherEnemies) {
     HeadquartersRig hq = SpawnHeadquarters({10.0f, 0.0f, 0.0f});
     const std::vector<DropCount> loot{{wood, 3}};
-    auto first = SendWalker({-5.0f, 0.0f, 0.0f}, hq.base, [&](WalkableEnemy& e) { SetField(e, "loots", loot); });
-    auto second = SendWalker({-5.0f, 0.0f, 4.0f}, hq.base, [&](WalkableEnemy& e) { SetField(e, "loots", loot); });
+    auto first =
+        SendWalker({-5.0f, 0.0f, 0.0f}, hq.base, [&](WalkableEnemy& e) { SetField(e, "loots", loot); });
+    auto second =
+        SendWalker({-5.0f, 0.0f, 4.0f}, hq.base, [&](WalkableEnemy& e) { SetField(e, "loots", loot); });
     auto guard = SpawnEnemy<Enemy>({0.0f, 0.0f, -8.0f}, [&](Enemy& e) { SetField(e, "loots", loot); });
     RunFor(0.2f);
     int deaths = 0;
@@ -158,7 +162,8 @@ TEST_F(WalkableEnemyTest, LosingTheHeadquartersMakesWalkersVanishWithoutLootAndS
         SetField(e, "visionDistance", 0.0f);
     });
     auto guard = SpawnEnemy<Enemy>({-6.0f, 0.0f, 0.0f});
-    ASSERT_TRUE(RunUntil([&] { return !vault->IsPlayerBaseAlive(); }, 5.0f)) << "one strike of 25 takes all 25";
+    ASSERT_TRUE(RunUntil([&] { return !vault->IsPlayerBaseAlive(); }, 5.0f))
+        << "one strike of 25 takes all 25";
     EXPECT_TRUE(hq.ruin.ActiveSelf());
     EXPECT_FALSE(hq.alive.ActiveSelf());
     EXPECT_FALSE(guard.collider.Enabled());

@@ -45,7 +45,8 @@ TEST_F(BundledContentTest, EverySceneLoadsAndTheEnemyLayerIsNamed) {
     const LoadedContent content = LoadContentFolder(kBundled, types);
     ASSERT_TRUE(content.Ok());
     EXPECT_FALSE(content.scenes.empty());
-    for (const std::string& scene : content.scenes) EXPECT_TRUE(Runtime::Current().world().LoadSceneNow(scene)) << scene;
+    for (const std::string& scene : content.scenes)
+        EXPECT_TRUE(Runtime::Current().world().LoadSceneNow(scene)) << scene;
     EXPECT_TRUE(Layers::IndexOf("Enemy").has_value());  // splash damage asks for it by name
 }
 
@@ -62,13 +63,14 @@ TEST_F(BundledContentTest, TheCheckReportsEveryFaultAddedToACopy) {
 
     std::ostringstream out, err;
     EXPECT_EQ(RunContentCheck(copy, types, out, err), 1);
-    EXPECT_EQ(err.str(),
-              "assets/zz_broken.json: Broken Silver: type: unknown asset type \"DropInfoo\" (did you mean "
-              "\"DropInfo\"?)\n"
-              "assets/zz_broken.json: Broken Gold: DropInfo.Nmae: DropInfo has no field \"Nmae\" (did you mean "
-              "\"Name\"?)\n"
-              "scenes/zz_broken.json: Loader: InitSceneController.levelManager: there is no shared asset named "
-              "\"No Such Loader\"\n");
+    EXPECT_EQ(
+        err.str(),
+        "assets/zz_broken.json: Broken Silver: type: unknown asset type \"DropInfoo\" (did you mean "
+        "\"DropInfo\"?)\n"
+        "assets/zz_broken.json: Broken Gold: DropInfo.Nmae: DropInfo has no field \"Nmae\" (did you mean "
+        "\"Name\"?)\n"
+        "scenes/zz_broken.json: Loader: InitSceneController.levelManager: there is no shared asset named "
+        "\"No Such Loader\"\n");
     EXPECT_NE(out.str().find("3 problems"), std::string::npos) << out.str();
     EXPECT_FALSE(Runtime::Current().world().HasScene("Broken Scene"));  // the check leaves nothing loaded
     fs::remove_all(copy);

@@ -290,12 +290,12 @@ TEST_F(ContentTest, EveryFaultIsReportedNotJustTheFirst) {
 }
 
 TEST_F(ContentTest, UniqueFieldsMayRepeatAcrossScenesAndDifferInPlacements) {
-    LoadSound({{"templates/points.json",
-                R"({"templates": [{"name": "Spot", "components": [{"type": "Point"}]}]})"},
-               {"scenes/a.json", R"({"scene": "A", "objects": [
+    LoadSound(
+        {{"templates/points.json", R"({"templates": [{"name": "Spot", "components": [{"type": "Point"}]}]})"},
+         {"scenes/a.json", R"({"scene": "A", "objects": [
                    {"template": "Spot", "name": "S1", "overrides": {".": {"Point": {"id": "one"}}}},
                    {"template": "Spot", "name": "S2", "overrides": {".": {"Point": {"id": "two"}}}}]})"},
-               {"scenes/b.json", R"({"scene": "B", "objects": [
+         {"scenes/b.json", R"({"scene": "B", "objects": [
                    {"name": "P", "components": [{"type": "Point", "id": "one"}]}]})"}});
 }
 

@@ -1,5 +1,5 @@
-#include "analytics/recording_analytics.h"
 #include "core/analytics_controller.h"
+#include "analytics/recording_analytics.h"
 #include "engine/runtime.h"
 #include "platform/services.h"
 
@@ -36,7 +36,8 @@ TEST_F(AnalyticsControllerTest, EachOperationSendsItsEventsInOrder) {
     const std::vector<Case> cases = {
         {"LevelStart",
          [] { AnalyticsController::LevelStart(3); },
-         {{EventCall::Kind::Report, "level_start", {{"level_number", 3}}}, {EventCall::Kind::SendNow, "", {}}},
+         {{EventCall::Kind::Report, "level_start", {{"level_number", 3}}},
+          {EventCall::Kind::SendNow, "", {}}},
          {{ProgressionCall::Kind::Progression, ProgressionStatus::Start, "level3", {{"level_number", 3}}}}},
         {"LevelFinish",
          [] { AnalyticsController::LevelFinish(7, 95, 2); },
@@ -69,7 +70,8 @@ TEST_F(AnalyticsControllerTest, EachOperationSendsItsEventsInOrder) {
         // A level past the authored ones is reported as saved, with no padding in the progression text.
         {"LevelStart past the authored levels",
          [] { AnalyticsController::LevelStart(23); },
-         {{EventCall::Kind::Report, "level_start", {{"level_number", 23}}}, {EventCall::Kind::SendNow, "", {}}},
+         {{EventCall::Kind::Report, "level_start", {{"level_number", 23}}},
+          {EventCall::Kind::SendNow, "", {}}},
          {{ProgressionCall::Kind::Progression, ProgressionStatus::Start, "level23", {{"level_number", 23}}}}},
     };
     for (const Case& c : cases) {
@@ -105,7 +107,8 @@ TEST_F(AnalyticsControllerTest, TheEventIsSentBeforeTheProgressionEvent) {
     Runtime::Current().services().SetProgression(&orderedProgression);
     AnalyticsController::LevelStart(1);
     AnalyticsController::LevelFinish(1, 10, 0);
-    EXPECT_EQ(order, (std::vector<std::string>{"level_start", "send", "Start", "level_finish", "send", "Complete"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"level_start", "send", "Start", "level_finish", "send", "Complete"}));
 }
 
 TEST(AnalyticsControllerWithoutServices, DropsEverythingWithoutFailing) {

@@ -1,9 +1,9 @@
 #include "core/save_data_manager.h"
+#include "../storage/temp_folder.h"
 #include "engine/runtime.h"
 #include "platform/services.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
-#include "../storage/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ TEST_F(SaveDataManagerTest, AnEmptyStoreYieldsEveryDefault) {
 }
 
 TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
-    const std::vector<std::string_view> keys = {"last_level",   "destroyed_enemy_bases", "level_drop_objects",
-                                                "level_buy_objects", "tower_levels", "player_store",
-                                                "player_hp",    "player_base_hp"};
+    const std::vector<std::string_view> keys = {
+        "last_level",   "destroyed_enemy_bases", "level_drop_objects", "level_buy_objects",
+        "tower_levels", "player_store",          "player_hp",          "player_base_hp"};
     ASSERT_EQ(SDM::Keys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(SDM::Keys[i].key, keys[i]);
@@ -58,16 +58,18 @@ TEST_F(SaveDataManagerTest, ListKeysAreWrittenInTheSavedLayoutAndReadBack) {
     const std::vector<TowerLevel> towers = {{"tower_a", 1}, {"tower_b", 3}};
     const std::vector<std::string> ids = {"north", "south"};
     const std::vector<Case> cases = {
-        {SDM::PLAYER_STORE, [&] { SDM::SetPlayerStore(store2); }, [&] { return SDM::PlayerStore() == store2; },
+        {SDM::PLAYER_STORE, [&] { SDM::SetPlayerStore(store2); },
+         [&] { return SDM::PlayerStore() == store2; },
          R"({"Elements":[{"Count":3,"DropName":"Wood"},{"Count":1,"DropName":"Stone"}]})"},
         {SDM::LEVEL_DROP_OBJECTS, [&] { SDM::SetLevelDropObjects(drops); },
          [&] { return SDM::LevelDropObjects() == drops; },
          R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Stone"},{"Count":5,"DropName":"Wood"}]},)"
          R"({"Id":"bridge","Store":[]}]})"},
-        {SDM::TOWER_LEVELS, [&] { SDM::SetTowerLevels(towers); }, [&] { return SDM::TowerLevels() == towers; },
+        {SDM::TOWER_LEVELS, [&] { SDM::SetTowerLevels(towers); },
+         [&] { return SDM::TowerLevels() == towers; },
          R"({"Elements":[{"Id":"tower_a","Level":1},{"Id":"tower_b","Level":3}]})"},
-        {SDM::LEVEL_BUY_OBJECTS, [&] { SDM::SetLevelBuyObjects(ids); }, [&] { return SDM::LevelBuyObjects() == ids; },
-         R"({"Elements":["north","south"]})"},
+        {SDM::LEVEL_BUY_OBJECTS, [&] { SDM::SetLevelBuyObjects(ids); },
+         [&] { return SDM::LevelBuyObjects() == ids; }, R"({"Elements":["north","south"]})"},
         {SDM::DESTROYED_ENEMY_BASES, [&] { SDM::SetDestroyedEnemyBases(ids); },
          [&] { return SDM::DestroyedEnemyBases() == ids; }, R"({"Elements":["north","south"]})"},
         {SDM::PLAYER_STORE, [] { SDM::SetPlayerStore({}); }, [] { return SDM::PlayerStore().empty(); },
@@ -75,8 +77,13 @@ TEST_F(SaveDataManagerTest, ListKeysAreWrittenInTheSavedLayoutAndReadBack) {
         {SDM::TOWER_LEVELS, [] { SDM::SetTowerLevels({}); }, [] { return SDM::TowerLevels().empty(); },
          R"({"Elements":[]})"},
         // Authored text goes through as it is: quotes, backslashes and non-ASCII letters.
-        {SDM::LEVEL_BUY_OBJECTS, [] { SDM::SetLevelBuyObjects({"a\"b\\c", "\xc3\xa9t\xc3\xa9"}); },
-         [] { return SDM::LevelBuyObjects() == std::vector<std::string>{"a\"b\\c", "\xc3\xa9t\xc3\xa9"}; },
+        {SDM::LEVEL_BUY_OBJECTS,
+         [] {
+             SDM::SetLevelBuyObjects({"a\"b\\c", "\xc3\xa9t\xc3\xa9"});
+         },
+         [] {
+             return SDM::LevelBuyObjects() == std::vector<std::string>{"a\"b\\c", "\xc3\xa9t\xc3\xa9"};
+         },
          "{\"Elements\":[\"a\\\"b\\\\c\",\"\xc3\xa9t\xc3\xa9\"]}"},
     };
     for (const Case& c : cases) {
@@ -131,8 +138,8 @@ TEST_F(SaveDataManagerTest, ALevelPastTheAuthoredOnesIsKeptButOneBelowOneReadsAs
 TEST_F(SaveDataManagerTest, AHealthFractionOutsideZeroToOneReadsAsFull) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     const std::vector<std::pair<float, float>> cases = {
-        {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f},  {1.5f, 1.0f}, {-0.1f, 1.0f},
-        {kInf, 1.0f}, {-kInf, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
+        {0.0f, 0.0f},  {0.3f, 0.3f}, {1.0f, 1.0f},  {1.5f, 1.0f},
+        {-0.1f, 1.0f}, {kInf, 1.0f}, {-kInf, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 1.0f}};
     for (const auto& [stored, read] : cases) {
         store.SetFloat("player_hp", stored);
         store.SetFloat("player_base_hp", stored);
@@ -201,7 +208,8 @@ TEST_F(SaveDataManagerTest, MembersInAnotherOrderAndSpacingStillRead) {
 
 TEST_F(SaveDataManagerTest, NamesThatAreNotUtf8AreWrittenWithoutFailing) {
     SDM::SetPlayerStore({{1, "bad\xff"}});
-    EXPECT_EQ(store.GetString("player_store"), "{\"Elements\":[{\"Count\":1,\"DropName\":\"bad\xef\xbf\xbd\"}]}");
+    EXPECT_EQ(store.GetString("player_store"),
+              "{\"Elements\":[{\"Count\":1,\"DropName\":\"bad\xef\xbf\xbd\"}]}");
     EXPECT_EQ(SDM::PlayerStore(), (std::vector<StoreData>{{1, "bad\xef\xbf\xbd"}}));
 }
 

@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "platform/animator.h"
+#include "engine/runtime.h"
 #include "platform/scene.h"
 #include "world_fixture.h"
 
@@ -73,7 +73,7 @@ TEST_F(AnimatorTest, ParametersAreReadBackByNameAndUnknownNamesAreIgnored) {
         a.SetBool(name, false);
         EXPECT_FALSE(a.GetBool(name)) << name;
     }
-    a.SetBool("isRun", true);  // names are exact
+    a.SetBool("isRun", true);   // names are exact
     a.SetBool("Attack", true);  // a trigger is not a bool
     EXPECT_FALSE(a.GetBool("isRun"));
     EXPECT_FALSE(a.GetBool("IsRun"));

@@ -9,8 +9,9 @@ namespace sf::test {
 namespace {
 
 TEST(AssertTest, FailingConditionStopsWithMessageConditionAndPlaceInDebugBuilds) {
-    EXPECT_DEBUG_DEATH(SF_ASSERT(1 + 1 == 3, "arithmetic is broken"),
-                       "stackfort: assertion failed: arithmetic is broken \\(1 \\+ 1 == 3\\) at .*assert_test\\.cpp:");
+    EXPECT_DEBUG_DEATH(
+        SF_ASSERT(1 + 1 == 3, "arithmetic is broken"),
+        "stackfort: assertion failed: arithmetic is broken \\(1 \\+ 1 == 3\\) at .*assert_test\\.cpp:");
 }
 
 TEST(AssertTest, ConditionIsEvaluatedOnlyWhenAssertionsAreActive) {
@@ -46,7 +47,8 @@ TEST_F(EnginePreconditionTest, DereferencingRefToDestroyedObjectAsserts) {
 
 TEST_F(EnginePreconditionTest, ComponentObjectBeforeAttachAsserts) {
     const Probe loose;
-    EXPECT_DEATH(static_cast<void>(loose.gameObject()), "gameObject\\(\\) of a component that is not attached yet");
+    EXPECT_DEATH(static_cast<void>(loose.gameObject()),
+                 "gameObject\\(\\) of a component that is not attached yet");
 }
 
 }  // namespace

@@ -56,8 +56,8 @@ TEST_F(EventTest, RemovalTakesTheMostRecentOccurrenceAndIgnoresAbsentOnes) {
     event.AddListener<&Listener::OnChange>(&b);
     event.AddListener<&Listener::OnChange>(&a);
     event.RemoveListener<&Listener::OnChange>(&a);
-    event.RemoveListener<&Listener::OnChange>(&c);      // never added
-    event.RemoveListener<&Listener::Other>(&b);         // same object, other method: a different listener
+    event.RemoveListener<&Listener::OnChange>(&c);  // never added
+    event.RemoveListener<&Listener::Other>(&b);     // same object, other method: a different listener
     event.RemoveListener(&FreeListener);
     event.Invoke(false);
     EXPECT_THAT(g_calls, ElementsAre("a:0", "b:0"));

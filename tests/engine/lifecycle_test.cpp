@@ -41,8 +41,8 @@ protected:
 
 TEST_F(LifecycleTest, HooksAreKnownPerTypeAndOnlyOverriddenOnesCount) {
     EXPECT_EQ(ComponentTypeOf<TickOnly>().hooks, kHookTick);
-    EXPECT_EQ(ComponentTypeOf<Logger>().hooks, kHookAwake | kHookStart | kHookTick | kHookPhysicsTick | kHookDisable |
-                                                   kHookTeardown);
+    EXPECT_EQ(ComponentTypeOf<Logger>().hooks,
+              kHookAwake | kHookStart | kHookTick | kHookPhysicsTick | kHookDisable | kHookTeardown);
     EXPECT_EQ(ComponentTypeOf<EarlyLogger>().executionOrder, -10);
     EXPECT_EQ(ComponentTypeOf<Logger>().executionOrder, 0);
 }
@@ -55,9 +55,10 @@ TEST_F(LifecycleTest, AwakeRunsInsideCreationAndStartBeforeTheFirstTickInExecuti
     Journal().clear();
 
     Frame();
-    EXPECT_THAT(Journal(), ElementsAre("early.start", "late.start", "late2.start",  // starts by order, then creation
-                                       "early.physics", "late.physics", "late2.physics",  // one fixed step
-                                       "early.tick", "late.tick", "late2.tick"));
+    EXPECT_THAT(Journal(),
+                ElementsAre("early.start", "late.start", "late2.start",  // starts by order, then creation
+                            "early.physics", "late.physics", "late2.physics",  // one fixed step
+                            "early.tick", "late.tick", "late2.tick"));
 }
 
 TEST_F(LifecycleTest, StartWaitsUntilTheObjectIsActiveAndDisableRunsWhenItStops) {
@@ -134,9 +135,9 @@ TEST_F(LifecycleTest, DestructionTakesEffectAtTheEndOfTheFrame) {
 
     Frame();
     EXPECT_THAT(o.seen, ElementsAre(true, true));  // still there later in the frame of the destroy call
-    EXPECT_FALSE(o.watched);                          // gone once the frame ended
-    EXPECT_THAT(Journal(), ElementsAre("v.physics", "vc.physics", "v.tick", "vc.tick", "v.disable", "vc.disable",
-                                       "v.teardown", "vc.teardown"));
+    EXPECT_FALSE(o.watched);                       // gone once the frame ended
+    EXPECT_THAT(Journal(), ElementsAre("v.physics", "vc.physics", "v.tick", "vc.tick", "v.disable",
+                                       "vc.disable", "v.teardown", "vc.teardown"));
     Frame();
     EXPECT_THAT(o.seen, ElementsAre(true, true, false));
 }
@@ -195,8 +196,8 @@ TEST_F(LifecycleTest, PhysicsTicksFollowTheFixedStepAcrossFrames) {
     world().SetFrameSettings({.fixedStepSeconds = 0.02f});
     CreateObject("o").AddComponent<Logger>("l");
     Journal().clear();
-    Frame(0.05f);  // 2 steps, 0.01 carried
-    Frame(0.01f);  // 1 step
+    Frame(0.05f);   // 2 steps, 0.01 carried
+    Frame(0.01f);   // 1 step
     Frame(0.005f);  // none
     const auto physics = std::count(Journal().begin(), Journal().end(), "l.physics");
     EXPECT_EQ(physics, 3);

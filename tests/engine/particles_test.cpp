@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "platform/particles.h"
+#include "engine/runtime.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
 #include "world_fixture.h"

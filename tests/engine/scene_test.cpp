@@ -1,6 +1,6 @@
+#include "platform/scene.h"
 #include "platform/clock.h"
 #include "platform/ref.h"
-#include "platform/scene.h"
 #include "world_fixture.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
+#include "platform/tween.h"
 #include "engine/tween_engine.h"
 #include "platform/random.h"
 #include "platform/scene.h"
-#include "platform/tween.h"
 #include "world_fixture.h"
 
 #include <gmock/gmock.h>
@@ -163,15 +163,21 @@ TEST_F(TweenTest, EveryKindMovesItsOwnValueThroughHalfwayToItsEnd) {
     using T = Transform&;
     using P = Painted&;
     const std::vector<KindCase> cases = {
-        {"Move", Reads::Position, [](T t, P) { return Tween::Move(t, {0.0f, 0.0f, 0.0f}, 1.0f); },
+        {"Move", Reads::Position,
+         [](T t, P) {
+             return Tween::Move(t, {0.0f, 0.0f, 0.0f}, 1.0f);
+         },
          V({8.0f, 2.0f, -1.0f}), V({0.0f, 0.0f, 0.0f})},
         {"MoveX", Reads::Position, [](T t, P) { return Tween::MoveX(t, 20.0f, 1.0f); },
          V({18.0f, 4.0f, -2.0f}), V({20.0f, 4.0f, -2.0f})},
         {"MoveY", Reads::Position, [](T t, P) { return Tween::MoveY(t, 8.0f, 1.0f); },
          V({16.0f, 6.0f, -2.0f}), V({16.0f, 8.0f, -2.0f})},
-        {"MoveZ", Reads::Position, [](T t, P) { return Tween::MoveZ(t, 2.0f, 1.0f); },
-         V({16.0f, 4.0f, 0.0f}), V({16.0f, 4.0f, 2.0f})},
-        {"LocalMove", Reads::LocalPosition, [](T t, P) { return Tween::LocalMove(t, {3, 2, 1}, 1.0f); },
+        {"MoveZ", Reads::Position, [](T t, P) { return Tween::MoveZ(t, 2.0f, 1.0f); }, V({16.0f, 4.0f, 0.0f}),
+         V({16.0f, 4.0f, 2.0f})},
+        {"LocalMove", Reads::LocalPosition,
+         [](T t, P) {
+             return Tween::LocalMove(t, {3, 2, 1}, 1.0f);
+         },
          V({2.0f, 2.0f, 2.0f}), V({3.0f, 2.0f, 1.0f})},
         {"LocalMoveX", Reads::LocalPosition, [](T t, P) { return Tween::LocalMoveX(t, 3.0f, 1.0f); },
          V({2.0f, 2.0f, 3.0f}), V({3.0f, 2.0f, 3.0f})},
@@ -186,17 +192,29 @@ TEST_F(TweenTest, EveryKindMovesItsOwnValueThroughHalfwayToItsEnd) {
         {"LocalRotate to a quaternion", Reads::LocalRotation,
          [=](T t, P) { return Tween::LocalRotate(t, yaw90, 1.0f); }, yaw45, Canonical(yaw90)},
         {"LocalRotate to Euler degrees", Reads::LocalRotation,
-         [](T t, P) { return Tween::LocalRotate(t, Vec3{0.0f, 90.0f, 0.0f}, 1.0f); }, yaw45,
-         Canonical(yaw90)},
-        {"Scale", Reads::LocalScale, [](T t, P) { return Tween::Scale(t, Vec3{3, 5, 7}, 1.0f); },
+         [](T t, P) {
+             return Tween::LocalRotate(t, Vec3{0.0f, 90.0f, 0.0f}, 1.0f);
+         },
+         yaw45, Canonical(yaw90)},
+        {"Scale", Reads::LocalScale,
+         [](T t, P) {
+             return Tween::Scale(t, Vec3{3, 5, 7}, 1.0f);
+         },
          V({2.0f, 3.0f, 4.0f}), V({3.0f, 5.0f, 7.0f})},
         {"Scale uniformly", Reads::LocalScale, [](T t, P) { return Tween::Scale(t, 3.0f, 1.0f); },
          V({2.0f, 2.0f, 2.0f}), V({3.0f, 3.0f, 3.0f})},
-        {"ColorTo", Reads::Tint,
-         [](T, P p) { return Tween::ColorTo(p.tint, p.objectId(), {0.0f, 0.5f, 1.0f, 0.0f}, 1.0f); },
-         {0.5f, 0.75f, 1.0f, 0.5f}, {0.0f, 0.5f, 1.0f, 0.0f}},
-        {"FadeTo", Reads::Tint, [](T, P p) { return Tween::FadeTo(p.tint, p.objectId(), 0.0f, 1.0f); },
-         {1.0f, 1.0f, 1.0f, 0.5f}, {1.0f, 1.0f, 1.0f, 0.0f}},
+        {"ColorTo",
+         Reads::Tint,
+         [](T, P p) {
+             return Tween::ColorTo(p.tint, p.objectId(), {0.0f, 0.5f, 1.0f, 0.0f}, 1.0f);
+         },
+         {0.5f, 0.75f, 1.0f, 0.5f},
+         {0.0f, 0.5f, 1.0f, 0.0f}},
+        {"FadeTo",
+         Reads::Tint,
+         [](T, P p) { return Tween::FadeTo(p.tint, p.objectId(), 0.0f, 1.0f); },
+         {1.0f, 1.0f, 1.0f, 0.5f},
+         {1.0f, 1.0f, 1.0f, 0.0f}},
         {"FloatTo", Reads::Alpha, [](T, P p) { return Tween::FloatTo(p.alpha, p.objectId(), 3.0f, 1.0f); },
          Vec4(2.0f), Vec4(3.0f)},
     };

@@ -48,8 +48,9 @@ HeadquartersRig CombatSceneTest::SpawnHeadquarters(Vec3 at, float baseHp) {
     return {*copy.GetComponent<PlayerBase>(), parts[0]->gameObject(), parts[1]->gameObject()};
 }
 
-EnemyBase& CombatSceneTest::SpawnEnemyBase(const std::string& id, Vec3 at, std::vector<EnemyBase::EnemyBasePart> parts,
-                                           PlayerBase* target, Enemy* boss, std::vector<DropCount> loot) {
+EnemyBase& CombatSceneTest::SpawnEnemyBase(const std::string& id, Vec3 at,
+                                           std::vector<EnemyBase::EnemyBasePart> parts, PlayerBase* target,
+                                           Enemy* boss, std::vector<DropCount> loot) {
     GameObject& object = CreateObject("Enemy Base " + id);
     object.transform().SetPosition(at);
     EnemyBase& base = object.AddComponent<EnemyBase>();

@@ -41,15 +41,15 @@ class CombatSceneTest : public GameSceneTest {
 protected:
     void SetUp() override;
 
-    /// A walkable floor of `size` metres (top at y = 0) centred on the origin, with the scene's mesh settings;
-    /// the mesh is built at the next physics step.
+    /// A walkable floor of `size` metres (top at y = 0) centred on the origin, with the scene's mesh
+    /// settings; the mesh is built at the next physics step.
     GameObject& SpawnFloor(Vec2 size = {40.0f, 40.0f});
     /// A wall agents walk around: `size` metres, standing on the floor at `at`.
     GameObject& SpawnWall(Vec3 at, Vec3 size);
 
-    /// An enemy of type T at `at` (an object of the scene), or, with `asTemplate`, a template for enemy bases.
-    /// Content-like values (hp 30, damage 10, vision 4, reach 1.5, strike every 1 s, no loot), changed by
-    /// `configure` before the start runs.
+    /// An enemy of type T at `at` (an object of the scene), or, with `asTemplate`, a template for enemy
+    /// bases. Content-like values (hp 30, damage 10, vision 4, reach 1.5, strike every 1 s, no loot), changed
+    /// by `configure` before the start runs.
     template <class T>
     EnemyRig<T> SpawnEnemy(Vec3 at, const std::type_identity_t<std::function<void(T&)>>& configure = {},
                            bool asTemplate = false);
@@ -70,8 +70,9 @@ private:
 };
 
 template <class T>
-EnemyRig<T> CombatSceneTest::SpawnEnemy(Vec3 at, const std::type_identity_t<std::function<void(T&)>>& configure,
-                                       bool asTemplate) {
+EnemyRig<T> CombatSceneTest::SpawnEnemy(Vec3 at,
+                                        const std::type_identity_t<std::function<void(T&)>>& configure,
+                                        bool asTemplate) {
     GameObject& object = asTemplate ? world().CreateTemplate("Walker") : CreateObject("Enemy");
     object.transform().SetPosition(at);
     if (auto layer = Layers::IndexOf("Enemy")) object.SetLayer(*layer);

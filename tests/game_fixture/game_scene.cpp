@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "game_scene.h"
+#include "engine/runtime.h"
 
 #include "platform/joystick.h"
 #include "platform/layers.h"

@@ -1,5 +1,5 @@
-#include "items/drop_info.h"
 #include "items/drop_store.h"
+#include "items/drop_info.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -210,8 +210,7 @@ TEST_F(NavCrowdTest, SpeedLimitsMovementAndZeroSpeedHolds) {
 
 TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
     EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 30.0f}, {}));
-    EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f}))
-        << "wider than the mesh allows";
+    EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.radius = 2.0f})) << "wider than the mesh allows";
     EXPECT_FALSE(crowd_->AddAgent({0.0f, 0.0f, 0.0f}, {.speed = std::nanf("")}));
     // Inside the wall's hole: placed on its rim instead.
     const NavAgentHandle agent = Add({0.5f, 0.0f, 0.0f});

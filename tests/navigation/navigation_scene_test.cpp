@@ -1,7 +1,7 @@
+#include "navigation/navigation_scene.h"
 #include "allocation_counter.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
-#include "navigation/navigation_scene.h"
 #include "platform/navigation.h"
 #include "platform/scene.h"
 

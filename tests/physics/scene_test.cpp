@@ -1,8 +1,8 @@
+#include "platform/scene.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
-#include "platform/scene.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -284,7 +284,8 @@ TEST_F(PhysicsSceneTest, ADynamicCharacterMovedByMovePositionIsStoppedByAWallAnd
     Frame();
 
     const Quat east = LookRotation({1, 0, 0});
-    for (int i = 0; i < 40; ++i) {  // 4 m of steps at the wall, which stands 1.35 m ahead of the capsule's skin
+    for (int i = 0; i < 40;
+         ++i) {  // 4 m of steps at the wall, which stands 1.35 m ahead of the capsule's skin
         body.MovePosition(body.Position() + Vec3(0.1f, 0, 0));
         body.MoveRotation(east);
         Frame();

@@ -11,16 +11,15 @@ TEST(CarriedStackLayoutTest, ItemsShownRoundHalvesToEvenAndRespectTheLimit) {
         float limit;
         int expected;
     } cases[] = {
-        {1, 2, 10, 0},   // 0.5 -> 0
-        {3, 2, 10, 2},   // 1.5 -> 2
-        {5, 2, 10, 2},   // 2.5 -> 2
-        {7, 2, 10, 4},   // 3.5 -> 4
-        {20, 1, 3, 3},   // clamped to the limit
-        {20, 1, 2.5f, 3},  // a fractional limit allows one more
-        {0, 1, 3, 0},
-        {5, 0, 3, 0},    // infinite quotient: nothing
-        {0, 0, 3, 0},    // not a number: nothing
-        {4, 1, -1, 0},   // a negative limit shows nothing
+        {1, 2, 10, 0},                   // 0.5 -> 0
+        {3, 2, 10, 2},                   // 1.5 -> 2
+        {5, 2, 10, 2},                   // 2.5 -> 2
+        {7, 2, 10, 4},                   // 3.5 -> 4
+        {20, 1, 3, 3},                   // clamped to the limit
+        {20, 1, 2.5f, 3},                // a fractional limit allows one more
+        {0, 1, 3, 0},     {5, 0, 3, 0},  // infinite quotient: nothing
+        {0, 0, 3, 0},                    // not a number: nothing
+        {4, 1, -1, 0},                   // a negative limit shows nothing
     };
     for (const auto& c : cases)
         EXPECT_EQ(CarriedStack::ItemsShown(c.count, c.stackPerDrop, c.limit), c.expected)

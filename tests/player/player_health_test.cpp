@@ -71,7 +71,7 @@ TEST_F(PlayerHealthTest, RegenerationStepsEveryRecoveryTimeAndStopsAtFullHealth)
 
     std::vector<float> steps;
     std::optional<float> last;
-    for (int i = 0; i < 320; ++i) {  // 6.4 s
+    for (int i = 0; i < 320; ++i) {             // 6.4 s
         if (i == 110) player.AddDamage(20.0f);  // between two steps: does not push the next one back
         Frame();
         if (!last || player.CurrentHp() != *last) steps.push_back(player.CurrentHp());

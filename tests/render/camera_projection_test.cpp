@@ -28,11 +28,14 @@ TEST(CameraProjectionTest, WorldPointsLandWhereTheCameraSeesThem) {
         {"right edge (+x is right)", ahead, {10.0f * tan30 * aspect, 0.0f, 10.0f}, {540.0f, 480.0f}},
         {"left edge", ahead, {-10.0f * tan30 * aspect, 0.0f, 10.0f}, {0.0f, 480.0f}},
         {"camera moved", {.position = {5.0f, 2.0f, -3.0f}}, {5.0f, 2.0f, 7.0f}, {270.0f, 480.0f}},
-        {"turned to look along +x", {.rotation = EulerDegrees({0.0f, 90.0f, 0.0f})}, {10.0f, 0.0f, 0.0f},
+        {"turned to look along +x",
+         {.rotation = EulerDegrees({0.0f, 90.0f, 0.0f})},
+         {10.0f, 0.0f, 0.0f},
          {270.0f, 480.0f}},
-        {"looking straight down; +z is up the screen", {.position = {0.0f, 10.0f, 0.0f},
-                                                        .rotation = EulerDegrees({90.0f, 0.0f, 0.0f})},
-         {0.0f, 0.0f, 10.0f * tan30}, {270.0f, 0.0f}},
+        {"looking straight down; +z is up the screen",
+         {.position = {0.0f, 10.0f, 0.0f}, .rotation = EulerDegrees({90.0f, 0.0f, 0.0f})},
+         {0.0f, 0.0f, 10.0f * tan30},
+         {270.0f, 0.0f}},
         {"off screen points are still placed", ahead, {0.0f, 20.0f * tan30, 10.0f}, {270.0f, -480.0f}},
     };
     for (const ProjectionCase& c : cases) {

@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "render/camera_system.h"
+#include "engine/runtime.h"
 
 #include "engine/world.h"
 #include "platform/camera.h"

@@ -1,5 +1,5 @@
-#include "engine/runtime.h"
 #include "render/frame_builder.h"
+#include "engine/runtime.h"
 
 #include "engine/world.h"
 #include "platform/camera.h"

@@ -39,7 +39,8 @@ WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSe
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);
-        ::execl(STORM_WRITER_PATH, STORM_WRITER_PATH, folder.c_str(), first.c_str(), static_cast<char*>(nullptr));
+        ::execl(STORM_WRITER_PATH, STORM_WRITER_PATH, folder.c_str(), first.c_str(),
+                static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -50,7 +51,8 @@ WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSe
     uint32_t sequence = 0;
     std::size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(pipeFds[0], reinterpret_cast<char*>(&sequence) + filled, sizeof sequence - filled);
+        const ssize_t n =
+            ::read(pipeFds[0], reinterpret_cast<char*>(&sequence) + filled, sizeof sequence - filled);
         if (n <= 0) break;
         filled += static_cast<std::size_t>(n);
         if (filled == sizeof sequence) {
@@ -92,12 +94,13 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
     std::array<std::optional<uint32_t>, storm::kSlots> known{};  // what each slot held after the last run
     uint32_t nextSequence = 0;
     std::size_t totalAcknowledged = 0;
-    for (int runIndex = 0; runIndex < kRuns || (totalAcknowledged <= kEnoughAcknowledged && runIndex < kMaxRuns);
-         ++runIndex) {
+    for (int runIndex = 0;
+         runIndex < kRuns || (totalAcknowledged <= kEnoughAcknowledged && runIndex < kMaxRuns); ++runIndex) {
         SCOPED_TRACE("run " + std::to_string(runIndex));
         const WriterRun run =
             WriteUntilKilled(folder.Path(), nextSequence, std::chrono::microseconds(lifetimeUs(random)));
-        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL) << "the writer stopped by itself";
+        ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL)
+            << "the writer stopped by itself";
         totalAcknowledged += run.acknowledged.size();
 
         // Each slot must hold its last acknowledged write, or the one write that was under way at the kill.

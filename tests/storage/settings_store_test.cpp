@@ -143,9 +143,7 @@ TEST_F(SqliteStoreTest, OpenFailuresNameTheFileAndChangeNothing) {
         std::string expectedPath;
         std::string expectedReason;
     };
-    {
-        std::ofstream(folder / "plain-file") << "I am a file";
-    }
+    { std::ofstream(folder / "plain-file") << "I am a file"; }
     const std::string garbage(4096, 'G');
     const std::vector<Case> cases = {
         {"not a database", garbage, folder.Path(), File().string(), "file is not a database"},
@@ -188,7 +186,8 @@ TEST_F(SqliteStoreTest, AStoreOfANewerFormatIsRefusedAndKept) {
     }
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key='player_store'", -1, &statement, nullptr),
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key='player_store'", -1, &statement,
+                                 nullptr),
               SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "{\"Elements\":[]}");
@@ -204,8 +203,9 @@ TEST_F(SqliteStoreTest, ValuesWrittenOutsideThirtyTwoBitsReadAsTheDefault) {
     }
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(File().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE settings SET value = 4294967296 WHERE key = 'big';"
-                               "UPDATE settings SET value = 1e300 WHERE key = 'huge';",
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE settings SET value = 4294967296 WHERE key = 'big';"
+                           "UPDATE settings SET value = 1e300 WHERE key = 'huge';",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

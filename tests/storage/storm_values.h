@@ -21,8 +21,8 @@ inline uint32_t Checksum(const std::string& text) {
 
 /// "<sequence>:<payload of 0..3000 bytes>:<checksum>", so values span one page or several.
 inline std::string StringValue(uint32_t sequence) {
-    const std::string body =
-        std::to_string(sequence) + ":" + std::string((sequence * 37u) % 3000u, static_cast<char>('a' + sequence % 26));
+    const std::string body = std::to_string(sequence) + ":" +
+                             std::string((sequence * 37u) % 3000u, static_cast<char>('a' + sequence % 26));
     return body + ":" + std::to_string(Checksum(body));
 }
 
