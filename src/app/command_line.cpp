@@ -51,7 +51,8 @@ const char* UsageText() {
            "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next "
            "level\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
-           "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n";
+           "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
+           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -123,6 +124,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             auto v = value(a);
             if (!v) return missing();
             command.options.script = *v;
+        } else if (a == "--menu") {
+            auto v = value(a);
+            if (!v) return missing();
+            if (*v != "pause" && *v != "settings")
+                return {std::nullopt, "--menu wants pause or settings, not '" + *v + "'"};
+            command.options.menu = *v;
         } else if (a == "--until") {
             auto v = value(a);
             if (!v) return missing();

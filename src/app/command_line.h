@@ -24,6 +24,9 @@ struct GameOptions {
     bool autoplay = false;  // a bot steers the joystick
     std::string script;     // a joystick script steers it
     StopCondition until;
+    /// The pause menu ("pause" or "settings") opened for the last of `frames` (for a screenshot), or from the
+    /// start without them; empty: not opened.
+    std::string menu;
 };
 
 struct Command {

@@ -3,6 +3,7 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/game_loop.h"
 #include "app/game_types.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
@@ -177,6 +178,10 @@ int Session::Run() {
         err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
         return 2;
     }
+    if (options_.headless && !options_.menu.empty()) {
+        err_ << "stackfort: --menu needs a window; leave out --headless\n";
+        return 2;
+    }
     const auto dataFolder = DataFolder(options_, err_);
     Runtime runtime;
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
@@ -207,29 +212,27 @@ int Session::Run() {
         world.AddSubsystem(cameras);
         haptics_ = std::make_unique<NullHaptics>();
     }
-    runtime.services().SetHaptics(haptics_.get());
 
     world.LoadSceneNow(startScene_);
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
 
+    GameLoop loop(world, cameras, renderSystem.get(), *settings_, *haptics_);
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
     long frame = 0;
     for (; !ShouldStop(frame); ++frame) {
-        InputFrame fromWindow;
-        if (renderSystem) {
-            fromWindow = renderSystem->PollInput();
-            if (fromWindow.quitRequested) break;
-            if (fromWindow.pauseChanged) world.SetPaused(*fromWindow.pauseChanged);
-        }
+        const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
+        if (!options_.menu.empty() && (lastFrame || !options_.frames))
+            loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
+        const std::optional<InputFrame> fromWindow = loop.Poll();
+        if (!fromWindow) break;
         const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};
-        Input::SetCurrent(
-            NextInput(fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)}));
+        const InputFrame input =
+            NextInput(*fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)});
 
         float delta = kHeadlessFrameSeconds;
         if (renderSystem) {
-            const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
             if (lastFrame && !options_.screenshot.empty())
                 renderSystem->RequestScreenshot(options_.screenshot);
             const auto now = SteadyClock::now();
@@ -237,12 +240,12 @@ int Session::Run() {
             last = now;
             if (frame == 0) delta = kHeadlessFrameSeconds;
         }
-        world.RunFrame(delta);
+        loop.Advance(input, delta);
         kills_.Watch();
 
         if (renderSystem) {
-            // The target frame rate holds the pace where vertical sync is off or the driver ignores it.
-            const auto budget = std::chrono::duration<double>(1.0 / std::max(Display::TargetFrameRate(), 1));
+            // The frame cap holds the pace where vertical sync is off or the driver ignores it.
+            const auto budget = std::chrono::duration<double>(1.0 / loop.FrameCap());
             const auto spent = SteadyClock::now() - last;
             if (spent < budget) std::this_thread::sleep_for(budget - spent);
         }

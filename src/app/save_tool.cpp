@@ -1,5 +1,6 @@
 #include "app/save_tool.h"
 
+#include "app/game_settings.h"
 #include "core/save_data_manager.h"
 #include "engine/runtime.h"
 #include "platform/services.h"
@@ -39,10 +40,17 @@ const KeyInfo* FindKey(std::string_view key) {
     return nullptr;
 }
 
+bool IsSetting(std::string_view key) {
+    for (const SettingKey& setting : SettingKeys())
+        if (setting.key == key) return true;
+    return false;
+}
+
 std::string KeyList() {
     std::string list;
     for (const KeyInfo& info : SaveDataManager::Keys)
         list += (list.empty() ? "" : ", ") + std::string(info.key);
+    for (const SettingKey& setting : SettingKeys()) list += ", " + std::string(setting.key);
     return list;
 }
 
@@ -106,6 +114,8 @@ std::string Describe(const SettingsStore& store, const KeyInfo& info) {
 int Show(const SettingsStore& store, std::ostream& out) {
     for (const KeyInfo& info : SaveDataManager::Keys)
         out << info.key << " = " << Describe(store, info) << '\n';
+    for (const SettingKey& setting : SettingKeys())
+        out << setting.key << " = " << DescribeSetting(store, setting.key) << '\n';
     return 0;
 }
 
@@ -195,6 +205,15 @@ int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std:
     if (command == "reset" && args.size() == 2 && args[1] == "--all") return Reset(store, true, out);
     if (command == "set" && args.size() == 3) {
         const KeyInfo* info = FindKey(args[1]);
+        if (!info && IsSetting(args[1])) {
+            const std::string problem = SetSetting(store, args[1], args[2]);
+            if (!problem.empty()) {
+                err << "stackfort save: " << problem << '\n';
+                return 2;
+            }
+            out << args[1] << " = " << DescribeSetting(store, args[1]) << '\n';
+            return 0;
+        }
         if (!info) {
             err << "stackfort save: unknown key '" << args[1] << "'; the keys are " << KeyList() << '\n';
             return 2;

@@ -4,10 +4,15 @@
 
 namespace sf {
 
+bool FloatingJoystick::Accepts(Vec2 position) const {
+    return !fixedOrigin_ || glm::length(position - *fixedOrigin_) <= 2.0f * settings_.radiusPx;
+}
+
 void FloatingJoystick::Press(Vec2 position) {
     active_ = true;
-    origin_ = position;
-    knob_ = position;
+    origin_ = fixedOrigin_.value_or(position);
+    knob_ = origin_;
+    Drag(position);
 }
 
 void FloatingJoystick::Drag(Vec2 position) {

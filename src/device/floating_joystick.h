@@ -2,6 +2,8 @@
 #include "platform/input.h"
 #include "platform/math.h"
 
+#include <optional>
+
 namespace sf {
 
 struct JoystickSettings {
@@ -9,13 +11,18 @@ struct JoystickSettings {
     float deadZone = 0.12f;   // fraction of the radius that reads as no movement
 };
 
-/// The floating on-screen joystick: it appears where the press lands and measures the drag from there.
-/// Positions in drawable pixels, y down; axes with y up.
+/// The on-screen joystick. Floating, it appears where the press lands and measures the drag from there;
+/// fixed, it stays at its own origin and takes only presses within two radii of it, the knob jumping to the
+/// press. Positions in drawable pixels, y down; axes with y up.
 class FloatingJoystick {
 public:
     explicit FloatingJoystick(JoystickSettings settings = {}) : settings_(settings) {}
 
     void SetRadius(float radiusPx) { settings_.radiusPx = radiusPx; }
+    /// A fixed stick at `origin`, or a floating one (nullopt).
+    void SetFixedOrigin(std::optional<Vec2> origin) { fixedOrigin_ = origin; }
+    /// Whether a press at `position` grabs the stick.
+    bool Accepts(Vec2 position) const;
     /// Starts a drag: the origin and the knob are placed at `position`.
     void Press(Vec2 position);
     /// Moves the knob toward `position`, no farther than the radius from the origin. Ignored when not held.
@@ -29,6 +36,7 @@ public:
 
 private:
     JoystickSettings settings_;
+    std::optional<Vec2> fixedOrigin_;
     bool active_ = false;
     Vec2 origin_{0.0f};
     Vec2 knob_{0.0f};

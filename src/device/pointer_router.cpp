@@ -20,7 +20,7 @@ const HitRegion* PointerRouter::RegionAt(Vec2 position) const {
 void PointerRouter::Press(int64_t pointer, Vec2 position) {
     if (const HitRegion* region = RegionAt(position)) {
         buttonPresses_.push_back({pointer, region->id});
-    } else if (!joystick_.Active()) {
+    } else if (!joystick_.Active() && joystick_.Accepts(position)) {
         joystickPointer_ = pointer;
         joystick_.Press(position);
     }

@@ -10,7 +10,8 @@ namespace sf {
 
 /// Sends each press either to a button or to the floating joystick. A press that lands on a hit region
 /// belongs to that region and clicks it if released inside it; any other press grabs the joystick, unless
-/// another pointer already holds it. Pointer ids are the caller's (a finger id, or one id for the mouse).
+/// another pointer already holds it or the stick does not take presses there (a fixed stick). Pointer ids
+/// are the caller's (a finger id, or one id for the mouse).
 class PointerRouter {
 public:
     explicit PointerRouter(JoystickSettings settings = {}) : joystick_(settings) {}

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace sf {
 
@@ -20,16 +21,27 @@ float StickAxis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 WindowInput::WindowInput(const Window& window, float joystickRadiusFraction, float deadZone)
     : window_(window), radiusFraction_(joystickRadiusFraction), router_(JoystickSettings{0.0f, deadZone}) {
-    UpdateJoystickRadius();
+    UpdateJoystickLayout();
+}
+
+void WindowInput::SetJoystickLayout(bool floating, float radiusFraction) {
+    floating_ = floating;
+    radiusFraction_ = radiusFraction;
+    UpdateJoystickLayout();
 }
 
 WindowInput::~WindowInput() {
     for (void* pad : gamepads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
 }
 
-void WindowInput::UpdateJoystickRadius() {
+void WindowInput::UpdateJoystickLayout() {
     const Int2 size = window_.DrawableSize();
     router_.Joystick().SetRadius(radiusFraction_ * static_cast<float>(std::min(size.x, size.y)));
+    // A fixed stick sits low in the middle, where a thumb rests.
+    router_.Joystick().SetFixedOrigin(floating_
+                                          ? std::nullopt
+                                          : std::optional<Vec2>(Vec2{static_cast<float>(size.x) * 0.5f,
+                                                                     static_cast<float>(size.y) * 0.8f}));
 }
 
 Vec2 WindowInput::WindowToDrawable(int x, int y) const {
@@ -62,6 +74,8 @@ void WindowInput::Poll(InputFrame& frame, std::span<const HitRegion> hitRegions)
     frame.move = CombineAxes(router_.Joystick().Axes(), keyAxes, padAxes);
     frame.joystick = router_.Joystick().View();
     frame.clicked = router_.TakeClick();
+    frame.inBackground = inBackground_;
+    frame.focusLost = focusLost_;
 }
 
 void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
@@ -72,21 +86,34 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
     switch (event.type) {
         case SDL_QUIT: frame.quitRequested = true; break;
         case SDL_KEYDOWN:
+            // Android's back key comes as AC_BACK or as Escape, depending on SDL's version.
             if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK)
-                frame.quitRequested = true;
+                frame.backPressed = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) frame.quitRequested = true;
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateJoystickRadius();
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) router_.CancelAll();
-            if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) frame.pauseChanged = true;
-            if (event.window.event == SDL_WINDOWEVENT_RESTORED) frame.pauseChanged = false;
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: frame.quitRequested = true; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: UpdateJoystickLayout(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    router_.CancelAll();
+                    focusLost_ = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    router_.CancelAll();
+                    inBackground_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED: inBackground_ = false; break;
+                default: break;
+            }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
             router_.CancelAll();
-            frame.pauseChanged = true;
+            inBackground_ = true;
             break;
-        case SDL_APP_DIDENTERFOREGROUND: frame.pauseChanged = false; break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND: inBackground_ = false; break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
                 router_.Press(kMousePointer, WindowToDrawable(event.button.x, event.button.y));

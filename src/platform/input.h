@@ -4,7 +4,6 @@
 #include "platform/math.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace sf {
 
@@ -23,10 +22,14 @@ struct InputFrame {
     JoystickView joystick;
     /// Id of the hit region clicked since the last frame (see UiDrawList::Button), 0 for none.
     uint32_t clicked = 0;
-    /// The window was closed or Escape pressed.
+    /// The window was closed.
     bool quitRequested = false;
-    /// The app went to the background (true) or came back (false) since the last frame.
-    std::optional<bool> pauseChanged;
+    /// Escape or Android's back key was pressed since the last frame.
+    bool backPressed = false;
+    /// The app is in the background (hidden, minimised): nothing should be drawn.
+    bool inBackground = false;
+    /// The window does not have the keyboard focus (another window or a system dialog has it).
+    bool focusLost = false;
 };
 
 }  // namespace sf

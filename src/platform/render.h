@@ -97,6 +97,8 @@ struct RenderFrame {
     float timeSeconds = 0.0f;
     /// Screen-space widgets, drawn over the image pass (so the effect leaves them alone). May be null.
     const UiDrawList* ui = nullptr;
+    /// Widgets of the app drawn over `ui` (the pause menu). May be null.
+    const UiDrawList* overlay = nullptr;
     /// The on-screen joystick, drawn over everything while a finger or the mouse holds it. May be null.
     const JoystickView* joystick = nullptr;
 };

@@ -70,7 +70,8 @@ void CameraSystem::LateFrame(float deltaSeconds) {
     basePosition_ += (targetPosition - basePosition_) * blend;
     baseRotation_ = Nlerp(baseRotation_, targetRotation, blend);
 
-    const NoiseOffset shake = CameraNoiseAt(Clock::Now(), rig->noise.amplitudeGain, rig->noise.frequencyGain);
+    const float amplitude = shakeEnabled_ ? rig->noise.amplitudeGain : 0.0f;
+    const NoiseOffset shake = CameraNoiseAt(Clock::Now(), amplitude, rig->noise.frequencyGain);
     view.SetPositionAndRotation(basePosition_ + baseRotation_ * shake.position,
                                 baseRotation_ * shake.rotation);
 }

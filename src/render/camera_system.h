@@ -10,12 +10,15 @@ class CameraSystem : public Subsystem {
 public:
     void LateFrame(float deltaSeconds) override;
     void SceneLoaded() override { hasBase_ = false; }
+    /// Off, the rigs' noise is left out (the player's camera-shake setting); the follow is unchanged.
+    void SetShakeEnabled(bool enabled) { shakeEnabled_ = enabled; }
 
 private:
     // The pose before noise: damping eases from here, so the shake never feeds back into the follow.
     Vec3 basePosition_{0.0f};
     Quat baseRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     bool hasBase_ = false;
+    bool shakeEnabled_ = true;
 };
 
 /// Offset of the view by a virtual camera's noise at `timeSeconds`: smooth, zero at amplitude 0, at most

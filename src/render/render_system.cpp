@@ -18,7 +18,11 @@ RenderSystem::RenderSystem(Window& window, Renderer& renderer, std::filesystem::
 }
 
 const InputFrame& RenderSystem::PollInput() {
-    input_.Poll(inputFrame_, builder_.HitRegions());
+    const std::span<const HitRegion> scene = builder_.HitRegions();
+    hitRegions_.assign(scene.begin(), scene.end());
+    if (overlay_)
+        hitRegions_.insert(hitRegions_.end(), overlay_->HitRegions().begin(), overlay_->HitRegions().end());
+    input_.Poll(inputFrame_, hitRegions_);
     if (Button* button = builder_.ButtonFor(inputFrame_.clicked)) button->Click();
     return inputFrame_;
 }
@@ -35,6 +39,7 @@ void RenderSystem::Render() {
     frame.timeSeconds = static_cast<float>(Clock::Now());
     // The stick the frame was played with: the finger's, or the one a bot or script held.
     frame.joystick = &Input::Current().joystick;
+    frame.overlay = overlay_;
     renderer_.Render(frame);
     if (screenshot_) {
         try {
@@ -46,6 +51,8 @@ void RenderSystem::Render() {
     }
     renderer_.Present();
 }
+
+Int2 RenderSystem::DrawableSize() const { return window_.DrawableSize(); }
 
 std::filesystem::path RenderSystem::Resolve(const std::filesystem::path& file) const {
     return file.is_absolute() ? file : contentDir_ / file;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace sf {
 
@@ -29,8 +30,14 @@ public:
     RenderSystem(Window& window, Renderer& renderer, std::filesystem::path contentDir);
 
     /// Call once before each World::RunFrame: drains the window's events into the returned input, and
-    /// clicks the button a tap released on (a button shown in the last frame).
+    /// clicks the button a tap released on (a button shown in the last frame). A tap on the overlay's hit
+    /// regions is left in the input's `clicked` for the caller.
     const InputFrame& PollInput();
+    /// Widgets of the caller drawn over the scene's UI from the next frame on, their hit regions over the
+    /// scene's (ids must differ from the scene's, which count up from 1). Null for none; not owned.
+    void SetOverlay(const UiDrawList* overlay) { overlay_ = overlay; }
+    WindowInput& InputDevice() { return input_; }
+    Int2 DrawableSize() const;
     /// The next rendered frame is also written to this PNG file (a failure is reported on stderr).
     void RequestScreenshot(std::filesystem::path pngFile) { screenshot_ = std::move(pngFile); }
 
@@ -46,6 +53,8 @@ private:
     std::filesystem::path contentDir_;
     WindowInput input_;
     InputFrame inputFrame_;
+    const UiDrawList* overlay_ = nullptr;
+    std::vector<HitRegion> hitRegions_;
     FrameBuilder builder_;
     std::map<std::filesystem::path, SpriteId> sprites_;
     std::map<std::filesystem::path, ScreenEffectId> effects_;

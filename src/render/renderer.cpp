@@ -42,7 +42,7 @@ void Renderer::Render(const RenderFrame& frame) {
     screen_->BeginScene(frameSize_);
     scene_->Draw(frame, frameSize_);
     screen_->Finish(frame.screenEffect, frame.timeSeconds);
-    ui_->Draw(frame.ui, frame.joystick, frameSize_, *sprites_);
+    ui_->Draw({frame.ui, frame.overlay}, frame.joystick, frameSize_, *sprites_);
 #ifndef NDEBUG
     ThrowOnGlError("frame");
 #endif

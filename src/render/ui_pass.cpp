@@ -73,66 +73,69 @@ const ImFont* UiPass::FontFor(float sizePx) const {
     return fonts_.back();
 }
 
-void UiPass::Draw(const UiDrawList* ui, const JoystickView* joystick, Int2 size,
+void UiPass::DrawList(const UiDrawList& ui, const SpriteTextures& sprites) {
+    ImDrawList& draw = *ImGui::GetForegroundDrawList();
+    for (const UiItem& item : ui.Items()) {
+        const ImU32 color = ImColor32(item.color);
+        switch (item.kind) {
+            case UiItem::Kind::Panel:
+                draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color, item.value);
+                break;
+            case UiItem::Kind::Image:
+                if (const GLuint texture = sprites.Texture(item.sprite))
+                    draw.AddImage(TextureId(texture), Im(item.rect.min), Im(item.rect.max), ImVec2{0, 0},
+                                  ImVec2{1, 1}, color);
+                else
+                    draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color);
+                break;
+            case UiItem::Kind::Bar: {
+                draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), ImColor32(item.backColor));
+                const float right = item.rect.min.x + (item.rect.max.x - item.rect.min.x) * item.value;
+                if (right > item.rect.min.x)
+                    draw.AddRectFilled(Im(item.rect.min), ImVec2{right, item.rect.max.y}, color);
+                break;
+            }
+            case UiItem::Kind::Circle:
+                if (item.thickness > 0.0f)
+                    draw.AddCircle(Im(item.rect.min), item.value, color, 0, item.thickness);
+                else
+                    draw.AddCircleFilled(Im(item.rect.min), item.value, color, 0);
+                break;
+            case UiItem::Kind::Text: {
+                ImFont* font = const_cast<ImFont*>(FontFor(item.value));
+                const std::string_view text = ui.TextOf(item);
+                const float shadowOffset = std::max(1.0f, item.value / 16.0f);
+                float y = item.rect.min.y;
+                for (size_t begin = 0; begin <= text.size();) {
+                    const size_t end = std::min(text.find('\n', begin), text.size());
+                    const char* first = text.data() + begin;
+                    const char* last = text.data() + end;
+                    const float width = font->CalcTextSizeA(item.value, 1e9f, 0.0f, first, last).x;
+                    float x = item.rect.min.x;
+                    if (item.align == TextAlign::Center) x -= width * 0.5f;
+                    if (item.align == TextAlign::Right) x -= width;
+                    if (item.backColor.w > 0.0f)
+                        draw.AddText(font, item.value, ImVec2{x + shadowOffset, y + shadowOffset},
+                                     ImColor32(item.backColor), first, last);
+                    draw.AddText(font, item.value, ImVec2{x, y}, color, first, last);
+                    y += item.value;
+                    begin = end + 1;
+                }
+                break;
+            }
+        }
+    }
+}
+
+void UiPass::Draw(std::initializer_list<const UiDrawList*> lists, const JoystickView* joystick, Int2 size,
                   const SpriteTextures& sprites) {
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2{static_cast<float>(size.x), static_cast<float>(size.y)};
     io.DeltaTime = 1.0f / 60.0f;  // ImGui animates nothing we draw; it only needs a positive step
     ImGui::NewFrame();
     ImDrawList& draw = *ImGui::GetForegroundDrawList();
-
-    if (ui) {
-        for (const UiItem& item : ui->Items()) {
-            const ImU32 color = ImColor32(item.color);
-            switch (item.kind) {
-                case UiItem::Kind::Panel:
-                    draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color, item.value);
-                    break;
-                case UiItem::Kind::Image:
-                    if (const GLuint texture = sprites.Texture(item.sprite))
-                        draw.AddImage(TextureId(texture), Im(item.rect.min), Im(item.rect.max), ImVec2{0, 0},
-                                      ImVec2{1, 1}, color);
-                    else
-                        draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color);
-                    break;
-                case UiItem::Kind::Bar: {
-                    draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), ImColor32(item.backColor));
-                    const float right = item.rect.min.x + (item.rect.max.x - item.rect.min.x) * item.value;
-                    if (right > item.rect.min.x)
-                        draw.AddRectFilled(Im(item.rect.min), ImVec2{right, item.rect.max.y}, color);
-                    break;
-                }
-                case UiItem::Kind::Circle:
-                    if (item.thickness > 0.0f)
-                        draw.AddCircle(Im(item.rect.min), item.value, color, 0, item.thickness);
-                    else
-                        draw.AddCircleFilled(Im(item.rect.min), item.value, color, 0);
-                    break;
-                case UiItem::Kind::Text: {
-                    ImFont* font = const_cast<ImFont*>(FontFor(item.value));
-                    const std::string_view text = ui->TextOf(item);
-                    const float shadowOffset = std::max(1.0f, item.value / 16.0f);
-                    float y = item.rect.min.y;
-                    for (size_t begin = 0; begin <= text.size();) {
-                        const size_t end = std::min(text.find('\n', begin), text.size());
-                        const char* first = text.data() + begin;
-                        const char* last = text.data() + end;
-                        const float width = font->CalcTextSizeA(item.value, 1e9f, 0.0f, first, last).x;
-                        float x = item.rect.min.x;
-                        if (item.align == TextAlign::Center) x -= width * 0.5f;
-                        if (item.align == TextAlign::Right) x -= width;
-                        if (item.backColor.w > 0.0f)
-                            draw.AddText(font, item.value, ImVec2{x + shadowOffset, y + shadowOffset},
-                                         ImColor32(item.backColor), first, last);
-                        draw.AddText(font, item.value, ImVec2{x, y}, color, first, last);
-                        y += item.value;
-                        begin = end + 1;
-                    }
-                    break;
-                }
-            }
-        }
-    }
+    for (const UiDrawList* ui : lists)
+        if (ui) DrawList(*ui, sprites);
     if (joystick && joystick->active) {
         const float r = joystick->radius;
         draw.AddCircleFilled(Im(joystick->origin), r, ImColor32({0.0f, 0.0f, 0.0f, 0.18f}), 0);

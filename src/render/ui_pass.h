@@ -6,6 +6,7 @@
 
 #include <array>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,11 +28,14 @@ public:
     UiPass(const UiPass&) = delete;
     UiPass& operator=(const UiPass&) = delete;
 
-    void Draw(const UiDrawList* ui, const JoystickView* joystick, Int2 size, const SpriteTextures& sprites);
+    /// Draws the lists in order (null ones are skipped), then the joystick.
+    void Draw(std::initializer_list<const UiDrawList*> lists, const JoystickView* joystick, Int2 size,
+              const SpriteTextures& sprites);
     bool UsingFallbackFont() const { return fallbackFont_; }
 
 private:
     const ImFont* FontFor(float sizePx) const;
+    void DrawList(const UiDrawList& ui, const SpriteTextures& sprites);
 
     ImGuiContext* context_ = nullptr;
     // Text is baked at a few sizes and scaled from the nearest one, so it stays sharp at phone sizes.

@@ -6,8 +6,9 @@ namespace sf {
 namespace {
 
 TEST(CommandLineTest, GameOptionsAreRead) {
-    const auto r = ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size",
-                                     "720x1280", "--screenshot", "shot.png", "--seed", "9"});
+    const auto r =
+        ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size", "720x1280",
+                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings"});
     ASSERT_TRUE(r.command) << r.error;
     const GameOptions& o = r.command->options;
     EXPECT_EQ(r.command->kind, Command::Kind::Play);
@@ -18,6 +19,7 @@ TEST(CommandLineTest, GameOptionsAreRead) {
     EXPECT_EQ(o.height, 1280);
     EXPECT_EQ(o.screenshot, "shot.png");
     EXPECT_EQ(o.seed, 9u);
+    EXPECT_EQ(o.menu, "settings");
 }
 
 TEST(CommandLineTest, SubCommandsKeepTheirOwnWordsAndShareTheDataFolder) {
@@ -44,6 +46,8 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
         {{"--size", "100"}, "--size wants WIDTHxHEIGHT between 64 and 8192, not '100'"},
         {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT between 64 and 8192, not '10x10'"},
         {{"--wat"}, "unknown argument '--wat'"},
+        {{"--menu"}, "--menu needs a value"},
+        {{"--menu", "options"}, "--menu wants pause or settings, not 'options'"},
         {{"content", "lint"}, "content: the only sub-command is 'check'"},
     };
     for (const auto& c : cases) {

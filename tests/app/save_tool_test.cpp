@@ -49,6 +49,12 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
     store.SetString("player_store", "{broken");
     store.SetFloat("player_hp", std::numeric_limits<float>::quiet_NaN());
     store.SetFloat("player_base_hp", 1.5f);
+    store.SetString("settings_sound", "off");
+    store.SetString("settings_volume", "1.2");
+    store.SetInt("settings_haptics", 0);
+    store.SetString("settings_frame_rate", "30");
+    store.SetString("settings_joystick", "Fixed");
+    store.SetString("settings_joystick_size", "0.1");
 
     const ToolRun run = RunTool(store, {"show"});
     EXPECT_EQ(run.result, 0);
@@ -62,7 +68,14 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "level_buy_objects = {\"Elements\":[\"bridge\"]}\n"
         "tower_levels = (not a text; reads as an empty list)\n"
         "player_hp = (not a number; reads as 1)\n"
-        "player_base_hp = 1.5 (outside 0..1; reads as 1)\n";
+        "player_base_hp = 1.5 (outside 0..1; reads as 1)\n"
+        "settings_sound = off\n"
+        "settings_volume = 1.2 (refused: wants a number from 0 to 1; reads as 0.8)\n"
+        "settings_haptics = (not a text; reads as on)\n"
+        "settings_camera_shake = (not set; reads as on)\n"
+        "settings_frame_rate = 30\n"
+        "settings_joystick = Fixed (refused: wants floating or fixed; reads as floating)\n"
+        "settings_joystick_size = 0.1\n";
     // player_store's parse message comes from the JSON reader; check its line apart.
     std::string out = run.out;
     const auto start = out.find("player_store = {broken (refused: not JSON: ");
@@ -113,6 +126,16 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
          R"({"Elements":[{"Id":"t1","Level":2},{"Id":"t1","Level":1}]})"},
         {"level_buy_objects", R"({"Elements":["a","\u00e9"]})", "{\"Elements\":[\"a\",\"\xc3\xa9\"]}"},
         {"destroyed_enemy_bases", R"({"Elements":[]})", R"({"Elements":[]})"},
+        {"settings_sound", "off", "off"},
+        {"settings_volume", "0", "0"},
+        {"settings_volume", "0.50", "0.5"},
+        {"settings_volume", "-0", "0"},
+        {"settings_haptics", "on", "on"},
+        {"settings_camera_shake", "off", "off"},
+        {"settings_frame_rate", "30", "30"},
+        {"settings_joystick", "fixed", "fixed"},
+        {"settings_joystick_size", "0.2", "0.2"},
+        {"settings_joystick_size", "0.08", "0.08"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key + " " + c.value);
@@ -181,6 +204,17 @@ TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
          "Elements[0].Level: expected a whole number from 1"},
         {{"set", "level_buy_objects", R"({"Elements":[1]})"}, "Elements[0]: expected a string"},
         {{"set", "destroyed_enemy_bases", R"({"Elements":[null]})"}, "Elements[0]: expected a string"},
+        {{"set", "settings_sound", "true"}, "settings_sound wants on or off, not 'true'"},
+        {{"set", "settings_haptics", "ON"}, "settings_haptics wants on or off, not 'ON'"},
+        {{"set", "settings_volume", "1.01"}, "settings_volume wants a number from 0 to 1, not '1.01'"},
+        {{"set", "settings_volume", "nan"}, "not 'nan'"},
+        {{"set", "settings_frame_rate", "45"}, "settings_frame_rate wants 60 or 30, not '45'"},
+        {{"set", "settings_frame_rate", "060"}, "not '060'"},
+        {{"set", "settings_joystick", "floaty"}, "settings_joystick wants floating or fixed, not 'floaty'"},
+        {{"set", "settings_joystick_size", "0.5"},
+         "settings_joystick_size wants a fraction of the screen's shorter"},
+        {{"set", "settings_joystick_size", "0.07"}, "not '0.07'"},
+        {{"set", "settings_camera_shake", ""}, "not ''"},
     };
     for (const Case& c : cases) {
         std::string trace;

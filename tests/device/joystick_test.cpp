@@ -132,5 +132,29 @@ TEST_F(PointerRouterTest, PressesOffButtonsGrabTheJoystickOnePointerAtATime) {
     EXPECT_EQ(router.TakeClick(), 0u) << "cancelled presses click nothing";
 }
 
+TEST_F(PointerRouterTest, AFixedStickStaysAtItsOriginAndTakesOnlyPressesNearIt) {
+    router.Joystick().SetFixedOrigin(Vec2{300.0f, 800.0f});
+    router.Press(1, {300.0f, 500.0f});  // three radii away
+    EXPECT_FALSE(router.Joystick().Active());
+    router.Release(1, {300.0f, 500.0f});
+
+    router.Press(2, {300.0f, 700.0f});  // one radius straight up
+    EXPECT_TRUE(router.Joystick().Active());
+    EXPECT_EQ(router.Joystick().View().origin, Vec2(300.0f, 800.0f));
+    ExpectAxes(router.Joystick().Axes(), {0.0f, 1.0f}, "the knob jumps to the press");
+    router.Move(2, {450.0f, 800.0f});
+    ExpectAxes(router.Joystick().Axes(), {1.0f, 0.0f}, "dragged right past the radius");
+    router.Release(2, {450.0f, 800.0f});
+
+    router.Press(3, {50.0f, 50.0f});
+    EXPECT_FALSE(router.Joystick().Active()) << "a button still takes its press";
+    router.Release(3, {50.0f, 50.0f});
+    EXPECT_EQ(router.TakeClick(), 7u);
+
+    router.Joystick().SetFixedOrigin(std::nullopt);
+    router.Press(4, {300.0f, 300.0f});
+    EXPECT_EQ(router.Joystick().View().origin, Vec2(300.0f, 300.0f)) << "floating again";
+}
+
 }  // namespace
 }  // namespace sf

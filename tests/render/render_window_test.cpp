@@ -321,6 +321,17 @@ TEST_F(RenderWindowTest, MouseDragsDriveTheJoystickAndClosingAsksToQuit) {
     EXPECT_FALSE(frame.joystick.active);
     EXPECT_FALSE(frame.quitRequested);
 
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.windowID = windowId;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&escape);
+    input.Poll(frame, {});
+    EXPECT_TRUE(frame.backPressed) << "Escape, like the back key, goes back; it does not quit";
+    EXPECT_FALSE(frame.quitRequested);
+    input.Poll(frame, {});
+    EXPECT_FALSE(frame.backPressed) << "reported in one frame only";
+
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

@@ -1,0 +1,92 @@
+#include "app/game_loop.h"
+
+#include "engine/runtime.h"
+#include "platform/display.h"
+#include "platform/haptics.h"
+#include "platform/joystick.h"
+#include "render/camera_system.h"
+#include "render/render_system.h"
+
+#include <algorithm>
+
+namespace sf {
+
+GameLoop::GameLoop(World& world, CameraSystem& cameras, RenderSystem* window, SettingsStore& store,
+                   Haptics& deviceHaptics)
+    : world_(world),
+      cameras_(cameras),
+      window_(window),
+      store_(store),
+      deviceHaptics_(deviceHaptics),
+      settings_(LoadGameSettings(store)) {
+    Apply();
+}
+
+GameLoop::~GameLoop() {
+    if (window_) window_->SetOverlay(nullptr);
+}
+
+void GameLoop::Apply() {
+    // Off, game code finds the services' stand-in, which does nothing.
+    Runtime::Current().services().SetHaptics(settings_.haptics ? &deviceHaptics_ : nullptr);
+    cameras_.SetShakeEnabled(settings_.cameraShake);
+    if (window_)
+        window_->InputDevice().SetJoystickLayout(settings_.joystick == JoystickMode::Floating,
+                                                 settings_.joystickSize);
+}
+
+void GameLoop::ChangeSettings(const GameSettings& settings) {
+    // While haptics were off the game's own start-up call never reached the device.
+    if (settings.haptics && !settings_.haptics) deviceHaptics_.Initialize();
+    settings_ = settings;
+    SaveGameSettings(settings_, store_);
+    Apply();
+}
+
+int GameLoop::FrameCap() const {
+    return std::max(1, std::min(Display::TargetFrameRate(), settings_.frameRate));
+}
+
+std::optional<InputFrame> GameLoop::Poll() {
+    if (!window_) return InputFrame{};
+    InputFrame input = window_->PollInput();
+    if (input.quitRequested) return std::nullopt;
+    if (input.backPressed) menu_.Back();
+    GameSettings changed = settings_;
+    switch (menu_.Click(input.clicked, changed)) {
+        case PauseMenu::Outcome::Quit: return std::nullopt;
+        case PauseMenu::Outcome::SettingsChanged: ChangeSettings(changed); break;
+        case PauseMenu::Outcome::None: break;
+    }
+    UpdatePause(input);
+    return input;
+}
+
+void GameLoop::UpdatePause(const InputFrame& input) {
+    inBackground_ = input.inBackground;
+    const bool paused = menu_.IsOpen() || input.inBackground || input.focusLost;
+    if (paused == paused_) return;
+    paused_ = paused;
+    world_.SetPaused(paused_);
+}
+
+void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {
+    if (window_) {
+        const Int2 size = window_->DrawableSize();
+        window_->SetOverlay(
+            &menu_.Layout(Vec2{static_cast<float>(size.x), static_cast<float>(size.y)}, settings_));
+    }
+    if (!paused_) {
+        Input::SetCurrent(input);
+        world_.RunFrame(deltaSeconds);
+        return;
+    }
+    // Paused: the frame's input holds no movement, and no stick is drawn under the menu.
+    InputFrame still = input;
+    still.move = Vec2{0.0f};
+    still.joystick = {};
+    Input::SetCurrent(still);
+    if (window_ && !inBackground_) window_->Render();
+}
+
+}  // namespace sf

@@ -1,0 +1,69 @@
+#include "app/game_settings.h"
+#include "storage/memory_settings_store.h"
+
+#include <gtest/gtest.h>
+
+namespace sf {
+namespace {
+
+TEST(GameSettings, AStoreWithoutThemReadsTheDefaults) {
+    MemorySettingsStore store;
+    EXPECT_EQ(LoadGameSettings(store), GameSettings{});
+}
+
+TEST(GameSettings, EverySettingSurvivesTheRoundTripThroughTheStore) {
+    const GameSettings changed{.sound = false,
+                               .volume = 0.3f,
+                               .haptics = false,
+                               .cameraShake = false,
+                               .frameRate = 30,
+                               .joystick = JoystickMode::Fixed,
+                               .joystickSize = 0.18f};
+    MemorySettingsStore store;
+    SaveGameSettings(changed, store);
+    EXPECT_EQ(store.UnflushedWrites(), 0);
+    EXPECT_EQ(LoadGameSettings(store), changed);
+    // Each one on its own key, so that one setting never resets another.
+    for (const SettingKey& key : SettingKeys()) EXPECT_TRUE(store.HasKey(key.key)) << key.key;
+    EXPECT_EQ(store.GetString("settings_frame_rate"), "30");
+    EXPECT_EQ(store.GetString("settings_joystick"), "fixed");
+}
+
+TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
+    struct Case {
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {{"settings_sound", "yes"},        {"settings_volume", "2"},
+                          {"settings_volume", "nan"},       {"settings_haptics", ""},
+                          {"settings_camera_shake", "0"},   {"settings_frame_rate", "120"},
+                          {"settings_joystick", "FIXED"},   {"settings_joystick_size", "0.01"},
+                          {"settings_joystick_size", "1e9"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        MemorySettingsStore store;
+        GameSettings others;
+        others.sound = false;
+        others.frameRate = 30;
+        others.joystick = JoystickMode::Fixed;
+        SaveGameSettings(others, store);
+        store.SetString(c.key, c.text);
+        GameSettings expected = others;
+        const GameSettings defaults;
+        const std::string key = c.key;
+        if (key == "settings_sound") expected.sound = defaults.sound;
+        if (key == "settings_volume") expected.volume = defaults.volume;
+        if (key == "settings_haptics") expected.haptics = defaults.haptics;
+        if (key == "settings_camera_shake") expected.cameraShake = defaults.cameraShake;
+        if (key == "settings_frame_rate") expected.frameRate = defaults.frameRate;
+        if (key == "settings_joystick") expected.joystick = defaults.joystick;
+        if (key == "settings_joystick_size") expected.joystickSize = defaults.joystickSize;
+        EXPECT_EQ(LoadGameSettings(store), expected);
+    }
+    MemorySettingsStore wrongKind;
+    wrongKind.SetInt("settings_frame_rate", 30);
+    EXPECT_EQ(LoadGameSettings(wrongKind).frameRate, 60) << "only the game's own text is read";
+}
+
+}  // namespace
+}  // namespace sf

@@ -1,0 +1,141 @@
+#include "app/pause_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace sf {
+namespace {
+
+using Control = PauseMenu::Control;
+using Page = PauseMenu::Page;
+
+uint32_t Id(Control control) { return PauseMenu::IdOf(control); }
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+           inner.max.y <= outer.max.y;
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST(PauseMenu, BackOpensTheMenuStepsOutOfTheSettingsAndCloses) {
+    PauseMenu menu;
+    EXPECT_FALSE(menu.IsOpen());
+    menu.Back();
+    EXPECT_EQ(menu.CurrentPage(), Page::Main);
+    GameSettings settings;
+    EXPECT_EQ(menu.Click(Id(Control::OpenSettings), settings), PauseMenu::Outcome::None);
+    EXPECT_EQ(menu.CurrentPage(), Page::Settings);
+    menu.Back();
+    EXPECT_EQ(menu.CurrentPage(), Page::Main);
+    menu.Back();
+    EXPECT_FALSE(menu.IsOpen());
+
+    menu.Click(Id(Control::PauseButton), settings);
+    EXPECT_EQ(menu.CurrentPage(), Page::Main);
+    menu.Click(Id(Control::Resume), settings);
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(menu.Click(Id(Control::Quit), settings), PauseMenu::Outcome::Quit);
+    menu.Click(3, settings);  // a scene button's id
+    EXPECT_FALSE(menu.IsOpen());
+    EXPECT_EQ(settings, GameSettings{});
+}
+
+TEST(PauseMenu, EachSettingsControlChangesItsOwnSetting) {
+    struct Case {
+        Control control;
+        GameSettings expected;
+    };
+    const GameSettings d;
+    auto with = [&d](auto change) {
+        GameSettings s = d;
+        change(s);
+        return s;
+    };
+    const std::vector<Case> cases = {
+        {Control::Sound, with([](GameSettings& s) { s.sound = false; })},
+        {Control::VolumeDown, with([](GameSettings& s) { s.volume = 0.7f; })},
+        {Control::VolumeUp, with([](GameSettings& s) { s.volume = 0.9f; })},
+        {Control::Haptics, with([](GameSettings& s) { s.haptics = false; })},
+        {Control::CameraShake, with([](GameSettings& s) { s.cameraShake = false; })},
+        {Control::FrameRate, with([](GameSettings& s) { s.frameRate = 30; })},
+        {Control::Joystick, with([](GameSettings& s) { s.joystick = JoystickMode::Fixed; })},
+        {Control::JoystickSmaller, with([](GameSettings& s) { s.joystickSize = 0.12f; })},
+        {Control::JoystickLarger, with([](GameSettings& s) { s.joystickSize = 0.16f; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.control));
+        PauseMenu menu;
+        menu.Open(Page::Settings);
+        GameSettings settings;
+        EXPECT_EQ(menu.Click(Id(c.control), settings), PauseMenu::Outcome::SettingsChanged);
+        EXPECT_NEAR(settings.volume, c.expected.volume, 1e-6f);
+        EXPECT_NEAR(settings.joystickSize, c.expected.joystickSize, 1e-6f);
+        settings.volume = c.expected.volume;
+        settings.joystickSize = c.expected.joystickSize;
+        EXPECT_EQ(settings, c.expected);
+        EXPECT_EQ(menu.CurrentPage(), Page::Settings);
+    }
+}
+
+TEST(PauseMenu, SteppersStopAtTheEndsOfTheirRange) {
+    PauseMenu menu;
+    menu.Open(Page::Settings);
+    GameSettings settings;
+    for (int i = 0; i < 20; ++i) menu.Click(Id(Control::VolumeUp), settings);
+    EXPECT_FLOAT_EQ(settings.volume, 1.0f);
+    EXPECT_EQ(menu.Click(Id(Control::VolumeUp), settings), PauseMenu::Outcome::None);
+    for (int i = 0; i < 20; ++i) menu.Click(Id(Control::VolumeDown), settings);
+    EXPECT_FLOAT_EQ(settings.volume, 0.0f);
+    for (int i = 0; i < 20; ++i) menu.Click(Id(Control::JoystickLarger), settings);
+    EXPECT_FLOAT_EQ(settings.joystickSize, 0.2f);
+    for (int i = 0; i < 20; ++i) menu.Click(Id(Control::JoystickSmaller), settings);
+    EXPECT_FLOAT_EQ(settings.joystickSize, 0.08f);
+}
+
+// At every phone shape, each page's controls lie on the screen apart from one another, and while the menu
+// is open a region over the whole screen keeps taps from the scene and the joystick.
+TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
+    const Vec2 screens[] = {{540.0f, 960.0f}, {540.0f, 1170.0f}, {720.0f, 960.0f}, {1080.0f, 2340.0f}};
+    for (const Vec2 screenPx : screens) {
+        for (const Page page : {Page::Closed, Page::Main, Page::Settings}) {
+            SCOPED_TRACE(testing::Message()
+                         << screenPx.x << "x" << screenPx.y << " page " << static_cast<int>(page));
+            PauseMenu menu;
+            menu.Open(page);
+            const UiDrawList& ui = menu.Layout(screenPx, GameSettings{});
+            const Rect screen{{0.0f, 0.0f}, screenPx};
+            std::vector<Rect> controls;
+            bool blocked = false;
+            for (const HitRegion& region : ui.HitRegions()) {
+                EXPECT_GE(region.id, PauseMenu::kFirstId);
+                EXPECT_TRUE(Inside(region.rect, screen));
+                if (region.id == Id(Control::Blocker)) {
+                    blocked = blocked || (region.rect.min == screen.min && region.rect.max == screen.max);
+                    continue;
+                }
+                EXPECT_GE(region.rect.max.y - region.rect.min.y, screenPx.x * 0.09f) << "too small to tap";
+                for (const Rect& other : controls) EXPECT_FALSE(Overlap(region.rect, other));
+                controls.push_back(region.rect);
+            }
+            EXPECT_EQ(blocked, page != Page::Closed);
+            for (const UiItem& item : ui.Items()) {
+                if (item.kind == UiItem::Kind::Text) {
+                    EXPECT_TRUE(screen.Contains(item.rect.min));
+                }
+            }
+            if (page == Page::Closed) {
+                ASSERT_EQ(controls.size(), 1u);
+                EXPECT_GT(controls[0].min.x, screenPx.x * 0.75f) << "in the top-right corner";
+                EXPECT_LT(controls[0].max.y, screenPx.y * 0.15f);
+            }
+            EXPECT_EQ(controls.size(), page == Page::Closed ? 1u : page == Page::Main ? 3u : 10u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sf
