@@ -24,6 +24,7 @@ void GameVaultManager::LosePlayerBase() {
 }
 
 void GameVaultManager::PlayerWin(int time, int deathCount) {
+    isLevelWon_ = true;
     OnPlayerWin.Invoke();
     HideAllWalkableEnemies();
     const int level = SaveDataManager::LastLevel();

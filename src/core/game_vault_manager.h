@@ -24,6 +24,9 @@ public:
     static constexpr auto Fields() { return sf::Fields(Field{"allDrops", &GameVaultManager::allDrops}); }
 
     bool IsPlayerBaseAlive() const { return isPlayerBaseAlive_; }
+    /// From the win until the next level's player starts. The won level's progress is reset by then, so
+    /// what still happens in its scene (items landing, points settling, teardown) must not write it again.
+    bool IsLevelWon() const { return isLevelWon_; }
 
     /// Kills every active walking enemy without loot.
     void HideAllWalkableEnemies();
@@ -38,6 +41,8 @@ public:
     void ResetPlayerSave();
     /// The headquarters stands again (also at every player start); listeners hear true.
     void RecoveryPlayerBase();
+    /// The player of a level starts: the level is in play, not won.
+    void StartLevel() { isLevelWon_ = false; }
 
     /// The first catalogue template carrying exactly this kind, or null.
     Drop* GetDropByInfo(const DropInfo* info) const;
@@ -57,6 +62,7 @@ public:
 
 private:
     bool isPlayerBaseAlive_ = true;
+    bool isLevelWon_ = false;
 };
 
 }  // namespace sf

@@ -21,6 +21,7 @@ bool TakeDrop::CanAddDrop() const {
 
 void TakeDrop::Start() {
     currentDrop.Clear();
+    onTheWay.Clear();
     const std::vector<std::string> bought = SaveDataManager::LevelBuyObjects();
     if (std::find(bought.begin(), bought.end(), id) != bought.end()) {
         for (const DropCount& need : needDrops) currentDrop.Add(need.Drop, need.Count);
@@ -35,6 +36,9 @@ void TakeDrop::Start() {
                 if (const Drop* pattern = vaultManager->GetDropByName(saved.DropName))
                     currentDrop.Add(pattern->GetDropInfo(), saved.Count);
             }
+            // The record may already meet the need: the last items were on their way when the app ended, or
+            // the need was lowered since. The completion never ran, so it runs now as it would have in play.
+            if (!needDrops.empty()) CheckOpen(false);
         }
     }
     isCanvasShow = true;
@@ -43,7 +47,12 @@ void TakeDrop::Start() {
     camera = Camera::Main();
 }
 
+void TakeDrop::OnPauseChange(bool paused) {
+    if (paused) SaveDropProgress();
+}
+
 void TakeDrop::OnTeardown() {
+    SaveDropProgress();
     if (vaultManager) vaultManager->OnPlayerBaseChangeState.RemoveListener<&TakeDrop::OnLosePlayerBase>(this);
 }
 
@@ -55,6 +64,11 @@ int TakeDrop::NeedDropCount(const DropInfo* drop) const {
 
 void TakeDrop::AddToStore(const DropInfo* drop) {
     currentDrop.Add(drop, 1);
+    // Arrived, no longer on its way: the saved record, which counts both, stays right without a write.
+    if (const int coming = onTheWay.Count(drop); coming > 1)
+        onTheWay.Set(drop, coming - 1);
+    else
+        onTheWay.Remove(drop);
     RefreshDropCanvas();
     CheckOpen(false);
 }
@@ -63,6 +77,7 @@ void TakeDrop::CheckOpen(bool isInit) {
     for (const DropCount& need : needDrops)
         if (!currentDrop.Contains(need.Drop) || currentDrop.Count(need.Drop) < need.Count) return;
     AfterTakenDrops(isInit);
+    if (!MaySave()) return;
     std::vector<std::string> bought = SaveDataManager::LevelBuyObjects();
     if (std::find(bought.begin(), bought.end(), id) == bought.end()) {
         bought.push_back(id);
@@ -75,12 +90,27 @@ void TakeDrop::AfterTakenDrops(bool /*isInit*/) {
     CallTutorialCallback();
 }
 
+bool TakeDrop::MaySave() const { return vaultManager == nullptr || !vaultManager->IsLevelWon(); }
+
 void TakeDrop::SaveDropProgress() {
+    // A met or locked point writes nothing: its record already counts everything sent to it (WriteProgress at
+    // every hand-over), and arrivals only move units from on their way to arrived.
+    if (isFillCanvas) WriteProgress();
+}
+
+void TakeDrop::ExpectDrops(const DropStore& sent) {
+    sent.ForEach([&](const DropInfo* kind, int count) { onTheWay.Add(kind, count); });
+    WriteProgress();
+}
+
+void TakeDrop::WriteProgress() const {
+    if (!MaySave()) return;
     std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
     std::erase_if(records, [&](const LevelDrops& r) { return r.Id == id; });
-    if (!isFillCanvas) return;
+    DropStore counted = currentDrop;
+    onTheWay.ForEach([&](const DropInfo* kind, int count) { counted.Add(kind, count); });
     LevelDrops record{id, {}};
-    currentDrop.ForEach([&](const DropInfo* kind, int count) {
+    counted.ForEach([&](const DropInfo* kind, int count) {
         if (kind != nullptr) record.Store.push_back({count, kind->Name});
     });
     records.push_back(std::move(record));

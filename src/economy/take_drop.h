@@ -19,7 +19,8 @@ class StoreUIElement;
 /// A deposit point: needs a number of items of a few kinds, shows what is still missing on a canvas that
 /// grows when the player is near, counts every unit that arrives, and runs its completion step (virtual:
 /// the kinds of point build a tower, unlock a location, open the portal or rebuild the headquarters) when
-/// every need is met. Completion and partial progress survive a restart within the level.
+/// every need is met. Completion and partial progress survive a restart within the level: the saved record
+/// counts what has arrived and what is on its way (see docs/storage.md, "Items in flight").
 class TakeDrop : public Storable {
 public:
     static constexpr auto Fields() {
@@ -44,10 +45,14 @@ public:
     int NeedDropCount(const DropInfo* drop) const;
     /// Writes the delivered drops of a point that still needs some (the hand-over calls it when it settles).
     void SaveDropProgress();
+    /// The player has taken `sent` out of its store for this point: counted as on their way and saved at
+    /// once, so the caller can make the two writes one change.
+    void ExpectDrops(const DropStore& sent);
     void AddToStore(const DropInfo* drop) override;
 
     void Start() override;
     void Tick(float deltaSeconds) override;
+    void OnPauseChange(bool paused) override;
     void OnTeardown() override;
 
 protected:
@@ -67,6 +72,10 @@ protected:
 private:
     void CheckOpen(bool isInit);
     void OnLosePlayerBase(bool state);
+    /// Replaces the point's record by what has arrived plus what is on its way.
+    void WriteProgress() const;
+    /// False once the level is won: its progress was reset and must stay so.
+    bool MaySave() const;
 
     Ref<GameObject> canvasTransform;
     Ref<StoreUIElement> dropPrefab;
@@ -80,6 +89,8 @@ private:
     bool isCanvasShow = false;
     std::array<Collider*, 1> checkPlayer{};
     bool isFillDrop = false;
+    /// Units sent here by hand-overs that have not arrived yet.
+    DropStore onTheWay;
 };
 
 }  // namespace sf

@@ -24,6 +24,8 @@ public:
     void DeleteKey(std::string_view) override {}
     void DeleteAll() override {}
     void Flush() override {}
+    void BeginTransaction() override {}
+    void CommitTransaction() override {}
 };
 
 /// The device services the game reaches: those installed in the current runtime's ServiceSet

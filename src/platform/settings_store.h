@@ -33,6 +33,24 @@ public:
 
     /// Asks the store to bring what was set to persistent storage. Never blocks the caller on a disk sync.
     virtual void Flush() = 0;
+
+    /// The writes between a begin and its commit are one change: a process killed in between leaves none of
+    /// them, and a write that fails undoes the others. Reads in between see them. Pairs nest; only the
+    /// outermost commit makes the change. Use SettingsTransaction rather than calling these directly.
+    virtual void BeginTransaction() = 0;
+    virtual void CommitTransaction() = 0;
+};
+
+/// Makes the writes to `store` during its lifetime one change (SettingsStore::BeginTransaction).
+class SettingsTransaction {
+public:
+    explicit SettingsTransaction(SettingsStore& store) : store_(store) { store_.BeginTransaction(); }
+    ~SettingsTransaction() { store_.CommitTransaction(); }
+    SettingsTransaction(const SettingsTransaction&) = delete;
+    SettingsTransaction& operator=(const SettingsTransaction&) = delete;
+
+private:
+    SettingsStore& store_;
 };
 
 }  // namespace sf

@@ -1,10 +1,12 @@
 // Handing carried items to a deposit point: taken from the store at once, launched one by one in a random
-// order with shrinking pauses, and the point's progress saved once they have had time to land.
+// order with shrinking pauses, and the point's progress saved once they have had time to land. The point's
+// record counts them from the start, written in one change with the player's store.
 #include "core/game_vault_manager.h"
 #include "economy/take_drop.h"
 #include "items/drop.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/services.h"
 #include "player/player_move_controller.h"
 
 #include <algorithm>
@@ -13,12 +15,17 @@ namespace sf {
 
 void PlayerMoveController::StartHandOver(TakeDrop& point) {
     DropStore handed;
-    for (const DropStore::Entry& held : store_.Entries()) {
-        const int need = point.NeedDropCount(held.kind);
-        if (need <= 0) continue;
-        const int n = need < held.count ? need : held.count;
-        RemoveFromStore(held.kind, n);
-        handed.Set(held.kind, n);
+    {
+        // A kill at any moment finds each handed item either still carried or counted at the point.
+        const SettingsTransaction oneChange(Services::Settings());
+        for (const DropStore::Entry& held : store_.Entries()) {
+            const int need = point.NeedDropCount(held.kind);
+            if (need <= 0) continue;
+            const int n = need < held.count ? need : held.count;
+            RemoveFromStore(held.kind, n);
+            handed.Set(held.kind, n);
+        }
+        if (!handed.Empty()) point.ExpectDrops(handed);
     }
     // The entry goes in before the routine runs, so a routine that ends at once can take it out again.
     currentGiveDrop.emplace_back(Ref<TakeDrop>(point), RoutineHandle{});

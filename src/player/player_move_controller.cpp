@@ -22,6 +22,7 @@ void PlayerMoveController::Start() {
     if (gameVaultManager) {
         gameVaultManager->RecoveryPlayerBase();
         gameVaultManager->Player = this;
+        gameVaultManager->StartLevel();
     }
     store_.Clear();
     currentGiveDrop.clear();

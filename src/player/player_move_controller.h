@@ -91,6 +91,7 @@ public:
 
 private:
     // store and stack
+    void SaveStore() const;
     void RefreshStoreCanvas();
     void RefreshStack();
     void ShowLootLabel(const DropInfo* drop);

@@ -40,7 +40,7 @@ void PlayerMoveController::AddToStore(const DropInfo* drop) {
     }
     ShowLootLabel(drop);
     Services::Haptic().Vibrate(20);
-    SaveDataManager::SetPlayerStore(saveStore);
+    SaveStore();
     if (collectDropParticlePrefab)
         SpawnOneShot(*collectDropParticlePrefab, transform().Position(), Random::Rotation());
     RefreshStoreCanvas();
@@ -76,9 +76,15 @@ void PlayerMoveController::RemoveFromStore(const DropInfo* drop, int count) {
         std::erase_if(saveStore, [&](const StoreData& r) { return r.DropName == drop->Name; });
     }
     Services::Haptic().Vibrate(10);
-    SaveDataManager::SetPlayerStore(saveStore);
+    SaveStore();
     RefreshStoreCanvas();
     RefreshStack();
+}
+
+void PlayerMoveController::SaveStore() const {
+    // After a win the level's progress is reset; items that land later must not bring it back.
+    if (gameVaultManager == nullptr || !gameVaultManager->IsLevelWon())
+        SaveDataManager::SetPlayerStore(saveStore);
 }
 
 void PlayerMoveController::RefreshStoreCanvas() {

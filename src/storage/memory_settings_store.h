@@ -8,7 +8,8 @@
 namespace sf {
 
 /// A settings store in memory, for tests of game code. Behaves like the device store key for key (kinds,
-/// defaults, NaN) and counts flushes so tests can check that writes are flushed.
+/// defaults, NaN) and counts flushes so tests can check that writes are flushed. Nothing can kill it or fail
+/// its writes, so a transaction has nothing to undo and its writes apply at once.
 class MemorySettingsStore final : public SettingsStore {
 public:
     bool HasKey(std::string_view key) const override;
@@ -24,6 +25,8 @@ public:
         ++flushCount_;
         unflushedWrites_ = 0;
     }
+    void BeginTransaction() override {}
+    void CommitTransaction() override {}
 
     int FlushCount() const { return flushCount_; }
     /// Writes since the last flush; 0 right after a flush.

@@ -57,6 +57,9 @@ struct SqliteSettingsStore::Impl {
     std::unique_ptr<WalCheckpointer> checkpointer;
     int checkpointPages = 0;
     mutable std::string lastError;
+    int transactionDepth = 0;
+    bool transactionOpen = false;    // BEGIN succeeded
+    bool transactionFailed = false;  // a write of it failed (or it could not begin): it is rolled back
 
     Impl(const std::filesystem::path& folder, const SqliteStoreOptions& options)
         : file(folder / kFileName), checkpointPages(options.checkpointPages) {
@@ -159,13 +162,44 @@ struct SqliteSettingsStore::Impl {
         return false;
     }
 
-    // Runs one statement as its own transaction; bind(statement) binds its parameters.
+    // Runs one statement, as its own transaction unless one is open; bind(statement) binds its parameters.
     template <class Bind>
     void Write(sqlite3_stmt* statement, std::string_view action, std::string_view key, Bind&& bind) {
+        // The change is rolled back once any part of it failed; SQLite may already have ended the transaction
+        // on such an error, and a write now would commit on its own and tear the change apart.
+        if (transactionDepth > 0 && transactionFailed) return;
         StatementUse use(statement);
         int rc = bind(use.get());
         if (rc == SQLITE_OK) rc = sqlite3_step(use.get());
-        if (rc != SQLITE_DONE) RecordFailure(action, key);
+        if (rc == SQLITE_DONE) return;
+        RecordFailure(action, key);
+        if (transactionDepth > 0) transactionFailed = true;
+    }
+
+    void RecordTransactionFailure(std::string_view action) const {
+        lastError = std::string(action) + " a transaction in settings store " + file.string() +
+                    " failed: " + sqlite3_errmsg(db.get());
+    }
+
+    void Begin() {
+        if (transactionDepth++ > 0) return;
+        transactionFailed = false;
+        transactionOpen = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!transactionOpen) {
+            RecordTransactionFailure("beginning");
+            transactionFailed = true;
+        }
+    }
+
+    void Commit() {
+        if (transactionDepth == 0 || --transactionDepth > 0) return;
+        if (!transactionOpen) return;
+        transactionOpen = false;
+        if (!transactionFailed && sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+            return;
+        if (!transactionFailed) RecordTransactionFailure("committing");
+        if (sqlite3_get_autocommit(db.get()) == 0)
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     }
 
     template <class BindValue>
@@ -246,6 +280,8 @@ void SqliteSettingsStore::DeleteAll() {
 }
 
 void SqliteSettingsStore::Flush() { impl_->checkpointer->RequestSoon(); }
+void SqliteSettingsStore::BeginTransaction() { impl_->Begin(); }
+void SqliteSettingsStore::CommitTransaction() { impl_->Commit(); }
 
 const std::filesystem::path& SqliteSettingsStore::File() const { return impl_->file; }
 const std::string& SqliteSettingsStore::LastError() const { return impl_->lastError; }

@@ -19,11 +19,11 @@ struct SqliteStoreOptions {
 /// The device's settings store: one SQLite database, `settings.sqlite` in the data folder, in WAL mode
 /// with synchronous=NORMAL.
 ///
-/// Every setter is one transaction, committed before it returns: once a setter has returned, its value
-/// survives a kill of the process. A commit appends to the log without a disk sync; the syncs happen in
-/// checkpoints on a background thread (see WalCheckpointer), so the calling thread never waits for the
-/// disk. A power cut loses at most the last moments and never tears a value: each key reads as its old
-/// or its new value.
+/// Every setter outside a transaction is one transaction, committed before it returns: once a setter has
+/// returned, its value survives a kill of the process. A commit appends to the log without a disk sync; the
+/// syncs happen in checkpoints on a background thread (see WalCheckpointer), so the calling thread never
+/// waits for the disk. A power cut loses at most the last moments and never tears a value: each key reads as
+/// its old or its new value.
 ///
 /// Write failures (disk full, I/O error) leave the key as it was; the store keeps the message for the app.
 /// Main thread only (the checkpoint thread has its own connection).
@@ -50,6 +50,10 @@ public:
     void DeleteAll() override;
     /// Schedules a sync of the log into the database file within `syncDelay`; returns at once.
     void Flush() override;
+    /// BEGIN IMMEDIATE ... COMMIT: a kill before the commit leaves the log's uncommitted frames, which SQLite
+    /// ignores. A failed write, or a begin that cannot take the write lock, rolls the whole change back.
+    void BeginTransaction() override;
+    void CommitTransaction() override;
 
     const std::filesystem::path& File() const;
     /// The most recent failed read or write, naming the key and the file; empty when none failed.

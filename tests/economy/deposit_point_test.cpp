@@ -117,6 +117,51 @@ TEST_F(DepositPointTest, TheBoughtListWinsOverAStaleRecordOfTheSamePoint) {
               R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Wood"}]}]})");
 }
 
+// A record that meets the need: the last items were on their way when the app ended, or a content update
+// lowered the need. The completion never ran in play, so it runs at start as an arrival would have run it.
+TEST_F(DepositPointTest, ARestoredRecordThatMeetsTheNeedCompletesThePointAtStart) {
+    struct Case {
+        const char* what;
+        std::string record;
+        bool complete;
+    };
+    const std::vector<Case> cases = {
+        {"exactly the need", R"([{"Count":3,"DropName":"Wood"},{"Count":2,"DropName":"Stone"}])", true},
+        {"more than the need", R"([{"Count":4,"DropName":"Wood"},{"Count":3,"DropName":"Stone"}])", true},
+        {"one stone short", R"([{"Count":3,"DropName":"Wood"},{"Count":1,"DropName":"Stone"}])", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.values.DeleteAll();
+        settings.values.SetString(SaveDataManager::LEVEL_DROP_OBJECTS,
+                                  R"({"Elements":[{"Id":"gate","Store":)" + c.record + "}]}");
+        CompletionCounter completions;
+        LoadLevel(
+            [&] { gate->point.OnCompleteAction.AddListener<&CompletionCounter::Completed>(&completions); });
+        EXPECT_EQ(gate->point.IsPreComplete(), c.complete);
+        EXPECT_EQ(completions.heard, c.complete ? 1 : 0);
+        EXPECT_EQ(gate->marker.ActiveSelf(), !c.complete);
+        EXPECT_EQ(LiveChildren(gate->rows).empty(), c.complete);
+        EXPECT_EQ(Saved(SaveDataManager::LEVEL_BUY_OBJECTS), c.complete ? R"({"Elements":["gate"]})" : "");
+        gate->point.OnCompleteAction.RemoveListener<&CompletionCounter::Completed>(&completions);
+    }
+}
+
+TEST_F(DepositPointTest, PauseAndTeardownSaveWhatHasArrived) {
+    LoadLevel();
+    Deliver(wood, 2);
+    world().SetPaused(true);
+    EXPECT_EQ(Saved(SaveDataManager::LEVEL_DROP_OBJECTS),
+              R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Wood"}]}]})");
+    world().SetPaused(false);
+    Deliver(stone, 1);
+    Destroy(gate->point.gameObject());
+    Frame();
+    EXPECT_EQ(
+        Saved(SaveDataManager::LEVEL_DROP_OBJECTS),
+        R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Wood"},{"Count":1,"DropName":"Stone"}]}]})");
+}
+
 TEST_F(DepositPointTest, ALockedPointHidesItsNeedsWhileTheHeadquartersIsLostButStillCountsWhatArrives) {
     LoadLevel();
     PointRig<TakeDrop> open = SpawnPoint("open", {20, 0, 0}, {{wood, 2}},

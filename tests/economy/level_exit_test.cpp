@@ -115,6 +115,16 @@ TEST_F(LevelExitTest, APortalRestoredActiveAtStartGivesNoFeedbackAndWinsAtTheFir
     EXPECT_EQ(SaveDataManager::LastLevel(), 4);
 }
 
+TEST_F(LevelExitTest, APortalWhoseRestoredRecordMeetsItsNeedOpensAtStart) {
+    settings.values.SetString(SaveDataManager::LEVEL_DROP_OBJECTS,
+                              R"({"Elements":[{"Id":"exit","Store":[{"Count":2,"DropName":"Wood"}]}]})");
+    GameObject* glow = nullptr;
+    PointRig<Portal> exit = SpawnPortal("exit", {0, 0, 0}, {{wood, 2}}, glow);
+    Frame();
+    EXPECT_TRUE(exit.point.IsActive()) << "not left waiting for items that already arrived";
+    EXPECT_TRUE(glow->ActiveSelf());
+}
+
 TEST_F(LevelExitTest, AnOpenedLocationLosesItsBarriersAndItsEffectsEndAsThePointWasOpened) {
     settings.values.SetString(SaveDataManager::LEVEL_BUY_OBJECTS, R"({"Elements":["restored"]})");
     struct Site {

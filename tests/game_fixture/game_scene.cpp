@@ -60,6 +60,14 @@ void JournalingSettingsStore::Flush() {
     journal.push_back("flush");
     values.Flush();
 }
+void JournalingSettingsStore::BeginTransaction() {
+    journal.push_back("begin");
+    values.BeginTransaction();
+}
+void JournalingSettingsStore::CommitTransaction() {
+    journal.push_back("commit");
+    values.CommitTransaction();
+}
 
 // ---- fixture ----------------------------------------------------------------------------------------------
 

@@ -72,7 +72,8 @@ std::vector<std::string> RowTexts(const GameObject& rows);
 std::vector<const Sprite*> RowIcons(const GameObject& rows);
 
 /// A settings store that keeps, besides the values, a journal of every write ("set <key>") and flush
-/// ("flush") in order, so tests can check the order in which progress is written.
+/// ("flush") and transaction ("begin", "commit") in order, so tests can check the order in which progress is
+/// written and which writes are one change.
 class JournalingSettingsStore final : public SettingsStore {
 public:
     bool HasKey(std::string_view key) const override { return values.HasKey(key); }
@@ -91,6 +92,8 @@ public:
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
     void Flush() override;
+    void BeginTransaction() override;
+    void CommitTransaction() override;
 
     MemorySettingsStore values;
     std::vector<std::string> journal;

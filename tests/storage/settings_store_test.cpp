@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -100,6 +103,26 @@ TYPED_TEST(SettingsStoreContract, DeletingRemovesOneKeyOrAll) {
     s.DeleteAll();
     EXPECT_FALSE(s.HasKey("b"));
     s.SetInt("a", 3);  // the store goes on working after a full delete
+    EXPECT_EQ(s.GetInt("a", 0), 3);
+}
+
+TYPED_TEST(SettingsStoreContract, WritesInATransactionReadBackAtOnceAndPairsNest) {
+    SettingsStore& s = *this->store;
+    s.SetInt("a", 1);
+    {
+        const SettingsTransaction outer(s);
+        s.SetInt("a", 2);
+        {
+            const SettingsTransaction inner(s);
+            s.SetString("b", "two");
+        }
+        EXPECT_EQ(s.GetInt("a", 0), 2);
+        EXPECT_EQ(s.GetString("b"), "two") << "the inner commit changes nothing yet";
+        s.DeleteKey("c");
+    }
+    EXPECT_EQ(s.GetInt("a", 0), 2);
+    EXPECT_EQ(s.GetString("b"), "two");
+    s.SetInt("a", 3);  // writes go on outside a transaction
     EXPECT_EQ(s.GetInt("a", 0), 3);
 }
 
@@ -230,6 +253,64 @@ TEST_F(SqliteStoreTest, ALongLogIsCheckpointedWithoutAFlush) {
     for (int i = 0; i < 20; ++i) store.SetString(std::to_string(i), std::string(2000, 'x'));
     for (int i = 0; i < 200 && store.CheckpointCount() == 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_GT(store.CheckpointCount(), 0);
+}
+
+// A child process writes two keys in one transaction and is killed before or after the commit: the store
+// then holds both old values or both new ones, never one of each.
+TEST_F(SqliteStoreTest, AProcessKilledInsideATransactionLeavesNoneOfItsWrites) {
+    for (const bool commitFirst : {false, true}) {
+        SCOPED_TRACE(commitFirst ? "killed after the commit" : "killed before the commit");
+        {
+            SqliteSettingsStore store(folder.Path());
+            store.SetString("carried", "old");
+            store.SetString("at point", "old");
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            SqliteSettingsStore store(folder.Path());
+            store.BeginTransaction();
+            store.SetString("carried", "new");
+            store.SetString("at point", "new");
+            if (commitFirst) store.CommitTransaction();
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        SqliteSettingsStore store(folder.Path());
+        const std::string expected = commitFirst ? "new" : "old";
+        EXPECT_EQ(store.GetString("carried"), expected);
+        EXPECT_EQ(store.GetString("at point"), expected);
+        EXPECT_EQ(store.LastError(), "");
+    }
+}
+
+// Another program (the save tool) holds the write lock while a change begins: none of the change's writes may
+// then commit one by one after the lock is free, or the two keys would disagree.
+TEST_F(SqliteStoreTest, AChangeThatCannotBeginWritesNoneOfItsKeysAndSaysWhy) {
+    SqliteSettingsStore store(folder.Path());
+    store.SetString("carried", "old");
+    store.SetString("at point", "old");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store.BeginTransaction();  // gives up after the busy timeout
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    store.SetString("carried", "new");
+    store.SetString("at point", "new");
+    store.CommitTransaction();
+    EXPECT_EQ(store.GetString("carried"), "old");
+    EXPECT_EQ(store.GetString("at point"), "old");
+    EXPECT_NE(
+        store.LastError().find("beginning a transaction in settings store " + File().string() + " failed"),
+        std::string::npos)
+        << store.LastError();
+
+    store.SetString("carried", "new");
+    EXPECT_EQ(store.GetString("carried"), "new") << "the store goes on working";
 }
 
 TEST(MemorySettingsStore, CountsWritesUntilTheyAreFlushed) {
