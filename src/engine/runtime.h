@@ -14,9 +14,11 @@
 
 namespace sf {
 
+class Camera;
 class NavigationScene;
 class ParticleSystem;
 class PhysicsScene;
+class VirtualCamera;
 
 /// Frame pacing as the game sets it and the window reports it (platform/display.h).
 struct DisplaySettings {
@@ -30,10 +32,10 @@ struct RandomState {
     uint64_t state = 0x9E3779B97F4A7C15ull;
 };
 
-/// Owns the clock, display settings, input, random state, layer names, services, the register of awake
-/// particle effects, the object world and the physics and navigation scenes, made in that order and torn down
-/// in reverse; teardown first resets the world, so teardown
-/// hooks still find physics, navigation and the services.
+/// Owns the clock, display settings, input, random state, layer names, services, the registers of awake
+/// particle effects and cameras, the object world and the physics and navigation scenes, made in that order
+/// and torn down in reverse; teardown first resets the world, so teardown hooks still find physics,
+/// navigation and the services.
 ///
 /// The free functions of platform/ (CreateObject, Clock::Now, Physics::OverlapSphere, Services::Settings,
 /// ...) reach the current runtime through Current(), the one entry point. A new runtime becomes current; when
@@ -68,6 +70,9 @@ public:
     ServiceSet& services() { return services_; }
     /// Every awake particle effect, so drawing them never searches the scene.
     std::vector<ParticleSystem*>& particleEffects() { return particleEffects_; }
+    /// Every awake camera and camera rig in creation order, so finding the main one never searches the scene.
+    std::vector<Camera*>& cameras() { return cameras_; }
+    std::vector<VirtualCamera*>& virtualCameras() { return virtualCameras_; }
     World& world() { return world_; }
     PhysicsScene& physics() { return *physics_; }
     NavigationScene& navigation() { return *navigation_; }
@@ -84,6 +89,8 @@ private:
     std::array<std::string, Layers::kCount> layerNames_{"Default"};
     ServiceSet services_;
     std::vector<ParticleSystem*> particleEffects_;
+    std::vector<Camera*> cameras_;
+    std::vector<VirtualCamera*> virtualCameras_;
     World world_;
     std::unique_ptr<PhysicsScene> physics_;
     std::unique_ptr<NavigationScene> navigation_;

@@ -149,6 +149,8 @@ private:
     /// Every live object without a parent; with `sceneOnly`, templates left out.
     std::vector<GameObject*> Roots(bool sceneOnly) const;
     void CompactSceneComponents();
+    /// Drops the nulls of `list`, keeping its order, and tells the components that moved their new place.
+    static void CompactInOrder(std::vector<Component*>& list, uint32_t Component::*place);
     void UnloadScene();
 
     const uint32_t runtimeSerial_;

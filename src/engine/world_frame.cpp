@@ -33,10 +33,7 @@ void World::HookList::Remove(Component& c) {
 
 void World::HookList::Compact() {
     if (!hasHoles) return;
-    for (auto& [order, list] : buckets) {
-        std::erase(list, nullptr);
-        for (std::size_t i = 0; i < list.size(); ++i) list[i]->*place = static_cast<uint32_t>(i);
-    }
+    for (auto& [order, list] : buckets) CompactInOrder(list, place);
     hasHoles = false;
 }
 

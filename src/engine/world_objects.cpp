@@ -99,6 +99,7 @@ void World::Awaken(Component& c) {
     sceneComponents_.push_back(&c);
     c.wasActive_ = ActiveAndEnabled(c);
     c.awoken_ = true;
+    c.owner_->componentHooks_ |= c.type_->hooks;
     c.startQueued_ = true;
     c.startPlace_ = static_cast<uint32_t>(pendingStarts_.size());
     pendingStarts_.push_back(&c);
@@ -174,10 +175,17 @@ void World::ProcessDestruction() {
 
 void World::CompactSceneComponents() {
     if (!sceneComponentsHaveHoles_) return;
-    std::erase(sceneComponents_, nullptr);
-    for (std::size_t i = 0; i < sceneComponents_.size(); ++i)
-        sceneComponents_[i]->scenePlace_ = static_cast<uint32_t>(i);
+    CompactInOrder(sceneComponents_, &Component::scenePlace_);
     sceneComponentsHaveHoles_ = false;
+}
+
+void World::CompactInOrder(std::vector<Component*>& list, uint32_t Component::*place) {
+    // Holes are mostly short-lived objects near the end: what lies before the first one keeps its place, and
+    // renumbering only the rest spares touching every component of a big scene.
+    const auto firstHole = std::find(list.begin(), list.end(), nullptr);
+    const auto kept = static_cast<std::size_t>(firstHole - list.begin());
+    list.erase(std::remove(firstHole, list.end(), nullptr), list.end());
+    for (std::size_t i = kept; i < list.size(); ++i) list[i]->*place = static_cast<uint32_t>(i);
 }
 
 void World::DestroyNow(std::vector<GameObject*>& roots) {

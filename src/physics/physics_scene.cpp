@@ -8,6 +8,11 @@
 namespace sf {
 namespace {
 bool SamePose(const Pose& a, const Pose& b) { return a.position == b.position && a.rotation == b.rotation; }
+
+// Entries go to the collider's own object only, so only its components decide whether they are heard.
+bool HearsTriggerEntries(const Collider& collider) {
+    return (collider.gameObject().ComponentHooks() & kHookTriggerEnter) != 0;
+}
 }  // namespace
 
 PhysicsScene::PhysicsScene(World& world) : objects_(world) { objects_.AddSubsystem(*this); }
@@ -79,6 +84,7 @@ void PhysicsScene::Register(Collider& collider) {
     desc.motion = r.motion = MotionOf(r);
     desc.isTrigger = r.isTrigger = collider.isTrigger;
     desc.layer = r.layer = collider.gameObject().Layer();
+    desc.reportsTriggerEntries = r.reportsTriggerEntries = HearsTriggerEntries(collider);
     if (const Rigidbody* rigidbody = r.rigidbody.Get()) {
         desc.useGravity = r.useGravity = rigidbody->useGravity;
         desc.mass = r.mass = rigidbody->mass;
@@ -198,6 +204,10 @@ void PhysicsScene::SyncSettings(Record& r, Vec3 scale) {
     if (c.isTrigger != r.isTrigger) {
         r.isTrigger = c.isTrigger;
         world_.SetTrigger(r.body, c.isTrigger);
+    }
+    if (const bool hears = HearsTriggerEntries(c); hears != r.reportsTriggerEntries) {
+        r.reportsTriggerEntries = hears;
+        world_.SetReportsTriggerEntries(r.body, hears);
     }
     if (const int layer = c.gameObject().Layer(); layer != r.layer) {
         r.layer = layer;

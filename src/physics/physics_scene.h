@@ -72,6 +72,8 @@ private:
         Motion motion = Motion::Static;
         int layer = 0;
         bool isTrigger = false;
+        /// Whether a component of the collider's object hears trigger entries.
+        bool reportsTriggerEntries = true;
         bool useGravity = true;
         float mass = 1.0f;
     };

@@ -39,14 +39,18 @@ bool IsTriggerObject(const btCollisionObject& o) { return !o.hasContactResponse(
 
 int GroupOf(const btCollisionObject& o) { return o.getUserIndex2(); }
 
-/// Which pairs Bullet should track at all. Triggers see every body of another group; among the rest only
-/// pairs with a dynamic body matter (static and kinematic bodies do not push each other).
+bool ReportsTriggerEntries(const btCollisionObject& o) { return o.getUserIndex3() != 0; }
+
+/// Which pairs Bullet should track at all. Triggers see every body of another group unless neither side's
+/// trigger entries are read; among the rest only pairs with a dynamic body matter (static and kinematic
+/// bodies do not push each other).
 struct PairFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
         const auto& a = *static_cast<const btCollisionObject*>(proxy0->m_clientObject);
         const auto& b = *static_cast<const btCollisionObject*>(proxy1->m_clientObject);
         if (GroupOf(a) != 0 && GroupOf(a) == GroupOf(b)) return false;
-        if (IsTriggerObject(a) || IsTriggerObject(b)) return true;
+        if (IsTriggerObject(a) || IsTriggerObject(b))
+            return ReportsTriggerEntries(a) || ReportsTriggerEntries(b);
         return !(a.isStaticOrKinematicObject() && b.isStaticOrKinematicObject());
     }
 };
@@ -242,6 +246,7 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     s.body = std::make_unique<btRigidBody>(info);
     s.body->setUserIndex(static_cast<int>(index));
     s.body->setUserIndex2(static_cast<int>(desc.group));
+    s.body->setUserIndex3(desc.reportsTriggerEntries ? 1 : 0);
     w.ApplySettings(s);
     if (s.enabled) w.world.addRigidBody(s.body.get());
     return handle;
@@ -365,6 +370,18 @@ void PhysicsWorld::SetGroup(BodyHandle handle, uint32_t group) {
 
 void PhysicsWorld::SetUserValue(BodyHandle handle, uint64_t value) {
     if (Impl::Slot* s = impl_->Find(handle)) s->userValue = value;
+}
+
+void PhysicsWorld::SetReportsTriggerEntries(BodyHandle handle, bool reports) {
+    Impl::Slot* s = impl_->Find(handle);
+    if (s == nullptr || sf::ReportsTriggerEntries(*s->body) == reports) return;
+    // Out of the world and back, so the broadphase asks the filter about the body's pairs again.
+    impl_->Rebuild(*s, [&](Impl::Slot& slot) { slot.body->setUserIndex3(reports ? 1 : 0); });
+}
+
+bool PhysicsWorld::ReportsTriggerEntries(BodyHandle handle) const {
+    const Impl::Slot* s = impl_->Find(handle);
+    return s != nullptr && sf::ReportsTriggerEntries(*s->body);
 }
 
 uint64_t PhysicsWorld::UserValue(BodyHandle handle) const {

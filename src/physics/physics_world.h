@@ -37,6 +37,9 @@ struct BodyDesc {
     uint32_t group = 0;
     /// Free for the owner, e.g. to find its component again.
     uint64_t userValue = 0;
+    /// Whether anyone reads this body's trigger entries. A trigger pair of two bodies that report none is
+    /// not tracked at all: crowds of overlapping triggers that nobody listens to cost no exact tests.
+    bool reportsTriggerEntries = true;
 };
 
 /// A trigger entry as one side hears it: `other` entered `self`'s trigger, or `self` entered `other`'s.
@@ -85,6 +88,10 @@ public:
     int Layer(BodyHandle body) const;
     void SetGroup(BodyHandle body, uint32_t group);
     void SetUserValue(BodyHandle body, uint64_t value);
+    /// See BodyDesc::reportsTriggerEntries. A pair tracked from the switch on gives entries at the next step,
+    /// as if its bodies had just met.
+    void SetReportsTriggerEntries(BodyHandle body, bool reports);
+    bool ReportsTriggerEntries(BodyHandle body) const;
     uint64_t UserValue(BodyHandle body) const;
 
     /// Places the body at once (a teleport: a kinematic body gains no speed from it; a dynamic one keeps its

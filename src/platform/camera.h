@@ -25,6 +25,9 @@ public:
     /// The first active, enabled camera of the loaded scene, or null.
     static Camera* Main();
 
+    void Awake() override;
+    void OnTeardown() override;
+
     CameraView View() const;
     /// Pixel position of a world point on a screen of `screenPx` pixels (origin top-left, y down), or none
     /// when the camera cannot see it (see sf::WorldToScreen).
@@ -71,6 +74,9 @@ struct CameraNoise {
 /// first active, enabled virtual camera of the scene steers; the others wait.
 class VirtualCamera : public Component {
 public:
+    void Awake() override;
+    void OnTeardown() override;
+
     static constexpr auto Fields() {
         return sf::Fields(Field{"follow", &VirtualCamera::follow}, Field{"offset", &VirtualCamera::offset},
                           Field{"lookOffset", &VirtualCamera::lookOffset},

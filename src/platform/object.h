@@ -41,6 +41,8 @@ public:
     bool IsTemplate() const { return isTemplate_; }
     /// True once Destroy was called on it or an ancestor; it is still readable until the end of that frame.
     bool IsDestroyRequested() const { return destroyRequested_; }
+    /// The lifecycle hooks (HookBits) that at least one of its awake components has.
+    uint32_t ComponentHooks() const { return componentHooks_; }
 
     /// The first component of type T (or derived from T), or null.
     template <class T>
@@ -78,6 +80,7 @@ private:
     ObjectId id_{};
     uint32_t runtime_ = 0;  // serial of the runtime that made it
     int layer_ = 0;
+    uint32_t componentHooks_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;

@@ -1,21 +1,19 @@
 #include "platform/camera.h"
 
+#include "engine/runtime.h"
 #include "platform/object.h"
-#include "platform/scene.h"
+
+#include <algorithm>
 
 namespace sf {
 
+void Camera::Awake() { Runtime::Current().cameras().push_back(this); }
+void Camera::OnTeardown() { std::erase(Runtime::Current().cameras(), this); }
+
 Camera* Camera::Main() {
-    Camera* found = nullptr;
-    detail::ForEachSceneComponent(
-        [](Component& c, void* out) {
-            auto* camera = dynamic_cast<Camera*>(&c);
-            if (camera == nullptr || !camera->IsActiveAndEnabled()) return true;
-            *static_cast<Camera**>(out) = camera;
-            return false;
-        },
-        &found);
-    return found;
+    for (Camera* camera : Runtime::Current().cameras())
+        if (camera->IsActiveAndEnabled()) return camera;
+    return nullptr;
 }
 
 CameraView Camera::View() const {

@@ -1,29 +1,26 @@
 #include "render/camera_system.h"
 
+#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/object.h"
-#include "platform/scene.h"
 
 #include <glm/gtc/constants.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sf {
 
+void VirtualCamera::Awake() { Runtime::Current().virtualCameras().push_back(this); }
+void VirtualCamera::OnTeardown() { std::erase(Runtime::Current().virtualCameras(), this); }
+
 namespace {
 
 VirtualCamera* SteeringCamera() {
-    VirtualCamera* found = nullptr;
-    detail::ForEachSceneComponent(
-        [](Component& c, void* out) {
-            auto* rig = dynamic_cast<VirtualCamera*>(&c);
-            if (rig == nullptr || !rig->IsActiveAndEnabled()) return true;
-            *static_cast<VirtualCamera**>(out) = rig;
-            return false;
-        },
-        &found);
-    return found;
+    for (VirtualCamera* rig : Runtime::Current().virtualCameras())
+        if (rig->IsActiveAndEnabled()) return rig;
+    return nullptr;
 }
 
 // Two incommensurate sines per channel: smooth and never visibly periodic over a shake.

@@ -142,6 +142,34 @@ TEST_F(LifecycleTest, DestructionTakesEffectAtTheEndOfTheFrame) {
     EXPECT_THAT(o.seen, ElementsAre(true, true, false));
 }
 
+TEST_F(LifecycleTest, DestructionsInWavesStopExactlyTheDestroyedAndKeepTheRestInOrder) {
+    // Each wave leaves holes at other places of the lists (first, middle, last, neighbours), so a place
+    // renumbered wrongly after one compaction nulls the wrong component in a later one.
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 8; ++i) {
+        objects.push_back(&CreateObject(std::to_string(i)));
+        objects.back()->AddComponent<Logger>(std::to_string(i));
+    }
+    Frame();
+    std::vector<std::string> alive{"0", "1", "2", "3", "4", "5", "6", "7"};
+    for (const std::vector<int>& wave : std::vector<std::vector<int>>{{3}, {7, 0}, {4, 5}, {1}}) {
+        for (int i : wave) {
+            Destroy(*objects[static_cast<std::size_t>(i)]);
+            std::erase(alive, std::to_string(i));
+        }
+        Frame();
+        Journal().clear();
+        Frame();
+        std::vector<std::string> expected;
+        for (const std::string_view hook : {".physics", ".tick"})
+            for (const std::string& tag : alive) expected.push_back(std::string(tag).append(hook));
+        EXPECT_EQ(Journal(), expected) << "after destroying " << wave.front();
+        std::vector<std::string> found;
+        for (Logger* logger : FindObjectsOfType<Logger>()) found.push_back(logger->tag);
+        EXPECT_EQ(found, alive);
+    }
+}
+
 TEST_F(LifecycleTest, ATreeOnItsWayOutSaysSoUntilTheFrameEnds) {
     GameObject& parent = CreateObject("parent");
     GameObject& child = CreateObject("child", &parent.transform());

@@ -110,6 +110,22 @@ TEST_F(PhysicsSceneTest, TriggerEntriesReachBothObjectsOncePerEntry) {
     EXPECT_THAT(Heard(), ElementsAre("point <- player", "player <- point"));
 }
 
+TEST_F(PhysicsSceneTest, OnlyObjectsWithAnEntryHookMakeTheirTriggerPairsCount) {
+    // Two overlapping triggers that nobody listens to, as walking enemies crowd together.
+    auto& first = Make<CapsuleCollider>("grunt a", {0, 0, 0});
+    auto& second = Make<CapsuleCollider>("grunt b", {0.3f, 0, 0});
+    first.isTrigger = second.isTrigger = true;
+    Frames(2);
+    EXPECT_TRUE(Runtime::Current().physics().Bodies().TriggerEntries().empty());
+
+    // An object that starts listening later hears the triggers it stands in, as if it had just entered them.
+    first.gameObject().AddComponent<EntryLog>();
+    Frame();
+    EXPECT_THAT(Heard(), ElementsAre("grunt a <- grunt b"));
+    Frame();
+    EXPECT_THAT(Heard(), ElementsAre("grunt a <- grunt b")) << "one entry while they overlap";
+}
+
 TEST_F(PhysicsSceneTest, AMoveTakesEffectInTheNextStepAndAKinematicSweepPushes) {
     Rigidbody& pusher = Walker("pusher", {-2, 0.9f, 0});
     auto& ball = Make<SphereCollider>("ball", {0, 0.5f, 0});

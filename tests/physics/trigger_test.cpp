@@ -105,6 +105,28 @@ TEST_F(TriggerTest, DisablingEndsAnEntryAndOtherChangesDoNot) {
     EXPECT_EQ(Step().size(), 2u);
 }
 
+TEST_F(TriggerTest, APairIsTrackedWhileEitherSideReportsEntries) {
+    const BodyHandle zone = Add(Shape::Sphere(1), {0, 0, 0}, Motion::Static, true);
+    const BodyHandle walker = Add(Shape::Capsule(0.5f, 2), {0.5f, 0, 0}, Motion::Kinematic, true);
+    const BodyHandle crate = Add(Shape::Box({0.3f, 0.3f, 0.3f}), {-0.5f, 0, 0}, Motion::Kinematic);
+    world.SetReportsTriggerEntries(zone, false);
+    world.SetReportsTriggerEntries(walker, false);
+    world.SetReportsTriggerEntries(crate, false);
+    EXPECT_FALSE(world.ReportsTriggerEntries(walker));
+    EXPECT_THAT(Step(), IsEmpty()) << "nobody reads these pairs";
+
+    world.SetReportsTriggerEntries(walker, true);
+    EXPECT_THAT(Step(), ElementsAre(Pair(zone, walker), Pair(walker, zone))) << "tracked from the switch on";
+    EXPECT_THAT(Step(), IsEmpty()) << "and then as one entry";
+
+    world.SetReportsTriggerEntries(crate, true);
+    world.SetReportsTriggerEntries(walker, false);
+    EXPECT_THAT(Step(), ElementsAre(Pair(zone, crate), Pair(crate, zone)));
+    world.SetReportsTriggerEntries(walker, true);
+    EXPECT_THAT(Step(), ElementsAre(Pair(zone, walker), Pair(walker, zone)))
+        << "its pair had ended meanwhile";
+}
+
 TEST_F(TriggerTest, BodiesDestroyedOrDisabledWhileDrainingAreSkippedByTheirHandles) {
     const BodyHandle zone = Add(Shape::Box({2, 2, 2}), {0, 0, 0}, Motion::Static, true);
     const BodyHandle first = Add(Shape::Sphere(0.5f), {-1, 0, 0}, Motion::Kinematic);

@@ -54,6 +54,36 @@ TEST_F(CameraSystemTest, TheMainCameraSitsAtTheFollowOffsetLookingAtTheTarget) {
     EXPECT_EQ(CameraPosition(), rig->transform().Position()) << "nothing to follow: the rig's own pose";
 }
 
+TEST_F(CameraSystemTest, TheFirstLiveCameraAndRigInCreationOrderAreTheOnesUsed) {
+    GameObject& pattern = Runtime::Current().world().CreateTemplate("Spare Camera");
+    pattern.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), camera) << "a template's camera never renders";
+    Camera& second = CreateObject("Second Camera").AddComponent<Camera>();
+    VirtualCamera& secondRig = CreateObject("Second Rig").AddComponent<VirtualCamera>();
+    secondRig.offset = {0.0f, 20.0f, 0.0f};
+    Runtime::Current().world().RunFrame(kDt);
+    EXPECT_EQ(Camera::Main(), camera);
+    EXPECT_EQ(CameraPosition(), Vec3(3.0f, 10.0f, -2.0f)) << "the first rig steers";
+
+    camera->gameObject().SetActive(false);
+    rig->gameObject().SetActive(false);
+    Runtime::Current().world().RunFrame(kDt);
+    EXPECT_EQ(Camera::Main(), &second);
+    EXPECT_EQ(second.transform().Position(), secondRig.transform().Position())
+        << "the second rig, with nothing to follow, holds the second camera at its own pose";
+
+    camera->gameObject().SetActive(true);
+    EXPECT_EQ(Camera::Main(), camera) << "switched back on, the first is first again";
+    Destroy(camera->gameObject());
+    Runtime::Current().world().RunFrame(kDt);
+    EXPECT_EQ(Camera::Main(), &second) << "a destroyed camera is gone from the search";
+    Destroy(second.gameObject());
+    Runtime::Current().world().RunFrame(kDt);
+    Camera& copy = *Instantiate(pattern, {}, kIdentity).GetComponent<Camera>();
+    EXPECT_EQ(Camera::Main(), &copy) << "a template's copy joins";
+    camera = nullptr;
+}
+
 TEST_F(CameraSystemTest, DampingEasesTowardTheTargetWithoutOvershoot) {
     Runtime::Current().world().RunFrame(kDt);
     rig->damping = 0.5f;
