@@ -151,7 +151,8 @@ void BM_CrowdedFight(benchmark::State& state) {
         PlayerBase& keep = Instantiate(*game.Template("Headquarters").GetComponent<PlayerBase>(), {0, 0, -8},
                                        Quat{1, 0, 0, 0});
         for (int i = 0; i < 40; ++i)
-            Instantiate(game.Template("Crossbow Tower I"), {i % 2 == 0 ? -4.0f : 4.0f, 0.0f, 3.0f * (i / 2)},
+            Instantiate(game.Template("Crossbow Tower I"),
+                        {i % 2 == 0 ? -4.0f : 4.0f, 0.0f, 3.0f * static_cast<float>(i / 2)},
                         Quat{1, 0, 0, 0});
 
         // Fields are set on the copies, before their start hooks run: the templates stay as authored.

@@ -55,7 +55,8 @@ bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player) {
             if (yields == nullptr || yields->GetDropInfo() != need.Drop) continue;
             bool reachable = false;
             NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
-            if ((found = reachable)) break;
+            found = reachable;
+            if (found) break;
         }
         if (!found) return false;
     }

@@ -53,7 +53,7 @@ void EnemyBase::Tick(float) {
         const EnemyBasePart& part = parts[static_cast<std::size_t>(i)];
         if (i < lastPartIndex) continue;
         if (part.OpenLocationTrigger && !part.OpenLocationTrigger->IsOpen()) continue;
-        if (i + 1 < n && IsGateOpen(parts[static_cast<std::size_t>(i + 1)].OpenLocationTrigger)) continue;
+        if (i + 1 < n && IsGateOpen(parts[static_cast<std::size_t>(i) + 1].OpenLocationTrigger)) continue;
         lastPartIndex = i;
         EnemyBaseCurrentSpawn& spawn = currentSpawns[static_cast<std::size_t>(i)];
         const bool headquartersStands = vaultManager == nullptr || vaultManager->IsPlayerBaseAlive();

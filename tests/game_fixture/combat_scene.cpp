@@ -49,16 +49,17 @@ HeadquartersRig CombatSceneTest::SpawnHeadquarters(Vec3 at, float baseHp) {
 }
 
 EnemyBase& CombatSceneTest::SpawnEnemyBase(const std::string& id, Vec3 at,
-                                           std::vector<EnemyBase::EnemyBasePart> parts, PlayerBase* target,
-                                           Enemy* boss, std::vector<DropCount> loot) {
+                                           const std::vector<EnemyBase::EnemyBasePart>& parts,
+                                           PlayerBase* target, Enemy* boss,
+                                           const std::vector<DropCount>& loot) {
     GameObject& object = CreateObject("Enemy Base " + id);
     object.transform().SetPosition(at);
     EnemyBase& base = object.AddComponent<EnemyBase>();
     SetField(base, "id", id);
     SetField(base, "boss", boss);
-    SetField(base, "parts", std::move(parts));
+    SetField(base, "parts", parts);
     SetField(base, "playerBase", target);
-    SetField(base, "loot", std::move(loot));
+    SetField(base, "loot", loot);
     SetField(base, "vaultManager", vault);
     SetField(base, "particleOnSpawnPrefab", puffTemplate);
     SetField(base, "particlesOnDestroyPrefab", puffTemplate);

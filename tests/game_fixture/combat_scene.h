@@ -55,8 +55,9 @@ protected:
                            bool asTemplate = false);
     HeadquartersRig SpawnHeadquarters(Vec3 at, float baseHp = 100.0f);
     /// An enemy base with `parts` at `at`, guarded by a plain enemy boss next to it.
-    EnemyBase& SpawnEnemyBase(const std::string& id, Vec3 at, std::vector<EnemyBase::EnemyBasePart> parts,
-                              PlayerBase* target, Enemy* boss, std::vector<DropCount> loot = {});
+    EnemyBase& SpawnEnemyBase(const std::string& id, Vec3 at,
+                              const std::vector<EnemyBase::EnemyBasePart>& parts, PlayerBase* target,
+                              Enemy* boss, const std::vector<DropCount>& loot = {});
 
     /// Every walking enemy not on its way out.
     std::vector<WalkableEnemy*> LiveWalkers() const;
