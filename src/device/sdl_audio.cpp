@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sf {
@@ -66,7 +67,8 @@ void SdlAudio::Play(Sound sound) {
 }
 
 void SdlAudio::SetVolume(float volume) {
-    if (open_) Mix_MasterVolume(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    if (open_)
+        Mix_MasterVolume(static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void SdlAudio::SetPaused(bool paused) {
