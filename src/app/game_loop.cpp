@@ -27,6 +27,8 @@ GameLoop::GameLoop(World& world, CameraSystem& cameras, RenderSystem* window, Se
 
 GameLoop::~GameLoop() {
     if (window_) window_->SetOverlay(nullptr);
+    // The cues' haptics end with the loop; game code reached after it (teardown hooks) finds the device.
+    if (cues_) Runtime::Current().services().SetHaptics(settings_.haptics ? &deviceHaptics_ : nullptr);
 }
 
 void GameLoop::Apply() {

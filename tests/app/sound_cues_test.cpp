@@ -171,6 +171,8 @@ TEST_F(SoundCuesTest, TheSoundSettingsReachTheSpeakersAtOnce) {
         EXPECT_TRUE(device.calls.empty());
     }
     EXPECT_EQ(runtime.world().Instantiated.ListenerCount(), 0u) << "the loop's cues stop listening with it";
+    Services::Haptic().Vibrate(10);  // the cues' haptics are gone: the device is reached directly again
+    EXPECT_TRUE(device.calls.empty()) << "the motor is still off";
 }
 
 }  // namespace
