@@ -13,6 +13,7 @@
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
 #include "device/render_error.h"
+#include "device/sdl_audio.h"
 #include "device/sdl_haptics.h"
 #include "device/user_data_folder.h"
 #include "device/window.h"
@@ -217,7 +218,11 @@ int Session::Run() {
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
 
-    GameLoop loop(world, cameras, renderSystem.get(), *settings_, *haptics_);
+    // No device is opened for a headless run.
+    std::unique_ptr<SdlAudio> audio;
+    if (!options_.headless) audio = std::make_unique<SdlAudio>(contentFolder / "sounds");
+    std::optional<GameLoop> running;
+    GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
     long frame = 0;
@@ -254,7 +259,8 @@ int Session::Run() {
     out_ << RunSummary(kills_.Kills()) << "\n";
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
-    world.Reset();  // teardown hooks save what the level held
+    running.reset();  // its sound cues listen to the vault, which the reset takes away
+    world.Reset();    // teardown hooks save what the level held
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
     runtime.services().Reset();

@@ -1,6 +1,7 @@
 #include "app/game_loop.h"
 
 #include "engine/runtime.h"
+#include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/haptics.h"
 #include "platform/joystick.h"
@@ -12,23 +13,30 @@
 namespace sf {
 
 GameLoop::GameLoop(World& world, CameraSystem& cameras, RenderSystem* window, SettingsStore& store,
-                   Haptics& deviceHaptics)
+                   Haptics& deviceHaptics, Audio* audio)
     : world_(world),
       cameras_(cameras),
       window_(window),
       store_(store),
       deviceHaptics_(deviceHaptics),
+      audio_(audio),
       settings_(LoadGameSettings(store)) {
+    if (audio_) cues_.emplace(world_, *audio_);
     Apply();
 }
 
 GameLoop::~GameLoop() {
     if (window_) window_->SetOverlay(nullptr);
+    // The cues' haptics end with the loop; game code reached after it (teardown hooks) finds the device.
+    if (cues_) Runtime::Current().services().SetHaptics(settings_.haptics ? &deviceHaptics_ : nullptr);
 }
 
 void GameLoop::Apply() {
-    // Off, game code finds the services' stand-in, which does nothing.
-    Runtime::Current().services().SetHaptics(settings_.haptics ? &deviceHaptics_ : nullptr);
+    // Off, game code finds the services' stand-in, which does nothing (or the cues' listener, which hands
+    // nothing on).
+    Haptics* device = settings_.haptics ? &deviceHaptics_ : nullptr;
+    Runtime::Current().services().SetHaptics(cues_ ? &cues_->HapticsOver(device) : device);
+    if (audio_) audio_->SetVolume(settings_.sound ? settings_.volume : 0.0f);
     cameras_.SetShakeEnabled(settings_.cameraShake);
     if (window_)
         window_->InputDevice().SetJoystickLayout(settings_.joystick == JoystickMode::Floating,
@@ -68,6 +76,7 @@ void GameLoop::UpdatePause(const InputFrame& input) {
     if (paused == paused_) return;
     paused_ = paused;
     world_.SetPaused(paused_);
+    if (audio_) audio_->SetPaused(paused_);
 }
 
 void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {

@@ -1,12 +1,14 @@
 #pragma once
 #include "app/game_settings.h"
 #include "app/pause_menu.h"
+#include "app/sound_cues.h"
 #include "platform/input.h"
 
 #include <optional>
 
 namespace sf {
 
+class Audio;
 class CameraSystem;
 class Haptics;
 class RenderSystem;
@@ -22,10 +24,11 @@ class World;
 /// all in the background). Resuming raises the hooks once with false.
 class GameLoop {
 public:
-    /// `window` is null for a headless run. The settings are read from `store` and applied at once;
-    /// `deviceHaptics` is what game code reaches while the haptics setting is on.
+    /// `window` is null for a headless run, `audio` for a run without sound (then no cue is listened for).
+    /// The settings are read from `store` and applied at once; `deviceHaptics` is what game code reaches
+    /// while the haptics setting is on. With `audio` the loop must end before the world resets.
     GameLoop(World& world, CameraSystem& cameras, RenderSystem* window, SettingsStore& store,
-             Haptics& deviceHaptics);
+             Haptics& deviceHaptics, Audio* audio = nullptr);
     ~GameLoop();
     GameLoop(const GameLoop&) = delete;
     GameLoop& operator=(const GameLoop&) = delete;
@@ -53,6 +56,8 @@ private:
     RenderSystem* window_;
     SettingsStore& store_;
     Haptics& deviceHaptics_;
+    Audio* audio_;
+    std::optional<SoundCues> cues_;
     GameSettings settings_;
     PauseMenu menu_;
     bool paused_ = false;

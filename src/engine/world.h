@@ -6,6 +6,7 @@
 #include "engine/scheduler.h"
 #include "engine/subsystem.h"
 #include "platform/asset.h"
+#include "platform/event.h"
 #include "platform/object.h"
 
 #include <functional>
@@ -52,6 +53,9 @@ public:
     /// A template object: never active, never ticks, survives scene loads; a pattern for Instantiate.
     GameObject& CreateTemplate(std::string name, Transform* parent = nullptr);
     GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent);
+    /// Raised by every Instantiate once the copy is awake, with the source and the copy: what the game makes
+    /// can be watched from outside it (the sound cues listen).
+    Event<const GameObject&, GameObject&> Instantiated;
     void Destroy(GameObject& object, float delaySeconds);
     GameObject* Find(ObjectId id) const;
     /// True while the object `id` named is alive (its destruction has not taken effect).

@@ -80,6 +80,7 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
 
     for (auto [from, to] : order)
         for (const auto& c : to->components_) Awaken(*c);
+    Instantiated.Invoke(source, root);
     return root;
 }
 

@@ -77,6 +77,43 @@ TEST_F(SceneTest, ACopysReferencesIntoItsTemplatePointIntoTheCopy) {
     EXPECT_EQ(part.ticks, 0);
 }
 
+/// Keeps what World::Instantiated reports, and whether the copy was awake by then.
+struct InstantiationLog {
+    struct Entry {
+        const GameObject* source;
+        GameObject* copy;
+        bool copyAwake;
+    };
+    void OnInstantiated(const GameObject& source, GameObject& copy) {
+        const Part* part = copy.transform().Children().empty()
+                               ? nullptr
+                               : copy.transform().Children()[0]->gameObject().GetComponent<Part>();
+        entries.push_back({&source, &copy, part != nullptr && part->awoke});
+    }
+    std::vector<Entry> entries;
+};
+
+TEST_F(SceneTest, EveryInstantiateIsReportedOnceWithItsSourceAndTheAwakeCopy) {
+    GameObject& pattern = world().CreateTemplate("pattern");
+    world().CreateTemplate("part", &pattern.transform()).AddComponent<Part>();
+    InstantiationLog log;
+    world().Instantiated.AddListener<&InstantiationLog::OnInstantiated>(&log);
+
+    GameObject& first = Instantiate(pattern, {1, 0, 0}, kIdentity);
+    GameObject& second = InstantiateUnder(pattern, first.transform());
+    CreateObject("made, not copied");
+    world().Instantiated.RemoveListener<&InstantiationLog::OnInstantiated>(&log);
+    Instantiate(pattern, {2, 0, 0}, kIdentity);
+
+    ASSERT_EQ(log.entries.size(), 2u)
+        << "one report per copy (not per object of its tree), none after removal";
+    EXPECT_EQ(log.entries[0].source, &pattern);
+    EXPECT_EQ(log.entries[0].copy, &first);
+    EXPECT_TRUE(log.entries[0].copyAwake);
+    EXPECT_EQ(log.entries[1].source, &pattern);
+    EXPECT_EQ(log.entries[1].copy, &second);
+}
+
 TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {
     auto& a = CreateObject("a").AddComponent<Part>();
     GameObject& hidden = CreateObject("hidden");
