@@ -84,7 +84,11 @@ void RequireFolder(const std::filesystem::path& folder, bool create) {
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
         Refuse("the data folder " + folder.string() +
                " is a file, not a folder; move the file away or name another folder with --data-dir");
-    if (!create) return;
+    if (!create) {
+        if (!std::filesystem::is_directory(folder, ec))
+            Refuse("cannot read the data folder " + folder.string() + ": it does not exist");
+        return;
+    }
     std::filesystem::create_directories(folder, ec);
     if (ec) Refuse("cannot create the data folder " + folder.string() + ": " + ec.message());
 }
@@ -162,14 +166,17 @@ struct SqliteSettingsStore::Impl {
         const std::filesystem::path shm = WithSuffix(file, "-shm");
         RequireRegularOrAbsent(wal);
         RequireRegularOrAbsent(shm);
+        std::error_code ec;
+        const std::string foreign = std::filesystem::exists(wal, ec) ? ForeignWalReason(file, wal) : "";
         if (options.readOnly) {
-            OpenForReading(folder);
+            OpenForReading(folder, !foreign.empty());
+            if (!foreign.empty())
+                Log(LogLevel::Warning, "%s is not the log of %s (%s); read without it", wal.c_str(),
+                    file.c_str(), foreign.c_str());
             return;
         }
         RequireWritable(folder, file);
         FilesSetAside aside;
-        std::error_code ec;
-        const std::string foreign = std::filesystem::exists(wal, ec) ? ForeignWalReason(file, wal) : "";
         if (!foreign.empty()) {
             aside.Move(wal);
             aside.Move(shm);
@@ -225,12 +232,13 @@ struct SqliteSettingsStore::Impl {
     }
 
     // Nothing may be created here, not even SQLite's shared-memory file in a folder the game cannot write:
-    // such a folder is read as it stands (immutable), and a missing store as an empty one.
-    void OpenForReading(const std::filesystem::path& folder) {
+    // such a folder, or a file beside a log that is not its own, is read as it stands (immutable, which
+    // never looks at the log), and a missing store as an empty one.
+    void OpenForReading(const std::filesystem::path& folder, bool skipLog) {
         std::error_code ec;
         const bool present = std::filesystem::exists(file, ec);
-        const bool folderWritable = ::access(folder.c_str(), W_OK | X_OK) == 0;
-        std::string uri = present ? "file:" + UriPath(file) + (folderWritable ? "?mode=ro" : "?immutable=1")
+        const bool asItStands = skipLog || ::access(folder.c_str(), W_OK | X_OK) != 0;
+        std::string uri = present ? "file:" + UriPath(file) + (asItStands ? "?immutable=1" : "?mode=ro")
                                   : std::string("file::memory:");
         sqlite3* raw = nullptr;
         const int flags = (present ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |

@@ -16,7 +16,8 @@ struct SqliteStoreOptions {
     /// writes of this window (plus the checkpoint's own duration); a killed process loses none.
     std::chrono::milliseconds syncDelay{2000};
     /// Opens for reading only (the save tool's `show`): nothing is created, written or set aside, and a
-    /// folder the game cannot write in still reads. A missing file reads as an empty store.
+    /// folder the game cannot write in still reads. A missing file in an existing folder reads as an
+    /// empty store; a missing folder is an error.
     bool readOnly = false;
 };
 
