@@ -5,7 +5,7 @@ namespace sf {
 
 class UiDrawList;
 
-/// The small "Progress not saved" notice at the top left of the screen, drawn while the settings store
+/// The small "Progress not saved" notice below the pause button, drawn while the settings store
 /// keeps values it cannot write.
 void DrawSaveNotice(UiDrawList& ui, Vec2 screenPx);
 
