@@ -184,6 +184,7 @@ void Session::WatchSaving(GameLoop& loop) {
     const double now = Clock::Now();
     if (!settings_->UnsavedSince()) {
         unsavedSeenAt_.reset();
+        unsavedReported_ = false;
         loop.ShowSaveNotice(false);
         return;
     }

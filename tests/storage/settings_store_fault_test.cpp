@@ -174,7 +174,7 @@ TEST_F(StoreFaultTest, AnOpenThatFailsAfterSettingALogAsideLeavesEveryFileAsItWa
 
 // Runs `open` in a child process, as an unprivileged user when `asNobody` (root may write anywhere), and
 // returns the open's error message, or "opened".
-std::string OpenInChild(const fs::path& root, bool asNobody, const std::function<void()>& open) {
+std::string OpenInChild(bool asNobody, const std::function<void()>& open) {
     int fds[2];
     EXPECT_EQ(::pipe(fds), 0);
     const pid_t child = ::fork();
@@ -199,7 +199,6 @@ std::string OpenInChild(const fs::path& root, bool asNobody, const std::function
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    (void)root;
     return message;
 }
 
@@ -244,8 +243,7 @@ TEST_F(StoreFaultTest, FaultsOfTheDataFolderAreRefusedNamingTheFileAndChangeNoth
         c.plant(Folder());
         const auto before = Snapshot(root.Path());
         const fs::path folder = Folder();
-        const std::string message =
-            OpenInChild(root.Path(), c.asNobody, [&] { SqliteSettingsStore store(folder); });
+        const std::string message = OpenInChild(c.asNobody, [&] { SqliteSettingsStore store(folder); });
         const fs::path named = c.named.empty() ? Folder() : Folder() / c.named;
         EXPECT_NE(message.find(named.string()), std::string::npos) << message;
         EXPECT_NE(message.find(c.advice), std::string::npos) << message;
@@ -263,7 +261,7 @@ TEST_F(StoreFaultTest, AReadingStoreReadsAFolderTheGameCannotWriteIn) {
     fs::permissions(Folder(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const auto before = Snapshot(root.Path());
     const fs::path folder = Folder();
-    const std::string message = OpenInChild(root.Path(), true, [&] {
+    const std::string message = OpenInChild(true, [&] {
         SqliteSettingsStore store(folder, {.readOnly = true});
         if (store.GetInt("last_level") != 4)
             throw SettingsStoreError("read " + std::to_string(store.GetInt("last_level")));
@@ -276,7 +274,7 @@ TEST_F(StoreFaultTest, AReadingStoreReadsAFolderTheGameCannotWriteIn) {
 // read back, and reach the file whole once the limit is lifted.
 TEST_F(StoreFaultTest, WritesThatFailAreKeptRetriedAndNeverTorn) {
     const std::string big(200000, 'b');
-    const std::string message = OpenInChild(root.Path(), false, [&] {
+    const std::string message = OpenInChild(false, [&] {
         std::signal(SIGXFSZ, SIG_IGN);
         SqliteSettingsStore store(Folder());
         store.SetString("a", "old");
