@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/services.h"
 #include "render/camera_system.h"
@@ -29,6 +30,7 @@
 #include "storage/sqlite_settings_store.h"
 
 #include <chrono>
+#include <csignal>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -44,6 +46,9 @@ namespace {
 
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f;  // a hitch (a breakpoint, a dragged window) is not game time
+// Game seconds a value may stay unsaved (retried meanwhile) before the player is told.
+constexpr double kUnsavedNoticeSeconds = 2.0;
+constexpr double kRetrySeconds = 0.5;
 
 /// The per-user data folder, or the one the command line names (made if missing).
 std::optional<std::filesystem::path> DataFolder(const GameOptions& options, std::ostream& err) {
@@ -60,6 +65,11 @@ std::optional<std::filesystem::path> DataFolder(const GameOptions& options, std:
         folder = *pref;
     }
     std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec)) {
+        err << "stackfort: the data folder " << folder.string()
+            << " is a file, not a folder; move the file away or name another folder with --data-dir\n";
+        return std::nullopt;
+    }
     std::filesystem::create_directories(folder, ec);
     if (ec) {
         err << "stackfort: cannot make the data folder " << folder.string() << ": " << ec.message() << "\n";
@@ -90,6 +100,8 @@ private:
     bool LoadContent(const std::filesystem::path& contentFolder);
     bool ShouldStop(long frame) const;
     InputFrame NextInput(const InputFrame& fromWindow, Vec2 screenPx);
+    void WatchSaving(GameLoop& loop);
+    int FinishSaving();
 
     const GameOptions& options_;
     std::ostream& out_;
@@ -104,6 +116,9 @@ private:
     std::string startScene_;
     WinWatch winWatch_;
     KillTally kills_;
+    std::optional<double> unsavedSeenAt_;  // game time at which the store first held unsaved values
+    double lastRetryAt_ = 0.0;
+    bool unsavedReported_ = false;
 };
 
 bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
@@ -165,6 +180,35 @@ InputFrame Session::NextInput(const InputFrame& fromWindow, Vec2 screenPx) {
     return input;
 }
 
+// The store keeps what it cannot write and retries; the player learns of it only if it lasts.
+void Session::WatchSaving(GameLoop& loop) {
+    const double now = Clock::Now();
+    if (!settings_->UnsavedSince()) {
+        unsavedSeenAt_.reset();
+        unsavedReported_ = false;
+        loop.ShowSaveNotice(false);
+        return;
+    }
+    if (!unsavedSeenAt_) unsavedSeenAt_ = now;
+    if (now - lastRetryAt_ >= kRetrySeconds) {
+        lastRetryAt_ = now;
+        if (settings_->RetryNow()) return;
+    }
+    if (now - *unsavedSeenAt_ < kUnsavedNoticeSeconds) return;
+    loop.ShowSaveNotice(true);
+    if (unsavedReported_) return;
+    unsavedReported_ = true;
+    Log(LogLevel::Warning, "progress not saved: %s; playing on and retrying", settings_->LastError().c_str());
+}
+
+// A run whose last write failed must not end as a success: its save is behind what was played.
+int Session::FinishSaving() {
+    if (settings_->RetryNow()) return 0;
+    err_ << "stackfort: progress not saved: " << settings_->LastError()
+         << "; free some space or fix the data folder, then play again\n";
+    return 1;
+}
+
 int Session::Run() {
     if (!options_.script.empty()) {
         std::string error;
@@ -183,6 +227,8 @@ int Session::Run() {
         err_ << "stackfort: --menu needs a window; leave out --headless\n";
         return 2;
     }
+    // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     const auto dataFolder = DataFolder(options_, err_);
     Runtime runtime;
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
@@ -247,6 +293,7 @@ int Session::Run() {
         }
         loop.Advance(input, delta);
         kills_.Watch();
+        WatchSaving(loop);
 
         if (renderSystem) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
@@ -264,7 +311,7 @@ int Session::Run() {
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
     runtime.services().Reset();
-    return 0;
+    return FinishSaving();
 }
 
 }  // namespace

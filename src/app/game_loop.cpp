@@ -1,5 +1,6 @@
 #include "app/game_loop.h"
 
+#include "app/save_notice.h"
 #include "engine/runtime.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -82,8 +83,10 @@ void GameLoop::UpdatePause(const InputFrame& input) {
 void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {
     if (window_) {
         const Int2 size = window_->DrawableSize();
-        window_->SetOverlay(
-            &menu_.Layout(Vec2{static_cast<float>(size.x), static_cast<float>(size.y)}, settings_));
+        const Vec2 screenPx{static_cast<float>(size.x), static_cast<float>(size.y)};
+        UiDrawList& overlay = menu_.Layout(screenPx, settings_);
+        if (saveNotice_) DrawSaveNotice(overlay, screenPx);
+        window_->SetOverlay(&overlay);
     }
     if (!paused_) {
         Input::SetCurrent(input);

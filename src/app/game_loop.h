@@ -46,6 +46,8 @@ public:
     /// Applies `settings` and keeps them in the store.
     void ChangeSettings(const GameSettings& settings);
     PauseMenu& Menu() { return menu_; }
+    /// Shows or hides the small "progress not saved" notice over the level.
+    void ShowSaveNotice(bool shown) { saveNotice_ = shown; }
 
 private:
     void Apply();
@@ -62,6 +64,7 @@ private:
     PauseMenu menu_;
     bool paused_ = false;
     bool inBackground_ = false;
+    bool saveNotice_ = false;
 };
 
 }  // namespace sf

@@ -89,7 +89,7 @@ void PauseMenu::Stepper(Rect rect, float scale, std::string_view label, Control 
     Row({{rect.max.x - side, rect.min.y}, rect.max}, scale, "+", up);
 }
 
-const UiDrawList& PauseMenu::Layout(Vec2 screenPx, const GameSettings& settings) {
+UiDrawList& PauseMenu::Layout(Vec2 screenPx, const GameSettings& settings) {
     ui_.Clear();
     const float scale = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceHeight);
     if (page_ == Page::Closed) {

@@ -44,7 +44,7 @@ public:
     Page CurrentPage() const { return page_; }
 
     /// The widgets and hit regions for a screen of `screenPx` pixels.
-    const UiDrawList& Layout(Vec2 screenPx, const GameSettings& settings);
+    UiDrawList& Layout(Vec2 screenPx, const GameSettings& settings);
 
 private:
     void Row(Rect rect, float scale, std::string_view label, Control control);

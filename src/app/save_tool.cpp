@@ -233,9 +233,11 @@ int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std:
 int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder,
                 std::ostream& out, std::ostream& err) {
     try {
-        SqliteSettingsStore store(dataFolder);
+        // `show` only reads, so it also works on a folder the game cannot write in.
+        const bool readOnly = args.size() == 1 && args[0] == "show";
+        SqliteSettingsStore store(dataFolder, {.readOnly = readOnly});
         const int result = RunSaveTool(args, store, out, err);
-        if (!store.LastError().empty()) {
+        if (!store.RetryNow() || !store.LastError().empty()) {
             err << "stackfort save: " << store.LastError() << '\n';
             return 1;
         }

@@ -9,8 +9,8 @@ namespace sf {
 ///
 /// Each key holds one value of one kind. Reading a key that is absent, or that holds a value of another
 /// kind, yields the default the caller passes. A setter replaces the key's value and kind. Stores report
-/// no failures to the game: a setter returns nothing, and an implementation that cannot write keeps its
-/// own record of the failure for the app to show.
+/// no failures to the game: a setter returns nothing, and an implementation that cannot write keeps the
+/// value (reads see it), retries, and keeps its own record of the failure for the app to show.
 ///
 /// Main thread only. Implementations keep setters cheap enough to call from a frame (a pickup sets a key).
 class SettingsStore {

@@ -2,11 +2,21 @@
 
 #include "storage/settings_store_error.h"
 #include "storage/wal_checkpointer.h"
+#include "storage/wal_ownership.h"
+
+#include "platform/log.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace sf {
 namespace {
@@ -45,6 +55,87 @@ int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
     return sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+// A value set while the file could not take it: a deletion, a text, an int or a float.
+using KeptValue = std::variant<std::monostate, std::string, int32_t, float>;
+
+// One write: of a key, or (`all`) the deletion of every key.
+struct WriteOp {
+    std::string key;
+    KeptValue value;
+    bool all = false;
+};
+
+WriteOp DeleteEverything() { return {.key = {}, .value = {}, .all = true}; }
+
+[[noreturn]] void Refuse(const std::string& message) { throw SettingsStoreError(message); }
+
+// A folder, a device or a link to one where SQLite's log or shared-memory file belongs makes every
+// write fail; it is refused at the open, rather than found out at the first setter.
+void RequireRegularOrAbsent(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return;
+    Refuse("cannot open settings store: " + file.string() +
+           " is not a file (a folder or device is in its place); remove it so the game can save");
+}
+
+void RequireFolder(const std::filesystem::path& folder, bool create) {
+    std::error_code ec;
+    if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
+        Refuse("the data folder " + folder.string() +
+               " is a file, not a folder; move the file away or name another folder with --data-dir");
+    if (!create) {
+        if (!std::filesystem::is_directory(folder, ec))
+            Refuse("cannot read the data folder " + folder.string() + ": it does not exist");
+        return;
+    }
+    std::filesystem::create_directories(folder, ec);
+    if (ec) Refuse("cannot create the data folder " + folder.string() + ": " + ec.message());
+}
+
+void RequireWritable(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        Refuse("cannot save in the data folder " + folder.string() + ": " + std::strerror(errno) +
+               "; make it writable or name another folder with --data-dir");
+    if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+        Refuse("cannot open settings store " + file.string() + ": the file is read-only (" +
+               std::strerror(errno) + "); make it writable again, or move it away to start a new save");
+}
+
+// Moves files aside and, unless Keep() is called, puts them back: a failed open leaves every file as it was.
+class FilesSetAside {
+public:
+    FilesSetAside() = default;
+    ~FilesSetAside() {
+        for (auto it = moved_.rbegin(); it != moved_.rend(); ++it) {
+            std::error_code ec;
+            std::filesystem::rename(it->second, it->first, ec);
+        }
+    }
+    FilesSetAside(const FilesSetAside&) = delete;
+    FilesSetAside& operator=(const FilesSetAside&) = delete;
+
+    void Move(const std::filesystem::path& file) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return;
+        std::filesystem::path aside = file;
+        aside += ".stale";
+        std::filesystem::rename(file, aside, ec);
+        if (ec) Refuse("cannot move " + file.string() + " aside: " + ec.message() + "; move it away by hand");
+        moved_.emplace_back(file, aside);
+    }
+    void Keep() { moved_.clear(); }
+
+private:
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved_;
+};
+
+std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path result = file;
+    result += suffix;
+    return result;
+}
+
 }  // namespace
 
 struct SqliteSettingsStore::Impl {
@@ -60,15 +151,60 @@ struct SqliteSettingsStore::Impl {
     int transactionDepth = 0;
     bool transactionOpen = false;    // BEGIN succeeded
     bool transactionFailed = false;  // a write of it failed (or it could not begin): it is rolled back
+    std::vector<WriteOp> transactionWrites;  // what the open transaction wrote, kept if it is rolled back
+
+    // Values the file does not hold yet, newer than what it holds; written together by the next retry.
+    std::map<std::string, KeptValue, std::less<>> unsaved;
+    bool unsavedDeleteAll = false;
+    std::optional<std::chrono::steady_clock::time_point> unsavedSince;
+    std::chrono::steady_clock::time_point lastRetry{};
 
     Impl(const std::filesystem::path& folder, const SqliteStoreOptions& options)
         : file(folder / kFileName), checkpointPages(options.checkpointPages) {
+        RequireFolder(folder, !options.readOnly);
+        const std::filesystem::path wal = WithSuffix(file, "-wal");
+        const std::filesystem::path shm = WithSuffix(file, "-shm");
+        RequireRegularOrAbsent(wal);
+        RequireRegularOrAbsent(shm);
         std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
-        if (ec)
-            throw SettingsStoreError("cannot create the data folder " + folder.string() + ": " +
-                                     ec.message());
+        const std::string foreign = std::filesystem::exists(wal, ec) ? ForeignWalReason(file, wal) : "";
+        if (options.readOnly) {
+            OpenForReading(folder, !foreign.empty());
+            if (!foreign.empty())
+                Log(LogLevel::Warning, "%s is not the log of %s (%s); read without it", wal.c_str(),
+                    file.c_str(), foreign.c_str());
+            return;
+        }
+        RequireWritable(folder, file);
+        FilesSetAside aside;
+        if (!foreign.empty()) {
+            aside.Move(wal);
+            aside.Move(shm);
+        }
+        try {
+            OpenForWriting(options);
+        } catch (const SettingsStoreError&) {
+            // Closed before the files go back: the last connection to close would checkpoint them.
+            Close();
+            throw;
+        }
+        aside.Keep();
+        if (!foreign.empty())
+            Log(LogLevel::Warning,
+                "%s is not the log of %s (%s); moved it to %s.stale unapplied, the save is as last synced",
+                wal.c_str(), file.c_str(), foreign.c_str(), wal.c_str());
+    }
 
+    void Close() {
+        checkpointer.reset();
+        select.reset();
+        upsert.reset();
+        remove.reset();
+        removeAll.reset();
+        db.reset();
+    }
+
+    void OpenForWriting(const SqliteStoreOptions& options) {
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(
             file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -77,33 +213,77 @@ struct SqliteSettingsStore::Impl {
         // SQLite falls back to reading when the file is write-protected; a store that cannot save is an
         // error.
         if (sqlite3_db_readonly(db.get(), "main") == 1)
-            throw SettingsStoreError("cannot open settings store " + file.string() +
-                                     ": the file is read-only");
+            Refuse("cannot open settings store " + file.string() +
+                   ": the file is read-only; make it writable again, or move it away to start a new save");
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
         if (QueryText("PRAGMA journal_mode=WAL") != "wal")
-            throw SettingsStoreError("cannot open settings store " + file.string() +
-                                     ": the file system does not support its write-ahead log");
+            Refuse("cannot open settings store " + file.string() +
+                   ": the file system does not support its write-ahead log");
         Execute("PRAGMA synchronous=NORMAL");
-        const int version = std::stoi(QueryText("PRAGMA user_version"));
-        if (version > kFormatVersion)
-            throw SettingsStoreError("settings store " + file.string() +
-                                     " was written by a newer version of the game" + " (format " +
-                                     std::to_string(version) + "; this build reads format " +
-                                     std::to_string(kFormatVersion) + ")");
+        const int version = CheckVersion();
         Execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
         if (version == 0) Execute("PRAGMA user_version=" + std::to_string(kFormatVersion));
+        PrepareStatements();
 
+        checkpointer = std::make_unique<WalCheckpointer>(file, options.syncDelay);
+        // Our own hook replaces SQLite's automatic checkpoint, which would sync on the committing thread.
+        sqlite3_wal_hook(db.get(), &Impl::AfterCommit, this);
+    }
+
+    // Nothing may be created here, not even SQLite's shared-memory file in a folder the game cannot write:
+    // such a folder, or a file beside a log that is not its own, is read as it stands (immutable, which
+    // never looks at the log), and a missing store as an empty one.
+    void OpenForReading(const std::filesystem::path& folder, bool skipLog) {
+        std::error_code ec;
+        const bool present = std::filesystem::exists(file, ec);
+        const bool asItStands = skipLog || ::access(folder.c_str(), W_OK | X_OK) != 0;
+        std::string uri = present ? "file:" + UriPath(file) + (asItStands ? "?immutable=1" : "?mode=ro")
+                                  : std::string("file::memory:");
+        sqlite3* raw = nullptr;
+        const int flags = (present ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                          SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+        const int rc = sqlite3_open_v2(uri.c_str(), &raw, flags, nullptr);
+        db.reset(raw);
+        if (rc != SQLITE_OK) throw OpenError();
+        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        CheckVersion();
+        if (!present) Execute("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        PrepareStatements();
+    }
+
+    static std::string UriPath(const std::filesystem::path& path) {
+        std::string escaped;
+        for (const char c : std::filesystem::absolute(path).string()) {
+            if (c == '%' || c == '?' || c == '#') {
+                constexpr const char* kHex = "0123456789ABCDEF";
+                const auto byte = static_cast<unsigned char>(c);
+                escaped += '%';
+                escaped += kHex[byte >> 4];
+                escaped += kHex[byte & 15];
+            } else {
+                escaped += c;
+            }
+        }
+        return escaped;
+    }
+
+    int CheckVersion() {
+        const int version = std::stoi(QueryText("PRAGMA user_version"));
+        if (version > kFormatVersion)
+            Refuse("settings store " + file.string() + " was written by a newer version of the game" +
+                   " (format " + std::to_string(version) + "; this build reads format " +
+                   std::to_string(kFormatVersion) + ")");
+        return version;
+    }
+
+    void PrepareStatements() {
         select = Prepare("SELECT value FROM settings WHERE key = ?1");
         upsert = Prepare(
             "INSERT INTO settings(key, value) VALUES(?1, ?2) "
             "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
         remove = Prepare("DELETE FROM settings WHERE key = ?1");
         removeAll = Prepare("DELETE FROM settings");
-
-        checkpointer = std::make_unique<WalCheckpointer>(file, options.syncDelay);
-        // Our own hook replaces SQLite's automatic checkpoint, which would sync on the committing thread.
-        sqlite3_wal_hook(db.get(), &Impl::AfterCommit, this);
     }
 
     SettingsStoreError OpenError() const {
@@ -135,17 +315,23 @@ struct SqliteSettingsStore::Impl {
         return SQLITE_OK;
     }
 
-    // `key` empty: the action concerned every key.
-    void RecordFailure(std::string_view action, std::string_view key) const {
-        std::string message(action);
-        if (key.empty())
+    void RecordFailure(const WriteOp& op) const {
+        std::string message(std::holds_alternative<std::monostate>(op.value) ? "deleting" : "writing");
+        if (op.all)
             message.append(" every key");
         else
-            message.append(" '").append(key).append("'");
+            message.append(" '").append(op.key).append("'");
         lastError = message.append(" in settings store ")
                         .append(file.string())
                         .append(" failed: ")
                         .append(sqlite3_errmsg(db.get()));
+    }
+
+    // The value a key has in memory only: nullptr when the file's is current.
+    const KeptValue* Kept(std::string_view key) const {
+        static const KeptValue kDeleted;
+        if (const auto it = unsaved.find(key); it != unsaved.end()) return &it->second;
+        return unsavedDeleteAll ? &kDeleted : nullptr;
     }
 
     // Calls read(statement) with the key's row when there is one; returns whether there was.
@@ -158,22 +344,100 @@ struct SqliteSettingsStore::Impl {
             read(use.get());
             return true;
         }
-        if (rc != SQLITE_DONE) RecordFailure("reading", key);
+        if (rc != SQLITE_DONE) {
+            lastError = "reading '" + std::string(key) + "' in settings store " + file.string() +
+                        " failed: " + sqlite3_errmsg(db.get());
+        }
         return false;
     }
 
-    // Runs one statement, as its own transaction unless one is open; bind(statement) binds its parameters.
-    template <class Bind>
-    void Write(sqlite3_stmt* statement, std::string_view action, std::string_view key, Bind&& bind) {
-        // The change is rolled back once any part of it failed; SQLite may already have ended the transaction
-        // on such an error, and a write now would commit on its own and tear the change apart.
-        if (transactionDepth > 0 && transactionFailed) return;
+    // Runs the statement of one write; true when it went through.
+    bool Apply(const WriteOp& op) {
+        sqlite3_stmt* statement = op.all                                             ? removeAll.get()
+                                  : std::holds_alternative<std::monostate>(op.value) ? remove.get()
+                                                                                     : upsert.get();
         StatementUse use(statement);
-        int rc = bind(use.get());
+        int rc = op.all ? SQLITE_OK : BindText(use.get(), 1, op.key);
+        if (rc == SQLITE_OK) {
+            if (const auto* text = std::get_if<std::string>(&op.value))
+                rc = BindText(use.get(), 2, *text);
+            else if (const auto* whole = std::get_if<int32_t>(&op.value))
+                rc = sqlite3_bind_int(use.get(), 2, *whole);
+            else if (const auto* real = std::get_if<float>(&op.value))
+                rc = sqlite3_bind_double(use.get(), 2, static_cast<double>(*real));
+        }
         if (rc == SQLITE_OK) rc = sqlite3_step(use.get());
-        if (rc == SQLITE_DONE) return;
-        RecordFailure(action, key);
-        if (transactionDepth > 0) transactionFailed = true;
+        return rc == SQLITE_DONE;
+    }
+
+    void Keep(WriteOp op) {
+        if (!unsavedSince) unsavedSince = std::chrono::steady_clock::now();
+        if (op.all) {
+            unsaved.clear();
+            unsavedDeleteAll = true;
+            return;
+        }
+        unsaved.insert_or_assign(std::move(op.key), std::move(op.value));
+    }
+
+    bool HasUnsaved() const { return unsavedDeleteAll || !unsaved.empty(); }
+
+    // A write that cannot reach the file, or would land before older values still waiting for it, waits in
+    // memory: the retry writes every waiting value in one transaction, in the order the game set them.
+    void Write(WriteOp op) {
+        if (transactionDepth > 0) {
+            if (!transactionFailed) {
+                if (Apply(op)) {
+                    transactionWrites.push_back(std::move(op));
+                    return;
+                }
+                RecordFailure(op);
+                FailTransaction();
+            }
+            Keep(std::move(op));
+            return;
+        }
+        if (!HasUnsaved()) {
+            if (Apply(op)) return;
+            RecordFailure(op);
+            lastRetry = std::chrono::steady_clock::now();
+        }
+        Keep(std::move(op));
+        RetrySoon();
+    }
+
+    // The writes already made in the transaction are rolled back at its end, so memory keeps them.
+    void FailTransaction() {
+        transactionFailed = true;
+        for (WriteOp& written : transactionWrites) Keep(std::move(written));
+        transactionWrites.clear();
+    }
+
+    void RetrySoon() {
+        if (HasUnsaved() && std::chrono::steady_clock::now() - lastRetry >= kRetryInterval) Retry();
+    }
+
+    bool Retry() {
+        if (!HasUnsaved()) return true;
+        if (transactionDepth > 0) return false;
+        lastRetry = std::chrono::steady_clock::now();
+        if (sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            RecordTransactionFailure("beginning");
+            return false;
+        }
+        bool written = !unsavedDeleteAll || Apply(DeleteEverything());
+        for (auto it = unsaved.begin(); written && it != unsaved.end(); ++it)
+            written = Apply({.key = it->first, .value = it->second});
+        if (written && sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            unsaved.clear();
+            unsavedDeleteAll = false;
+            unsavedSince.reset();
+            return true;
+        }
+        RecordTransactionFailure(written ? "committing" : "writing unsaved values in");
+        if (sqlite3_get_autocommit(db.get()) == 0)
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
     }
 
     void RecordTransactionFailure(std::string_view action) const {
@@ -183,7 +447,11 @@ struct SqliteSettingsStore::Impl {
 
     void Begin() {
         if (transactionDepth++ > 0) return;
-        transactionFailed = false;
+        transactionWrites.clear();
+        // Values still waiting must reach the file before this change, or the retry would overwrite it.
+        transactionFailed = HasUnsaved();
+        transactionOpen = false;
+        if (transactionFailed) return;
         transactionOpen = sqlite3_exec(db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
         if (!transactionOpen) {
             RecordTransactionFailure("beginning");
@@ -193,21 +461,22 @@ struct SqliteSettingsStore::Impl {
 
     void Commit() {
         if (transactionDepth == 0 || --transactionDepth > 0) return;
-        if (!transactionOpen) return;
+        const bool open = transactionOpen;
         transactionOpen = false;
-        if (!transactionFailed && sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        if (open && !transactionFailed &&
+            sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            transactionWrites.clear();
             return;
-        if (!transactionFailed) RecordTransactionFailure("committing");
-        if (sqlite3_get_autocommit(db.get()) == 0)
+        }
+        if (open && !transactionFailed) {
+            RecordTransactionFailure("committing");
+            FailTransaction();
+        }
+        if (open && sqlite3_get_autocommit(db.get()) == 0)
             sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-
-    template <class BindValue>
-    void Upsert(std::string_view key, BindValue&& bindValue) {
-        Write(upsert.get(), "writing", key, [&](sqlite3_stmt* s) {
-            const int rc = BindText(s, 1, key);
-            return rc == SQLITE_OK ? bindValue(s) : rc;
-        });
+        if (!HasUnsaved()) return;
+        lastRetry = std::chrono::steady_clock::now() - kRetryInterval;
+        RetrySoon();
     }
 };
 
@@ -217,10 +486,15 @@ SqliteSettingsStore::SqliteSettingsStore(const std::filesystem::path& dataFolder
 SqliteSettingsStore::~SqliteSettingsStore() = default;
 
 bool SqliteSettingsStore::HasKey(std::string_view key) const {
+    if (const KeptValue* kept = impl_->Kept(key)) return !std::holds_alternative<std::monostate>(*kept);
     return impl_->ReadRow(key, [](sqlite3_stmt*) {});
 }
 
 std::string SqliteSettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
+    if (const KeptValue* kept = impl_->Kept(key)) {
+        const auto* text = std::get_if<std::string>(kept);
+        return text ? *text : std::string(defaultValue);
+    }
     std::string value(defaultValue);
     impl_->ReadRow(key, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return;
@@ -231,6 +505,10 @@ std::string SqliteSettingsStore::GetString(std::string_view key, std::string_vie
 }
 
 int32_t SqliteSettingsStore::GetInt(std::string_view key, int32_t defaultValue) const {
+    if (const KeptValue* kept = impl_->Kept(key)) {
+        const auto* whole = std::get_if<int32_t>(kept);
+        return whole ? *whole : defaultValue;
+    }
     int32_t value = defaultValue;
     impl_->ReadRow(key, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_INTEGER) return;
@@ -243,6 +521,11 @@ int32_t SqliteSettingsStore::GetInt(std::string_view key, int32_t defaultValue) 
 }
 
 float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) const {
+    if (const KeptValue* kept = impl_->Kept(key)) {
+        const auto* real = std::get_if<float>(kept);
+        // As in the file, where SQLite keeps a NaN as NULL.
+        return real && !std::isnan(*real) ? *real : defaultValue;
+    }
     float value = defaultValue;
     impl_->ReadRow(key, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_FLOAT) return;
@@ -258,33 +541,39 @@ float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) co
 }
 
 void SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
-    impl_->Upsert(key, [&](sqlite3_stmt* s) { return BindText(s, 2, value); });
+    impl_->Write({.key = std::string(key), .value = std::string(value)});
 }
 
 void SqliteSettingsStore::SetInt(std::string_view key, int32_t value) {
-    impl_->Upsert(key, [&](sqlite3_stmt* s) { return sqlite3_bind_int(s, 2, value); });
+    impl_->Write({.key = std::string(key), .value = value});
 }
 
 void SqliteSettingsStore::SetFloat(std::string_view key, float value) {
-    // SQLite stores a NaN as NULL, which reads back as the default of any kind.
-    impl_->Upsert(key,
-                  [&](sqlite3_stmt* s) { return sqlite3_bind_double(s, 2, static_cast<double>(value)); });
+    impl_->Write({.key = std::string(key), .value = value});
 }
 
 void SqliteSettingsStore::DeleteKey(std::string_view key) {
-    impl_->Write(impl_->remove.get(), "deleting", key, [&](sqlite3_stmt* s) { return BindText(s, 1, key); });
+    impl_->Write({.key = std::string(key), .value = {}});
+}
+void SqliteSettingsStore::DeleteAll() { impl_->Write(DeleteEverything()); }
+
+void SqliteSettingsStore::Flush() {
+    impl_->RetrySoon();
+    if (impl_->checkpointer) impl_->checkpointer->RequestSoon();
 }
 
-void SqliteSettingsStore::DeleteAll() {
-    impl_->Write(impl_->removeAll.get(), "deleting", {}, [](sqlite3_stmt*) { return SQLITE_OK; });
-}
-
-void SqliteSettingsStore::Flush() { impl_->checkpointer->RequestSoon(); }
 void SqliteSettingsStore::BeginTransaction() { impl_->Begin(); }
 void SqliteSettingsStore::CommitTransaction() { impl_->Commit(); }
+bool SqliteSettingsStore::RetryNow() { return impl_->Retry(); }
+
+std::optional<std::chrono::steady_clock::time_point> SqliteSettingsStore::UnsavedSince() const {
+    return impl_->unsavedSince;
+}
 
 const std::filesystem::path& SqliteSettingsStore::File() const { return impl_->file; }
 const std::string& SqliteSettingsStore::LastError() const { return impl_->lastError; }
-int SqliteSettingsStore::CheckpointCount() const { return impl_->checkpointer->CompletedCount(); }
+int SqliteSettingsStore::CheckpointCount() const {
+    return impl_->checkpointer ? impl_->checkpointer->CompletedCount() : 0;
+}
 
 }  // namespace sf

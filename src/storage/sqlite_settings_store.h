@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sf {
@@ -14,6 +15,10 @@ struct SqliteStoreOptions {
     /// How long after a flush the log is synced into the database file. A power cut can lose at most the
     /// writes of this window (plus the checkpoint's own duration); a killed process loses none.
     std::chrono::milliseconds syncDelay{2000};
+    /// Opens for reading only (the save tool's `show`): nothing is created, written or set aside, and a
+    /// folder the game cannot write in still reads. A missing file in an existing folder reads as an
+    /// empty store; a missing folder is an error.
+    bool readOnly = false;
 };
 
 /// The device's settings store: one SQLite database, `settings.sqlite` in the data folder, in WAL mode
@@ -25,7 +30,9 @@ struct SqliteStoreOptions {
 /// waits for the disk. A power cut loses at most the last moments and never tears a value: each key reads as
 /// its old or its new value.
 ///
-/// Write failures (disk full, I/O error) leave the key as it was; the store keeps the message for the app.
+/// A write that fails (disk full, I/O error) keeps its value in memory, where reads see it, and is retried
+/// with every later write or flush (at most every `kRetryInterval`), all unsaved values in one transaction,
+/// so the file only ever holds whole changes. The app asks UnsavedSince() to tell the player.
 /// Main thread only (the checkpoint thread has its own connection).
 class SqliteSettingsStore final : public SettingsStore {
 public:
@@ -34,6 +41,10 @@ public:
     /// Opens the store in `dataFolder`, creating the folder and the database when missing. Throws
     /// SettingsStoreError naming the file when it cannot be created or opened, is not a database, or was
     /// written by a newer format.
+    ///
+    /// A `-wal` file beside the database that cannot be its log (ForeignWalReason) is moved aside, with its
+    /// `-shm`, to `<name>.stale` and a warning, before SQLite could apply it. A failed open leaves every
+    /// file as it was.
     explicit SqliteSettingsStore(const std::filesystem::path& dataFolder, SqliteStoreOptions options = {});
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
@@ -54,6 +65,12 @@ public:
     /// ignores. A failed write, or a begin that cannot take the write lock, rolls the whole change back.
     void BeginTransaction() override;
     void CommitTransaction() override;
+
+    static constexpr std::chrono::milliseconds kRetryInterval{250};
+    /// Writes the values kept in memory now; true when none is left unsaved.
+    bool RetryNow();
+    /// When the oldest value still unsaved failed to write; nullopt when everything set is in the file.
+    std::optional<std::chrono::steady_clock::time_point> UnsavedSince() const;
 
     const std::filesystem::path& File() const;
     /// The most recent failed read or write, naming the key and the file; empty when none failed.

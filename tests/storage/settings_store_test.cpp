@@ -288,8 +288,9 @@ TEST_F(SqliteStoreTest, AProcessKilledInsideATransactionLeavesNoneOfItsWrites) {
 }
 
 // Another program (the save tool) holds the write lock while a change begins: none of the change's writes may
-// then commit one by one after the lock is free, or the two keys would disagree.
-TEST_F(SqliteStoreTest, AChangeThatCannotBeginWritesNoneOfItsKeysAndSaysWhy) {
+// then commit one by one, or the two keys would disagree. They wait in memory (reads see them) and reach the
+// file together once the lock is free.
+TEST_F(SqliteStoreTest, AChangeThatCannotBeginKeepsItsKeysTogetherAndSaysWhy) {
     SqliteSettingsStore store(folder.Path());
     store.SetString("carried", "old");
     store.SetString("at point", "old");
@@ -297,20 +298,34 @@ TEST_F(SqliteStoreTest, AChangeThatCannotBeginWritesNoneOfItsKeysAndSaysWhy) {
     ASSERT_EQ(sqlite3_open(File().c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     store.BeginTransaction();  // gives up after the busy timeout
-    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(other);
     store.SetString("carried", "new");
     store.SetString("at point", "new");
-    store.CommitTransaction();
-    EXPECT_EQ(store.GetString("carried"), "old");
-    EXPECT_EQ(store.GetString("at point"), "old");
+    const auto fileHolds = [&](const char* key) {
+        sqlite3_stmt* read = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(other, "SELECT value FROM settings WHERE key = ?1", -1, &read, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(read, 1, key, -1, SQLITE_STATIC);
+        std::string value = sqlite3_step(read) == SQLITE_ROW
+                                ? reinterpret_cast<const char*>(sqlite3_column_text(read, 0))
+                                : "";
+        sqlite3_finalize(read);
+        return value;
+    };
+    EXPECT_EQ(fileHolds("carried"), "old");
+    EXPECT_EQ(fileHolds("at point"), "old");
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(store.GetString("carried"), "new") << "reads see the values kept in memory";
+    EXPECT_TRUE(store.UnsavedSince().has_value());
     EXPECT_NE(
         store.LastError().find("beginning a transaction in settings store " + File().string() + " failed"),
         std::string::npos)
         << store.LastError();
 
-    store.SetString("carried", "new");
-    EXPECT_EQ(store.GetString("carried"), "new") << "the store goes on working";
+    store.CommitTransaction();  // the lock is free now: the retry writes both
+    EXPECT_FALSE(store.UnsavedSince().has_value());
+    EXPECT_EQ(fileHolds("carried"), "new");
+    EXPECT_EQ(fileHolds("at point"), "new");
+    sqlite3_close(other);
 }
 
 TEST(MemorySettingsStore, CountsWritesUntilTheyAreFlushed) {
