@@ -22,7 +22,7 @@ bool ClearWay(const GameObject& traveller, Vec3 from, Vec3 to, const GameObject*
     std::array<Collider*, 8> found{};
     // Every half metre short of the end, counted in whole samples so a far target cannot stall a float step,
     // and no more than kMaxSamples (spread evenly instead) so it cannot stall the frame either.
-    constexpr int kMaxSamples = 4096;
+    constexpr int kMaxSamples = 8192;  // keeps the half metre across the whole world
     const float limit = length - 0.5f;
     const float natural = std::max(std::ceil(limit / 0.5f) - 1.0f, 0.0f);
     const bool spread = natural > static_cast<float>(kMaxSamples);
