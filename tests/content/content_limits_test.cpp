@@ -48,7 +48,7 @@ struct SpoiltCase {
 void PrintTo(const SpoiltCase& c, std::ostream* out) { *out << c.what; }
 
 std::vector<SpoiltCase> SpoiltCases() {
-    const auto replace = [](std::string file, std::string from, std::string to) {
+    const auto replace = [](const std::string& file, const std::string& from, const std::string& to) {
         return [=](const fs::path& folder) { Replace(folder / file, from, to); };
     };
     return {
@@ -64,6 +64,12 @@ std::vector<SpoiltCase> SpoiltCases() {
         {"a particle burst too large",
          replace("templates/effects.json", R"("burstCount": 80)", R"("burstCount": 2147483647)"),
          "ParticleSystem.burstCount: expected a number from 0 to 10000, got 2147483647"},
+        {"an enemy wave too large",
+         replace("scenes/level_3.json", R"("MaxSpawnCount": 5)", R"("MaxSpawnCount": 2000000000)"),
+         "EnemyBase.parts[0].MaxSpawnCount: expected a number from 0 to 100, got 2000000000"},
+        {"an enemy wave step that would overflow",
+         replace("scenes/level_3.json", R"("SpawnCountStep": 1)", R"("SpawnCountStep": 2147483647)"),
+         "EnemyBase.parts[0].SpawnCountStep: expected a number from -100 to 100, got 2147483647"},
         {"an object far outside the world",
          replace("scenes/level_1.json", R"("position": [0, -0.5, 4])", R"("position": [1e9, -0.5, 4])"),
          "scenes/level_1.json: Ground: position: expected numbers from -1000 to 1000, got 1000000000"},
