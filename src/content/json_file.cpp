@@ -19,11 +19,10 @@ std::string LineAndColumn(const std::string& text, std::size_t byte) {
     }
     return std::to_string(line) + ":" + std::to_string(column);
 }
-}  // namespace
 
-namespace {
 /// Thrown from the parse callback to stop at the first value nested too deep.
 struct TooDeep {};
+
 }  // namespace
 
 std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name, ContentErrors& errors) {
