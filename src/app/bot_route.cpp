@@ -5,7 +5,9 @@
 #include "platform/physics.h"
 #include "platform/scene.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace sf {
 namespace {
@@ -16,8 +18,18 @@ float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.
 
 bool ClearWay(const GameObject& traveller, Vec3 from, Vec3 to, const GameObject* ignore) {
     const float length = FlatDistance(from, to);
+    if (!std::isfinite(length)) return false;
     std::array<Collider*, 8> found{};
-    for (float d = 0.5f; d < length - 0.5f; d += 0.5f) {
+    // Every half metre short of the end, counted in whole samples so a far target cannot stall a float step,
+    // and no more than kMaxSamples (spread evenly instead) so it cannot stall the frame either.
+    constexpr int kMaxSamples = 8192;  // keeps the half metre across the whole world
+    const float limit = length - 0.5f;
+    const float natural = std::max(std::ceil(limit / 0.5f) - 1.0f, 0.0f);
+    const bool spread = natural > static_cast<float>(kMaxSamples);
+    const int count = spread ? kMaxSamples : static_cast<int>(natural);
+    const float spacing = spread ? limit / static_cast<float>(kMaxSamples + 1) : 0.5f;
+    for (int k = 1; k <= count; ++k) {
+        const float d = spacing * static_cast<float>(k);
         Vec3 sample = from + (to - from) * (d / length);
         sample.y = from.y + 1.0f;
         const int n = Physics::OverlapSphere(sample, 0.4f, found, LayerMask::All());

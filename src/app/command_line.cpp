@@ -77,11 +77,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto missing = [&] { return ParseResult{std::nullopt, a + " needs a value"}; };
+        // An empty folder or file name would quietly mean the working or the per-user folder.
+        auto emptyPath = [&] { return ParseResult{std::nullopt, a + " needs a path, not an empty one"}; };
         if (a == "--help" || a == "-h") {
             command.kind = Command::Kind::Help;
         } else if (a == "--data-dir") {
             auto v = value(a);
             if (!v) return missing();
+            if (v->empty()) return emptyPath();
             command.options.dataDir = *v;
         } else if (command.kind == Command::Kind::Save || command.kind == Command::Kind::ContentCheck) {
             command.rest.push_back(a);  // the sub-command checks its own words
@@ -97,6 +100,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--content") {
             auto v = value(a);
             if (!v) return missing();
+            if (v->empty()) return emptyPath();
             command.options.contentDir = *v;
         } else if (a == "--screenshot") {
             auto v = value(a);
@@ -123,6 +127,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--script") {
             auto v = value(a);
             if (!v) return missing();
+            if (v->empty()) return emptyPath();
             command.options.script = *v;
         } else if (a == "--menu") {
             auto v = value(a);

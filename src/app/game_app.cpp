@@ -146,12 +146,7 @@ bool Session::LoadContent(const std::filesystem::path& contentFolder) {
              << " error(s); nothing was started\n";
         return false;
     }
-    startScene_ = content.startScene;
-    if (startScene_.empty() || !Runtime::Current().world().HasScene(startScene_)) {
-        err_ << "stackfort: " << (contentFolder / "project.json").string()
-             << ": \"startScene\" must name a scene of the content\n";
-        return false;
-    }
+    startScene_ = content.startScene;  // sound content names one of its scenes
     return true;
 }
 

@@ -1,7 +1,8 @@
 #include "app/joystick_script.h"
 
+#include "content/input_file.h"
+
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
 namespace sf {
@@ -46,14 +47,13 @@ std::optional<JoystickScript> JoystickScript::Parse(std::string_view text, std::
 }
 
 std::optional<JoystickScript> JoystickScript::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string why;
+    const std::optional<std::string> text = ReadInputFile(file, why);
+    if (!text) {
+        error = file.string() + ": " + why;
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), file.string(), error);
+    return Parse(*text, file.string(), error);
 }
 
 Vec2 JoystickScript::StickAt(double seconds) const {

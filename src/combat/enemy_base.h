@@ -23,12 +23,16 @@ class EnemyBase : public Component {
 public:
     /// One stretch of the schedule.
     struct EnemyBasePart {
+        /// Every enemy of a wave is made at once; no level needs a hundred.
+        static constexpr double kMaxWave = 100;
+        static constexpr Range kWaveRange{0, kMaxWave};
+
         static constexpr auto Fields() {
             using P = EnemyBasePart;
             return sf::Fields(Field{"EnemyPrefab", &P::EnemyPrefab}, Field{"SpawnDelay", &P::SpawnDelay},
-                              Field{"MinSpawnCount", &P::MinSpawnCount},
-                              Field{"SpawnCountStep", &P::SpawnCountStep},
-                              Field{"MaxSpawnCount", &P::MaxSpawnCount},
+                              Field{"MinSpawnCount", &P::MinSpawnCount, kWaveRange},
+                              Field{"SpawnCountStep", &P::SpawnCountStep, Range{-kMaxWave, kMaxWave}},
+                              Field{"MaxSpawnCount", &P::MaxSpawnCount, kWaveRange},
                               Field{"StepsToIncreaseSpawnCount", &P::StepsToIncreaseSpawnCount},
                               Field{"OpenLocationTrigger", &P::OpenLocationTrigger});
         }

@@ -1,15 +1,15 @@
 #include "content/content_loader.h"
 
+#include "content/content_files.h"
+#include "content/input_file.h"
 #include "content/json_file.h"
 #include "content/object_builder.h"
 #include "engine/runtime.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 
 namespace sf {
 
@@ -38,8 +38,13 @@ using UniqueValues = std::map<std::string, std::map<std::string, std::string>>;
 
 class Loader {
 public:
-    explicit Loader(const TypeRegistry& types)
-        : types_(types), world_(Runtime::Current().world()), builder_(types, errors_, world_, index_) {}
+    /// With a folder, the files that fields name are checked in it, and the project must name its start
+    /// scene.
+    Loader(const TypeRegistry& types, std::optional<std::filesystem::path> folder)
+        : types_(types),
+          folder_(std::move(folder)),
+          world_(Runtime::Current().world()),
+          builder_(types, errors_, world_, index_) {}
 
     LoadedContent Run(std::span<const ContentSource> sources);
 
@@ -51,6 +56,9 @@ private:
     void CheckUniqueFields();
     void CheckUnique(const ContentType& type, void* object, UniqueValues& seen, const std::string& file,
                      const std::string& path, const char* among);
+    void CheckNamedFiles();
+    void CheckNamedFilesOf(const ContentType& type, void* object, const std::string& file,
+                           const std::string& path);
     void ReadAssetLevelCounts();
     void CheckLevels(const std::set<std::string>& sceneNames);
     void RegisterScenes();
@@ -58,6 +66,7 @@ private:
     const Json* TopLevelArray(const JsonFile& file, const char* key);
 
     const TypeRegistry& types_;
+    std::optional<std::filesystem::path> folder_;
     World& world_;
     ContentErrors errors_;
     ContentIndex index_;
@@ -260,6 +269,37 @@ void Loader::CheckUnique(const ContentType& type, void* object, UniqueValues& se
     }
 }
 
+void Loader::CheckNamedFiles() {
+    const auto visit = [&](const auto& self, const GameObject& object, const std::string& file,
+                           const std::string& path) -> void {
+        for (const auto& c : object.Components())
+            if (const ContentType* type = types_.FindComponent(c->type()))
+                CheckNamedFilesOf(*type, type->componentObject(*c), file, path);
+        for (Transform* child : object.transform().Children())
+            self(self, child->gameObject(), file, path + "/" + child->gameObject().Name());
+    };
+    for (const std::string& name : templateOrder_)
+        if (const TemplateSource& source = index_.templates.at(name); source.compiled != nullptr)
+            visit(visit, *source.compiled, source.file, name);
+    for (const CompiledScene& scene : scenes_)
+        for (Transform* root : scene.holder->transform().Children())
+            visit(visit, root->gameObject(), scene.file, scene.scope->PathOf(root->gameObject()));
+    for (Asset* asset : assetOrder_) {
+        const auto& [type, file] = assetOrigins_[asset];
+        CheckNamedFilesOf(*type, type->assetObject(*asset), file, asset->Name());
+    }
+}
+
+void Loader::CheckNamedFilesOf(const ContentType& type, void* object, const std::string& file,
+                               const std::string& path) {
+    for (const FieldInfo& field : type.fields().fields) {
+        if (field.rule != FieldRule::File && field.rule != FieldRule::Image) continue;
+        const std::string& named = *static_cast<const std::string*>(field.address(object));
+        const std::string fault = CheckContentFile(named, field.rule, folder_ ? &*folder_ : nullptr);
+        if (!fault.empty()) errors_.Add({file, path, type.name + "." + std::string(field.name), fault});
+    }
+}
+
 void Loader::ReadAssetLevelCounts() {
     // The level loader is a game type this layer does not know; any asset with an integer "totalLevels"
     // field declares how many level scenes there must be.
@@ -293,7 +333,10 @@ void Loader::CheckLevels(const std::set<std::string>& sceneNames) {
                              std::to_string(d.count) + ")"});
         }
     }
-    if (!result_.startScene.empty() && !sceneNames.contains(result_.startScene))
+    if (result_.startScene.empty() && folder_)
+        errors_.Add(
+            {"project.json", "", "startScene", "missing or empty; it names the scene the game starts with"});
+    else if (!result_.startScene.empty() && !sceneNames.contains(result_.startScene))
         errors_.Add({"project.json", "", "startScene", "there is no scene " + Quoted(result_.startScene)});
 }
 
@@ -352,6 +395,7 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
     builder_.BindAll();
 
     CheckUniqueFields();
+    CheckNamedFiles();
     ReadAssetLevelCounts();
     std::set<std::string> sceneNames;
     for (const CompiledScene& s : scenes_) sceneNames.insert(s.name);
@@ -377,17 +421,16 @@ std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder
     namespace fs = std::filesystem;
     std::vector<ContentSource> sources;
     auto read = [&](const fs::path& path, std::string name) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            errors.Add({name, "", "", "cannot be read"});
+        std::string why;
+        std::optional<std::string> text = ReadInputFile(path, why);
+        if (!text) {
+            errors.Add({std::move(name), "", "", why});
             return;
         }
-        std::ostringstream text;
-        text << in.rdbuf();
-        sources.push_back({std::move(name), text.str()});
+        sources.push_back({std::move(name), std::move(*text)});
     };
     std::error_code ec;
-    if (!fs::is_regular_file(folder / "project.json", ec)) {
+    if (!fs::exists(fs::symlink_status(folder / "project.json", ec))) {
         errors.Add({"project.json", "", "", "missing: " + folder.string() + " is not a content folder"});
         return sources;
     }
@@ -403,7 +446,7 @@ std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder
 }
 
 LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types) {
-    return Loader(types).Run(sources);
+    return Loader(types, std::nullopt).Run(sources);
 }
 
 LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types) {
@@ -414,7 +457,7 @@ LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeR
         nothing.errors = readErrors.All();
         return nothing;
     }
-    LoadedContent content = LoadContent(sources, types);
+    LoadedContent content = Loader(types, folder).Run(sources);
     if (!readErrors.Empty())
         content.errors.insert(content.errors.begin(), readErrors.All().begin(), readErrors.All().end());
     return content;

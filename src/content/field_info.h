@@ -71,6 +71,7 @@ struct FieldInfo {
     /// The field inside an object of the record's own type (not a base subobject).
     void* (*address)(void* owner);
     FieldRule rule = FieldRule::None;
+    Range range{};
     /// The type whose table declares the field (a base's, for inherited fields): fields of one declaring
     /// type share their uniqueness.
     std::string_view declaringType;
@@ -272,10 +273,13 @@ template <class T, std::size_t I>
 FieldInfo FieldInfoAt() {
     static constexpr auto field = std::get<I>(FieldTableOf<T>());
     using Member = std::remove_cvref_t<decltype(std::declval<T&>().*(field.member))>;
-    static_assert(field.rule != FieldRule::Unique || std::is_same_v<Member, std::string>,
-                  "FieldRule::Unique applies to std::string fields");
-    return {field.name, &ValueInfoOf<Member>,
-            [](void* owner) -> void* { return &(static_cast<T*>(owner)->*(field.member)); }, field.rule,
+    static_assert(field.rule == FieldRule::None || std::is_same_v<Member, std::string>,
+                  "FieldRule::Unique, File and Image apply to std::string fields");
+    return {field.name,
+            &ValueInfoOf<Member>,
+            [](void* owner) -> void* { return &(static_cast<T*>(owner)->*(field.member)); },
+            field.rule,
+            field.range,
             DeclaringTypeOf(field)};
 }
 

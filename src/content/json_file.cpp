@@ -19,6 +19,10 @@ std::string LineAndColumn(const std::string& text, std::size_t byte) {
     }
     return std::to_string(line) + ":" + std::to_string(column);
 }
+
+/// Thrown from the parse callback to stop at the first value nested too deep.
+struct TooDeep {};
+
 }  // namespace
 
 std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name, ContentErrors& errors) {
@@ -26,8 +30,11 @@ std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name,
     // would silently drop a value, so track the keys of every open object.
     std::vector<std::set<std::string>> openObjects;
     std::vector<std::string> repeated;
-    const Json::parser_callback_t watchKeys = [&](int, Json::parse_event_t event, Json& parsed) {
+    const Json::parser_callback_t watchKeys = [&](int depth, Json::parse_event_t event, Json& parsed) {
         using Event = Json::parse_event_t;
+        // Reading, copying and freeing a value all recurse into it, so a deep one would overflow the stack.
+        if ((event == Event::object_start || event == Event::array_start) && depth >= kMaxJsonDepth)
+            throw TooDeep{};
         if (event == Event::object_start)
             openObjects.emplace_back();
         else if (event == Event::object_end && !openObjects.empty())
@@ -40,6 +47,18 @@ std::optional<JsonFile> ParseJsonText(const std::string& text, std::string name,
     JsonFile file{std::move(name), {}};
     try {
         file.root = Json::parse(text, watchKeys, true, true);
+    } catch (const TooDeep&) {
+        errors.Add(
+            {file.name, "", "", "values are nested more than " + std::to_string(kMaxJsonDepth) + " deep"});
+        return std::nullopt;
+    } catch (const Json::out_of_range& e) {
+        // A number beyond double range ("1e999") is reported this way, not as a parse error.
+        const std::string what = e.what();
+        const auto bracket = what.find("] ");
+        errors.Add({file.name, "", "",
+                    "a number is out of range (" +
+                        (bracket == std::string::npos ? what : what.substr(bracket + 2)) + ")"});
+        return std::nullopt;
     } catch (const Json::parse_error& e) {
         // e.what() reads "[json.exception.parse_error.101] parse error at line 3, column 5: ..."; keep the
         // part after the position, which says what was expected.

@@ -10,6 +10,10 @@ namespace sf {
 
 using Json = nlohmann::ordered_json;
 
+/// Arrays and objects nest at most this deep in a content file (objects' "children" have their own, lower
+/// limit).
+constexpr int kMaxJsonDepth = 128;
+
 /// One parsed content file. `name` is how messages name it (relative to the content folder).
 struct JsonFile {
     std::string name;

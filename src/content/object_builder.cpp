@@ -7,6 +7,10 @@ namespace sf {
 namespace {
 
 constexpr int kMaxDepth = 64;
+// Levels are tens of metres across; a coordinate beyond this is a slip, and one far enough out would stall
+// whatever walks or samples the way there.
+constexpr Range kWorldExtent{-1000.0, 1000.0};
+constexpr Range kScaleRange{-1000.0, 1000.0};
 
 std::string JoinPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
@@ -273,14 +277,14 @@ void ObjectBuilder::ReadObjectProperties(const Json& entry, GameObject& object, 
     }
     Vec3 v{0.0f};
     if (const auto p = entry.find("position");
-        p != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *p, "position"))
+        p != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *p, "position", kWorldExtent))
         object.transform().SetLocalPosition(v);
     Quat q = kIdentity;
     if (const auto r = entry.find("rotation");
         r != entry.end() && reader.ReadValue(ValueInfoOf<Quat>(), &q, *r, "rotation"))
         object.transform().SetLocalRotation(q);
     if (const auto s = entry.find("scale");
-        s != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *s, "scale"))
+        s != entry.end() && reader.ReadValue(ValueInfoOf<Vec3>(), &v, *s, "scale", kScaleRange))
         object.transform().SetLocalScale(v);
 }
 

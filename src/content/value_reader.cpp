@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <sstream>
 
 namespace sf {
 
@@ -58,6 +59,23 @@ bool IsFloat(const Json& value) {
     if (!value.is_number()) return false;
     const double d = value.get<double>();
     return std::isfinite(d) && std::fabs(d) <= static_cast<double>(FLT_MAX);
+}
+
+bool InRange(const Json& number, Range range) {
+    if (!number.is_number()) return true;  // the kind check reports it
+    const double d = number.get<double>();
+    return d >= range.min && d <= range.max;
+}
+
+bool HoldsNumbers(ValueKind kind) {
+    return kind == ValueKind::Vector2 || kind == ValueKind::Vector3 || kind == ValueKind::Vector4 ||
+           kind == ValueKind::Rotation || kind == ValueKind::IntPair;
+}
+
+std::string NumberText(double d) {
+    std::ostringstream text;
+    text << d;
+    return text.str();
 }
 
 }  // namespace
@@ -143,11 +161,25 @@ void ValueReader::ReadFields(const RecordInfo& record, void* object, const Json&
                  std::string(record.typeName) + " has no field " + Quoted(key) + DidYouMean(key, names));
             continue;
         }
-        ReadValue(field->value(), field->address(object), value, Join(fieldPrefix, key));
+        ReadValue(field->value(), field->address(object), value, Join(fieldPrefix, key), field->range);
     }
 }
 
-bool ValueReader::ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field) {
+bool ValueReader::CheckRange(const ValueInfo& info, const Json& value, const std::string& field,
+                             Range range) {
+    const bool several = HoldsNumbers(info.kind) && value.is_array();
+    const auto outside = several ? std::find_if_not(value.begin(), value.end(),
+                                                    [&](const Json& n) { return InRange(n, range); })
+                                 : value.end();
+    if (several ? outside == value.end() : InRange(value, range)) return true;
+    return Fail(field, std::string(several ? "expected numbers" : "expected a number") + " from " +
+                           NumberText(range.min) + " to " + NumberText(range.max) + ", got " +
+                           Describe(several ? *outside : value));
+}
+
+bool ValueReader::ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field,
+                            Range range) {
+    if (info.kind != ValueKind::Array && !CheckRange(info, value, field, range)) return false;
     switch (info.kind) {
         case ValueKind::Bool:
             if (!value.is_boolean()) return Expect(info, value, field);
@@ -253,7 +285,7 @@ bool ValueReader::ReadValue(const ValueInfo& info, void* slot, const Json& value
             bool ok = true;
             for (std::size_t i = 0; i < value.size(); ++i)
                 ok = ReadValue(element, info.arrayElement(slot, i), value[i],
-                               field + "[" + std::to_string(i) + "]") &&
+                               field + "[" + std::to_string(i) + "]", range) &&
                      ok;
             return ok;
         }

@@ -41,14 +41,17 @@ public:
     void ReadFields(const RecordInfo& record, void* object, const Json& members,
                     const std::string& fieldPrefix, std::initializer_list<std::string_view> reserved = {});
 
-    /// Reads one value into `slot`, a member of the descriptor's type; `field` names it in messages.
+    /// Reads one value into `slot`, a member of the descriptor's type; `field` names it in messages. Its
+    /// numbers (a vector's, an array's elements') must lie in `range`.
     /// Returns false, with the fault reported, when the value does not fit; a scalar slot is then left as
     /// it was, an array or record keeps the elements and fields that did fit.
-    bool ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field);
+    bool ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field,
+                   Range range = {});
 
 private:
     bool Fail(const std::string& field, std::string message);
     bool Expect(const ValueInfo& info, const Json& value, const std::string& field);
+    bool CheckRange(const ValueInfo& info, const Json& value, const std::string& field, Range range);
     bool ReadNumbers(const Json& value, float* out, std::size_t count, const ValueInfo& info,
                      const std::string& field);
     bool ReadColor(const Json& value, Vec4& out, const ValueInfo& info, const std::string& field);

@@ -128,12 +128,20 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Emit(float dt) {
     if (!emitting_) return;
+    // A full pool takes no more, so neither loop runs past the room left: a huge count costs nothing, and
+    // the whole part of the carry goes at once (subtracting 1 no longer changes a float past 2^24).
+    const auto room = [&] {
+        return static_cast<double>(std::max(maxParticles, 0)) - static_cast<double>(particles_.size());
+    };
     if (burstDue_) {
         burstDue_ = false;
-        for (int i = 0; i < burstCount; ++i) EmitOne();
+        const double count = std::min(static_cast<double>(std::max(burstCount, 0)), room());
+        for (double i = 0; i < count; ++i) EmitOne();
     }
     rateCarry_ += std::max(rateOverTime, 0.0f) * dt;
-    for (; rateCarry_ >= 1.0f; rateCarry_ -= 1.0f) EmitOne();
+    const double owed = std::floor(static_cast<double>(rateCarry_));
+    rateCarry_ -= static_cast<float>(owed);
+    for (double i = 0, count = std::min(owed, room()); i < count; ++i) EmitOne();
 
     cycleSeconds_ += dt;
     if (cycleSeconds_ < duration) return;

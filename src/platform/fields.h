@@ -27,12 +27,15 @@
 // Transform fields are declared as Ref<GameObject>: a copy of a template re-points Refs into the copy,
 // which a raw pointer would not get.
 //
-// A field may carry a rule: `sf::Field{"id", &TakeDrop::id, sf::FieldRule::Unique}`.
+// A field may carry a rule: `sf::Field{"id", &TakeDrop::id, sf::FieldRule::Unique}`, or the range its numbers
+// must keep: `sf::Field{"maxParticles", &ParticleSystem::maxParticles, sf::Range{0, 10000}}` (for a vector or
+// an integer pair each of its numbers, for an array each element's).
 //
 // The table is used where the type is registered (content/type_registry.h); that file must see the complete
 // types of referenced assets and components.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <tuple>
 
@@ -44,20 +47,35 @@ enum class FieldRule : uint8_t {
     /// A string that no other component of the declaring type (or a type derived from it) in the same scene
     /// may have, or, for an asset field, no other asset: the ids save data is keyed by, drop kind names.
     Unique,
+    /// A string naming a file inside the content folder, relative to it ("" for none): the file must be
+    /// there, a regular file, and within the content size cap.
+    File,
+    /// A File that holds a picture the game can decode (PNG), of at most 4096 by 4096 pixels.
+    Image,
+};
+
+/// The numbers content may give a field, both ends included. Fields whose size or count the game allocates
+/// or loops over have one a designer would never need to pass, so no content value can exhaust memory or
+/// time.
+struct Range {
+    double min = -std::numeric_limits<double>::infinity();
+    double max = std::numeric_limits<double>::infinity();
 };
 
 /// One designer-set field: the name it has in content files and the member that holds it.
 template <class Owner, class Member>
 struct Field {
+    constexpr Field(std::string_view fieldName, Member Owner::*fieldMember,
+                    FieldRule fieldRule = FieldRule::None)
+        : name(fieldName), member(fieldMember), rule(fieldRule) {}
+    constexpr Field(std::string_view fieldName, Member Owner::*fieldMember, Range fieldRange)
+        : name(fieldName), member(fieldMember), range(fieldRange) {}
+
     std::string_view name;
     Member Owner::*member;
     FieldRule rule = FieldRule::None;
+    Range range{};
 };
-// Spelled out for compilers without deduction for aggregates (clang before 17).
-template <class Owner, class Member>
-Field(std::string_view, Member Owner::*) -> Field<Owner, Member>;
-template <class Owner, class Member>
-Field(std::string_view, Member Owner::*, FieldRule) -> Field<Owner, Member>;
 
 namespace detail {
 template <class T>

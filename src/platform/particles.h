@@ -107,18 +107,22 @@ public:
     ParticleMesh mesh = ParticleMesh::Sphere;
     int maxParticles = 100;
 
+    /// Particles an effect may hold, emit in one burst or emit per second: far beyond any effect's need,
+    /// and what bounds the pool and the work of one frame.
+    static constexpr Range kCountRange{0, 10000};
+
     static constexpr auto Fields() {
         using P = ParticleSystem;
-        return sf::Fields(Field{"duration", &P::duration}, Field{"looping", &P::looping},
-                          Field{"playOnAwake", &P::playOnAwake}, Field{"burstCount", &P::burstCount},
-                          Field{"rateOverTime", &P::rateOverTime}, Field{"startLifetime", &P::startLifetime},
-                          Field{"startSpeedMin", &P::startSpeedMin},
-                          Field{"startSpeedMax", &P::startSpeedMax}, Field{"startSize", &P::startSize},
-                          Field{"startColor", &P::startColor}, Field{"endColor", &P::endColor},
-                          Field{"gravityModifier", &P::gravityModifier}, Field{"shape", &P::shape},
-                          Field{"radius", &P::radius}, Field{"angle", &P::angle},
-                          Field{"boxSize", &P::boxSize}, Field{"simulationSpace", &P::simulationSpace},
-                          Field{"mesh", &P::mesh}, Field{"maxParticles", &P::maxParticles});
+        return sf::Fields(
+            Field{"duration", &P::duration}, Field{"looping", &P::looping},
+            Field{"playOnAwake", &P::playOnAwake}, Field{"burstCount", &P::burstCount, kCountRange},
+            Field{"rateOverTime", &P::rateOverTime, kCountRange}, Field{"startLifetime", &P::startLifetime},
+            Field{"startSpeedMin", &P::startSpeedMin}, Field{"startSpeedMax", &P::startSpeedMax},
+            Field{"startSize", &P::startSize}, Field{"startColor", &P::startColor},
+            Field{"endColor", &P::endColor}, Field{"gravityModifier", &P::gravityModifier},
+            Field{"shape", &P::shape}, Field{"radius", &P::radius}, Field{"angle", &P::angle},
+            Field{"boxSize", &P::boxSize}, Field{"simulationSpace", &P::simulationSpace},
+            Field{"mesh", &P::mesh}, Field{"maxParticles", &P::maxParticles, kCountRange});
     }
 
     void Awake() override;

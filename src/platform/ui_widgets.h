@@ -26,8 +26,8 @@ namespace sf {
 /// A picture for widgets and sprite renderers: a PNG file, or a solid colour when `file` is empty.
 class Sprite : public Asset {
 public:
-    static constexpr auto Fields() { return sf::Fields(Field{"file", &Sprite::file}); }
-    std::string file;  // relative to the content folder, or absolute
+    static constexpr auto Fields() { return sf::Fields(Field{"file", &Sprite::file, FieldRule::Image}); }
+    std::string file;  // relative to the content folder
 };
 
 class Canvas : public Component {

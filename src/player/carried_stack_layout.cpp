@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace sf::CarriedStack {
 
@@ -14,9 +15,10 @@ int ItemsShown(int count, int stackPerDrop, float dropLimit) {
 }
 
 Vec3 SlotPosition(int r, Int2 grid, Vec3 offsets) {
-    const int gx = std::max(grid.x, 1);
-    const int gy = std::max(grid.y, 1);
-    const int t = r % (gx * gy);
+    // In 64 bits: a layer of two large dimensions would overflow int and divide by zero.
+    const int64_t gx = std::max(grid.x, 1);
+    const int64_t gy = std::max(grid.y, 1);
+    const int64_t t = r % (gx * gy);
     return {offsets.x * static_cast<float>(t / gx), offsets.y * static_cast<float>((r / gx) / gy),
             offsets.z * static_cast<float>(t % gy)};
 }

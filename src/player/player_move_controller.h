@@ -44,7 +44,7 @@ public:
             Field{"collectDelay", &P::collectDelay}, Field{"delayBeforeAttack", &P::delayBeforeAttack},
             Field{"hpRecoverySpeed", &P::hpRecoverySpeed}, Field{"hpRecoveryTime", &P::hpRecoveryTime},
             Field{"collectDropRadius", &P::collectDropRadius}, Field{"attackAngle", &P::attackAngle},
-            Field{"isNeedStack", &P::isNeedStack}, Field{"gridSize", &P::gridSize},
+            Field{"isNeedStack", &P::isNeedStack}, Field{"gridSize", &P::gridSize, Range{1, 64}},
             Field{"yOffset", &P::yOffset}, Field{"xOffset", &P::xOffset}, Field{"zOffset", &P::zOffset},
             Field{"dropLimit", &P::dropLimit}, Field{"stackPerDrop", &P::stackPerDrop},
             Field{"joystick", &P::joystick}, Field{"rigidbody", &P::rigidbody},

@@ -13,7 +13,7 @@ class GameVaultManager;
 class PostProcess : public ImageEffect {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(Field{"shader", &PostProcess::shader},
+        return sf::Fields(Field{"shader", &PostProcess::shader, FieldRule::File},
                           Field{"vaultManager", &PostProcess::vaultManager});
     }
 

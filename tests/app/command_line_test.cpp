@@ -49,6 +49,10 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
         {{"--menu"}, "--menu needs a value"},
         {{"--menu", "options"}, "--menu wants pause or settings, not 'options'"},
         {{"content", "lint"}, "content: the only sub-command is 'check'"},
+        {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
+        {{"save", "show", "--data-dir", ""}, "--data-dir needs a path, not an empty one"},
+        {{"--content", ""}, "--content needs a path, not an empty one"},
+        {{"--script", ""}, "--script needs a path, not an empty one"},
     };
     for (const auto& c : cases) {
         const auto r = ParseCommandLine(c.args);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace sf {
 namespace {
 
@@ -35,6 +41,36 @@ TEST(JoystickScriptTest, BadLinesAreNamedByFileAndLine) {
         EXPECT_FALSE(JoystickScript::Parse(c.text, "walk", error)) << c.text;
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(JoystickScriptTest, OnlyARegularFileOfAFewMegabytesIsLoaded) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("stackfort-script-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);  // opening it to read would wait for a writer
+    std::ofstream(dir / "huge") << std::string((std::size_t{16} << 20) + 1, '#');
+    std::ofstream(dir / "walk") << "0 0 1\n";
+    const struct {
+        fs::path file;
+        std::string error;  // after the file's name
+    } cases[] = {
+        {dir, "is a directory, not a file"},
+        {dir / "pipe", "is a pipe, not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {dir / "missing", "does not exist"},
+        {dir / "huge", "is larger than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(JoystickScript::Load(c.file, error)) << c.file;
+        EXPECT_EQ(error, c.file.string() + ": " + c.error);
+    }
+    std::string error;
+    const auto walk = JoystickScript::Load(dir / "walk", error);
+    ASSERT_TRUE(walk) << error;
+    EXPECT_EQ(walk->StickAt(1.0), Vec2(0, 1));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -21,6 +21,28 @@ ContentSource SceneOf(const std::string& objects) {
     return {"scenes/s.json", R"({"scene": "S", "objects": [)" + objects + "]}"};
 }
 
+/// An array holding an array ... `depth` deep.
+std::string Nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+/// An object whose only child has an only child ... `depth` deep.
+std::string NestedChildren(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (std::size_t i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
+/// Templates "Chain 0" ... "Chain n-1", each a variant of the next.
+ContentSource TemplateChain(int count) {
+    std::string text = R"({"templates": [)";
+    for (int i = 0; i + 1 < count; ++i)
+        text += R"({"template": "Chain )" + std::to_string(i + 1) + R"(", "name": "Chain )" +
+                std::to_string(i) + R"("},)";
+    text += R"({"name": "Chain )" + std::to_string(count - 1) + R"("}]})";
+    return {"templates/chain.json", text};
+}
+
 struct BrokenCase {
     const char* what;
     std::vector<ContentSource> files;  // added to the project, kinds and towers, replacing equal names
@@ -235,6 +257,36 @@ std::vector<BrokenCase> BrokenCases() {
         {"repeated key",
          {SceneOf(R"({"name": "A", "name": "B"})")},
          {s, "", "", "the key \"name\" appears twice"}},
+        {"number beyond double range",
+         {SceneWith(R"({"type": "EveryKind", "speed": 1e999})")},
+         {s, "", "", "a number is out of range (number overflow parsing '1e999')"}},
+        {"value nested past the parse limit",
+         {SceneWith(R"({"type": "EveryKind", "rows": )" + Nested(100000) + "}")},
+         {s, "", "", "values are nested more than 128 deep"}},
+        {"objects nested past the parse limit",
+         {SceneOf(NestedChildren(100000))},
+         {s, "", "", "values are nested more than 128 deep"}},
+        {"int above its range",
+         {SceneWith(R"({"type": "EveryKind", "copies": 2147483647})")},
+         {s, "A", "EveryKind.copies", "expected a number from 0 to 100, got 2147483647"}},
+        {"int below its range",
+         {SceneWith(R"({"type": "EveryKind", "copies": -1})")},
+         {s, "A", "EveryKind.copies", "expected a number from 0 to 100, got -1"}},
+        {"array element outside its range",
+         {SceneWith(R"({"type": "EveryKind", "spans": [[1, 2], [3, 1e9]]})")},
+         {s, "A", "EveryKind.spans[1]", "expected numbers from 0.5 to 10, got 1000000000"}},
+        {"position beyond the world",
+         {SceneOf(R"({"name": "A", "position": [1e9, 0, 0]})")},
+         {s, "A", "position", "expected numbers from -1000 to 1000, got 1000000000"}},
+        {"scale beyond the world",
+         {SceneOf(R"({"name": "A", "scale": [1, -3e38, 1]})")},
+         {s, "A", "scale", "expected numbers from -1000 to 1000, got -3e+38"}},
+        {"placement beyond the world",
+         {SceneOf(R"({"template": "Tower", "name": "T", "position": [0, 0, -2000]})")},
+         {s, "T", "position", "expected numbers from -1000 to 1000, got -2000"}},
+        {"templates placing each other past the nesting limit",
+         {TemplateChain(200), SceneOf(R"({"template": "Chain 0", "name": "C"})")},
+         {"templates/chain.json", "", "", "objects are nested more than 64 deep"}},
     };
 }
 

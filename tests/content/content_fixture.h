@@ -124,7 +124,9 @@ public:
                           Field{"mover", &EveryKind::mover}, Field{"need", &EveryKind::need},
                           Field{"floats", &EveryKind::floats}, Field{"needs", &EveryKind::needs},
                           Field{"targets", &EveryKind::targets}, Field{"rows", &EveryKind::rows},
-                          Field{"upgrade", &EveryKind::upgrade});
+                          Field{"upgrade", &EveryKind::upgrade},
+                          Field{"copies", &EveryKind::copies, Range{0, 100}},
+                          Field{"spans", &EveryKind::spans, Range{0.5, 10}});
     }
     bool flag = false;
     int count = 1;
@@ -149,6 +151,8 @@ public:
     std::vector<Ref<GameObject>> targets;
     std::vector<std::vector<int>> rows;
     Upgrade upgrade;
+    int copies = 0;
+    std::vector<Vec2> spans;
 };
 
 inline void RegisterTestTypes(TypeRegistry& types) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace sf::test {
@@ -341,6 +342,23 @@ TEST_F(ParticlesTest, PoolIsCappedAndSwitchedOffEffectsNeitherAdvanceNorDraw) {
     EXPECT_EQ(DrawCount(), 0u);
     e.SetEnabled(true);
     EXPECT_EQ(DrawCount(), 5u);
+}
+
+TEST_F(ParticlesTest, HugeCountsAndRatesFillThePoolInOneFrameAndNoMore) {
+    // Set in code, past what content allows: emission must still cost no more than the pool's room.
+    GameObject& object = CreateObject("Flood");
+    ParticleSystem& burst = StillEmitter(object);
+    burst.burstCount = INT32_MAX;
+    burst.maxParticles = 10;
+    ParticleSystem& stream = StillEmitter(CreateObject("Stream"));
+    stream.burstCount = 0;
+    stream.rateOverTime = 1e12f;  // a carry of 1.7e10 a frame, past where subtracting 1 changes a float
+    stream.maxParticles = 50;
+    Frame();
+    EXPECT_EQ(burst.Particles().size(), 10u);
+    EXPECT_EQ(stream.Particles().size(), 50u);
+    Frames(3);
+    EXPECT_EQ(stream.Particles().size(), 50u);
 }
 
 }  // namespace

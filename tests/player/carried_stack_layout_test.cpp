@@ -35,6 +35,9 @@ TEST(CarriedStackLayoutTest, SlotsFillALayerThenRise) {
     EXPECT_EQ(CarriedStack::SlotPosition(5, {3, 2}, offsets), Vec3(1, 0, 100));
     EXPECT_EQ(CarriedStack::SlotPosition(6, {3, 2}, offsets), Vec3(0, 10, 0));
     EXPECT_EQ(CarriedStack::SlotPosition(3, {0, 0}, offsets), Vec3(0, 30, 0));  // a zero grid counts as 1 x 1
+    // A layer of 65536 x 65536 holds more than an int counts; it must not wrap to zero and divide by it.
+    EXPECT_EQ(CarriedStack::SlotPosition(5, {65536, 65536}, offsets), Vec3(0, 0, 500));
+    EXPECT_EQ(CarriedStack::SlotPosition(65536 * 3 + 2, {65536, 65536}, offsets), Vec3(3, 0, 200));
 }
 
 }  // namespace
