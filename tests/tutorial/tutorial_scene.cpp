@@ -13,7 +13,8 @@ void TutorialSceneTest::SetUp() {
     twoWood->count = 2;
 }
 
-TutorialRig TutorialSceneTest::SpawnTutorial(std::vector<TutorialStep> steps, TutorialCallback* recovery) {
+TutorialRig TutorialSceneTest::SpawnTutorial(const std::vector<TutorialStep>& steps,
+                                             TutorialCallback* recovery) {
     GameObject& arrow = CreateObject("Tutorial Arrow");
     GameObject& navigation = CreateObject("Navigation Arrow");
     navigation.transform().SetPosition({0.0f, 0.5f, 0.0f});

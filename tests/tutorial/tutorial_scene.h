@@ -21,7 +21,7 @@ protected:
     void SetUp() override;
 
     /// The controller with its arrows (switched on, as authored) and text; it starts in the next frame.
-    TutorialRig SpawnTutorial(std::vector<TutorialStep> steps, TutorialCallback* recovery = nullptr);
+    TutorialRig SpawnTutorial(const std::vector<TutorialStep>& steps, TutorialCallback* recovery = nullptr);
     /// A target that never completes by itself, with its tutorial place 1 unit above it.
     NodeRig SpawnTarget(Vec3 at);
     /// Height of `object` over the next second of frames: the lowest and highest, and where it ends.
