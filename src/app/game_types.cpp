@@ -33,6 +33,9 @@
 #include "player/player_move_controller.h"
 #include "registration/physics_types.h"
 #include "registration/render_types.h"
+#include "tutorial/move_end_condition.h"
+#include "tutorial/resource_end_condition.h"
+#include "tutorial/tutorial_controller.h"
 #include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
 #include "ui/level_ui_controller.h"
@@ -83,6 +86,9 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<RecoveryPlayerBase>();
     types.AddComponent<FlowObject>();
     types.AddComponent<PostProcess>();
+    types.AddAsset<MoveEndCondition>();
+    types.AddAsset<ResourceEndCondition>();
+    types.AddComponent<TutorialController>();
 }
 
 }  // namespace sf

@@ -1,0 +1,102 @@
+#include "tutorial/resource_end_condition.h"
+
+#include "economy/resource.h"
+#include "items/drop.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "player/player_move_controller.h"
+
+#include <limits>
+
+namespace sf {
+
+namespace {
+constexpr float kArrowHeight = 4.0f;
+constexpr float kBobHeight = 2.0f;
+constexpr float kBobHalfSeconds = 0.5f;
+}  // namespace
+
+void ResourceEndCondition::Track(Transform& arrow) {
+    ForceStop();  // a condition tracked again while still tracking starts over instead of watching twice
+    resources.clear();
+    for (Resource* node : FindObjectsOfType<Resource>()) {
+        const Drop* drop = node->GetDrop();
+        if (drop && drop->GetDropInfo() == dropInfo) resources.emplace_back(node);
+    }
+    player = FindObjectOfType<PlayerMoveController>();
+    arrowTransform = &arrow.gameObject();
+    lastClosestResource = nullptr;
+    if (!player) {
+        Log(LogLevel::Warning, "ResourceEndCondition '%s': no player in the scene to watch", Name().c_str());
+        return;
+    }
+    isTracking = true;
+    player->OnChangeStore.AddListener<&ResourceEndCondition::OnChangePlayerStore>(this);
+    arrow.gameObject().SetActive(true);
+    updateCoroutine = player->StartRoutine(PlayerUpdate());
+    OnChangePlayerStore();
+}
+
+void ResourceEndCondition::ForceStop() {
+    if (!isTracking) return;
+    isTracking = false;
+    if (PlayerMoveController* watched = player.Get()) {
+        watched->StopRoutine(updateCoroutine);
+        watched->OnChangeStore.RemoveListener<&ResourceEndCondition::OnChangePlayerStore>(this);
+    }
+    Tween::Kill(sequence);
+    sequence = {};
+    if (GameObject* arrow = arrowTransform.Get()) arrow->SetActive(false);
+}
+
+void ResourceEndCondition::OnChangePlayerStore() {
+    const PlayerMoveController* watched = player.Get();
+    if (!watched || !watched->Store().Contains(dropInfo) || watched->Store().Count(dropInfo) < count) return;
+    ForceStop();
+    Complete();
+}
+
+Resource* ResourceEndCondition::ClosestHarvestable() const {
+    const Vec3 from = player->transform().Position();
+    Resource* closest = nullptr;
+    float closestDistance = std::numeric_limits<float>::max();
+    for (const Ref<Resource>& ref : resources) {
+        Resource* node = ref.Get();
+        if (!node || !node->IsCanCollect()) continue;
+        const float distance = glm::distance(node->transform().Position(), from);
+        // Strictly closer only, so the node found first wins a tie.
+        if (distance < closestDistance) {
+            closest = node;
+            closestDistance = distance;
+        }
+    }
+    return closest;
+}
+
+Routine ResourceEndCondition::PlayerUpdate() {
+    for (;;) {
+        co_await WaitForPhysicsTick{};
+        GameObject* arrow = arrowTransform.Get();
+        if (!arrow) continue;
+        Resource* closest = ClosestHarvestable();
+        if (!closest) {
+            arrow->SetActive(false);
+            continue;
+        }
+        if (closest == lastClosestResource.Get()) continue;
+        arrow->SetActive(true);
+        lastClosestResource = closest;
+        arrow->transform().SetPosition(closest->transform().Position() + Vec3{0.0f, kArrowHeight, 0.0f});
+        Tween::Kill(sequence);
+        sequence = Tween::Sequence()
+                       .Append(Tween::MoveY(arrow->transform(), kBobHeight, kBobHalfSeconds)
+                                   .SetRelative()
+                                   .SetEase(Ease::Linear))
+                       .Append(Tween::MoveY(arrow->transform(), -kBobHeight, kBobHalfSeconds)
+                                   .SetRelative()
+                                   .SetEase(Ease::Linear))
+                       .SetLoops(-1);
+    }
+}
+
+}  // namespace sf
