@@ -1,6 +1,8 @@
 // The game executable run as players, testers and CI run it: headless autoplay to a win, the fight of Level 3
 // (won by the bot; lost by standing still, then rebuilt and won), a restart in the middle of a level, and a
 // real window under a virtual display.
+#include "game_process.h"
+
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -22,21 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int status = -1;
-    std::string out;
-};
+using sf::test::GameRun;
 
 GameRun RunGame(const std::string& arguments) {
-    GameRun run;
-    const std::string command = std::string(STACKFORT_GAME) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
-        run.out += buffer.data();
-    run.status = pclose(pipe);
-    return run;
+    return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
 }
 
 std::string ReadFile(const fs::path& file) {

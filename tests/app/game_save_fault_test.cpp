@@ -1,6 +1,8 @@
 // The game and its save tool on a data folder that is faulty in the ways a phone's can be: each run either
 // refuses with a message naming the file and what to do, leaving the save as it was, or (a full disk in
 // play) plays on, tells the player once, and exits non-zero because its last write failed.
+#include "game_process.h"
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -17,23 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct GameRun {
-    int status = -1;
-    std::string out;  // stdout and stderr
-};
+using sf::test::GameRun;
 
 // `prefix` runs before the game in the same shell (a ulimit) or wraps it (a user switch).
 GameRun RunGame(const std::string& prefix, const std::string& arguments) {
-    GameRun run;
-    const std::string command =
-        "bash -c '" + prefix + " " + std::string(STACKFORT_GAME) + " " + arguments + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), pipe) != nullptr)
-        run.out += buffer.data();
-    run.status = pclose(pipe);
-    return run;
+    return sf::test::RunShell("bash -c '" + prefix + " " + std::string(STACKFORT_GAME) + " " + arguments +
+                              "'");
 }
 
 std::string ReadBytes(const fs::path& file) {
