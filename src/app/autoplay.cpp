@@ -1,5 +1,6 @@
 #include "app/autoplay.h"
 
+#include "app/bot_moves.h"
 #include "app/bot_route.h"
 #include "combat/build_tower.h"
 #include "combat/enemy.h"
@@ -10,7 +11,6 @@
 #include "items/drop.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
-#include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "ui/level_ui_controller.h"
 
@@ -22,13 +22,10 @@ namespace {
 
 constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node before it lets the swing happen
 constexpr float kArrived = 0.4f;
-constexpr double kClickDelay = 1.5;      // a person looks at the win panel before tapping it
 constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with before anything else
 constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
 constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
 constexpr float kLowHealth = 0.35f;      // below this share of its health the bot backs off from a fight
-
-float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
 /// How many more of `kind` the point needs beyond what the player carries.
 int StillToGather(const TakeDrop& point, const PlayerMoveController& player, const DropInfo* kind) {
@@ -73,13 +70,6 @@ LevelUIController* Screen() { return FindObjectOfType<LevelUIController>(); }
 
 bool Shown(const Ref<GameObject>& panel) { return panel && panel->ActiveInHierarchy(); }
 
-bool ClickWinButton() {
-    LevelUIController* screen = Screen();
-    if (screen == nullptr || !Shown(screen->winContainer) || !screen->nextLevelButton) return false;
-    screen->nextLevelButton->Click();
-    return true;
-}
-
 /// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player.
 /// Enemies on their way out (killed, or vanishing) are left alone.
 const Enemy* Threat(const PlayerMoveController& player) {
@@ -97,36 +87,7 @@ const Enemy* Threat(const PlayerMoveController& player) {
     return nearest;
 }
 
-bool Facing(const PlayerMoveController& player, Vec2 direction) {
-    const Vec3 forward = player.transform().Forward();
-    const Vec2 flat{forward.x, forward.z};
-    return glm::length(flat) > 1e-4f && glm::dot(direction, glm::normalize(flat)) > 0.9f;
-}
-
 }  // namespace
-
-Vec2 Autoplay::Toward(Vec3 from, Vec3 to) const {
-    const Vec2 flat{to.x - from.x, to.z - from.z};
-    return glm::length(flat) > 1e-4f ? glm::normalize(flat) : Vec2{0.0f};
-}
-
-Vec2 Autoplay::Unstick(Vec2 wanted, Vec3 position, double now) {
-    if (now < detourUntil_) return detour_;
-    if (glm::length(wanted) < 0.5f || glm::distance(position, lastPosition_) > 0.5f) {
-        lastPosition_ = position;
-        lastProgressAt_ = now;
-        return wanted;
-    }
-    if (now - lastProgressAt_ > 1.5) {
-        // Pushed against something for a while: sidestep, then try again.
-        detour_ = Vec2{-wanted.y, wanted.x};
-        detourUntil_ = now + 1.0;
-        lastProgressAt_ = now;
-        lastPosition_ = position;
-        return detour_;
-    }
-    return wanted;
-}
 
 Vec2 Autoplay::Fight(const PlayerMoveController& player, const Enemy& enemy) const {
     const Vec3 at = player.transform().Position();
@@ -170,12 +131,7 @@ TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
 }
 
 Vec2 Autoplay::Steer(double now) {
-    if (const LevelUIController* screen = Screen(); screen != nullptr && Shown(screen->winContainer)) {
-        if (winSeenAt_ < 0.0) winSeenAt_ = now;
-        if (now - winSeenAt_ > kClickDelay && ClickWinButton()) winSeenAt_ = -1.0;
-        return Vec2{0.0f};
-    }
-    winSeenAt_ = -1.0;
+    if (winPanel_.Handle(now)) return Vec2{0.0f};
 
     PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
     if (player == nullptr || !player->IsCanMove()) return Vec2{0.0f};
@@ -192,12 +148,12 @@ Vec2 Autoplay::Steer(double now) {
     if (Portal* portal = ActivePortal()) {
         const Vec3 stop =
             NextStop(player->gameObject(), portal->transform().Position(), &portal->gameObject());
-        return Unstick(Toward(at, stop), at, now);
+        return stuck_.Unstick(Toward(at, stop), at, now);
     }
     TakeDrop* point = ChoosePoint(*player);
     if (point != nullptr) return Work(*player, *point, now);
     // Nothing to do from here: wait at home, where the level began.
-    return FlatDistance(at, home_) > 1.0f ? Unstick(Toward(at, home_), at, now) : Vec2{0.0f};
+    return FlatDistance(at, home_) > 1.0f ? stuck_.Unstick(Toward(at, home_), at, now) : Vec2{0.0f};
 }
 
 Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double now) {
@@ -259,7 +215,8 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
             return Vec2{0.0f};
         }
         stillAtPointSince_ = -1.0;
-        return Unstick(Toward(at, NextStop(player.gameObject(), target, &point.gameObject())), at, now);
+        return stuck_.Unstick(Toward(at, NextStop(player.gameObject(), target, &point.gameObject())), at,
+                              now);
     }
     if (nothingToGather) return Vec2{0.0f};  // wait for nodes to grow back
     if (harvest && best <= kHarvestStandOff) {
@@ -267,7 +224,7 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
         const Vec2 toNode = Toward(at, goal);
         return Facing(player, toNode) ? Vec2{0.0f} : toNode;
     }
-    return Unstick(Toward(at, NextStop(player.gameObject(), goal, goalObject)), at, now);
+    return stuck_.Unstick(Toward(at, NextStop(player.gameObject(), goal, goalObject)), at, now);
 }
 
 }  // namespace sf

@@ -7,6 +7,7 @@
 // order. It harvests the nodes whose drops that point needs (through an opened gate when the straight way is
 // blocked), walks in to deliver, walks into the portal once it is active, and starts the next level from the
 // win panel.
+#include "app/bot_moves.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -26,14 +27,9 @@ private:
     Vec2 Fight(const PlayerMoveController& player, const Enemy& enemy) const;
     Vec2 Work(const PlayerMoveController& player, TakeDrop& point, double now);
     TakeDrop* ChoosePoint(const PlayerMoveController& player);
-    Vec2 Toward(Vec3 from, Vec3 to) const;
-    Vec2 Unstick(Vec2 wanted, Vec3 position, double now);
 
-    double winSeenAt_ = -1.0;
-    Vec3 lastPosition_{0.0f};
-    double lastProgressAt_ = 0.0;
-    double detourUntil_ = -1.0;
-    Vec2 detour_{0.0f};
+    WinPanelTap winPanel_;
+    StuckWatch stuck_;
     double backOffUntil_ = -1.0;
     double stillAtPointSince_ = -1.0;
     float fullHp_ = 0.0f;  // the bar at its fullest, as the bot has seen it

@@ -1,5 +1,6 @@
 #include "app/bot_route.h"
 
+#include "app/bot_moves.h"
 #include "economy/open_location_trigger.h"
 #include "items/drop.h"
 #include "platform/physics.h"
@@ -10,12 +11,6 @@
 #include <cmath>
 
 namespace sf {
-namespace {
-
-float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
-
-}  // namespace
-
 bool ClearWay(const GameObject& traveller, Vec3 from, Vec3 to, const GameObject* ignore) {
     const float length = FlatDistance(from, to);
     if (!std::isfinite(length)) return false;

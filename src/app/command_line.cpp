@@ -50,6 +50,7 @@ const char* UsageText() {
            "  --seed N             seed of the game's random numbers (default 1)\n"
            "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next "
            "level\n"
+           "  --autoplay guided    a bot plays as a newcomer, following only the tutorial's arrows\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
            "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n";
@@ -124,6 +125,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
         } else if (a == "--autoplay") {
             command.options.autoplay = true;
+            if (i + 1 < args.size() && args[i + 1] == "guided") {
+                command.options.guided = true;
+                ++i;
+            }
         } else if (a == "--script") {
             auto v = value(a);
             if (!v) return missing();

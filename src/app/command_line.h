@@ -22,6 +22,7 @@ struct GameOptions {
     int height = 960;
     unsigned long long seed = 1;
     bool autoplay = false;  // a bot steers the joystick
+    bool guided = false;    // with autoplay: the bot follows only the tutorial's arrows
     std::string script;     // a joystick script steers it
     StopCondition until;
     /// The pause menu ("pause" or "settings") opened for the last of `frames` (for a screenshot), or from the

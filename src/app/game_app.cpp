@@ -5,6 +5,7 @@
 #include "app/autoplay.h"
 #include "app/game_loop.h"
 #include "app/game_types.h"
+#include "app/guided_autoplay.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
 #include "app/run_summary.h"
@@ -113,6 +114,7 @@ private:
     TypeRegistry types_;
     std::optional<JoystickScript> script_;
     std::optional<Autoplay> bot_;
+    std::optional<GuidedAutoplay> guidedBot_;
     std::string startScene_;
     WinWatch winWatch_;
     KillTally kills_;
@@ -163,8 +165,13 @@ bool Session::ShouldStop(long frame) const {
 
 InputFrame Session::NextInput(const InputFrame& fromWindow, Vec2 screenPx) {
     InputFrame input = fromWindow;
-    if (!script_ && !bot_) return input;
-    input.move = bot_ ? bot_->Steer(Clock::Now()) : script_->StickAt(Clock::Now());
+    if (!script_ && !bot_ && !guidedBot_) return input;
+    if (bot_)
+        input.move = bot_->Steer(Clock::Now());
+    else if (guidedBot_)
+        input.move = guidedBot_->Steer(Clock::Now(), screenPx);
+    else
+        input.move = script_->StickAt(Clock::Now());
     // Show the stick the way a thumb would hold it, low in the middle of the screen.
     const float radius = screenPx.y * 0.06f;
     input.joystick = {
@@ -213,7 +220,10 @@ int Session::Run() {
             return 2;
         }
     }
-    if (options_.autoplay) bot_.emplace();
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace();
     if (options_.headless && !options_.screenshot.empty()) {
         err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
         return 2;

@@ -1,0 +1,41 @@
+#pragma once
+// What both bots do with the stick as a person would: head for a place, turn to face something, sidestep
+// when pushed against an obstacle for a while, and tap the win panel's button after a look at it.
+#include "platform/math.h"
+
+namespace sf {
+
+class PlayerMoveController;
+
+float FlatDistance(Vec3 a, Vec3 b);
+/// The stick toward `to` on the ground (zero when the two meet).
+Vec2 Toward(Vec3 from, Vec3 to);
+/// True when the player looks along `direction` (a unit stick) to within about 25 degrees.
+bool Facing(const PlayerMoveController& player, Vec2 direction);
+
+/// Notices a stick that has pushed for a while without the player getting anywhere, and then sidesteps.
+class StuckWatch {
+public:
+    /// `wanted`, or a sidestep while the way ahead has been blocked.
+    Vec2 Unstick(Vec2 wanted, Vec3 position, double now);
+    /// Counts the present as progress: the player stands still or pushes on purpose.
+    void Settle(Vec3 position, double now);
+
+private:
+    Vec3 lastPosition_{0.0f};
+    double lastProgressAt_ = 0.0;
+    double detourUntil_ = -1.0;
+    Vec2 detour_{0.0f};
+};
+
+/// Waits at the win panel as a person reads it, then taps its button.
+class WinPanelTap {
+public:
+    /// True while the win panel is shown (the stick stays at rest then).
+    bool Handle(double now);
+
+private:
+    double seenAt_ = -1.0;
+};
+
+}  // namespace sf
