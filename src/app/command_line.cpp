@@ -39,6 +39,9 @@ const char* UsageText() {
     return "usage: stackfort [options]              play the game\n"
            "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
            "       stackfort content check [DIR]\n"
+           "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR]\n"
+           "                                        the bot plays each level headless once per seed; prints "
+           "a table\n"
            "options:\n"
            "  --headless           no window; frames advance by a fixed delta as fast as the machine allows\n"
            "  --frames N           stop after N frames\n"
@@ -59,6 +62,14 @@ const char* UsageText() {
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     Command command;
     std::size_t i = 0;
+    if (!args.empty() && args[0] == "playtest") {
+        std::string error;
+        const auto playtest = ParsePlaytestOptions({args.begin() + 1, args.end()}, error);
+        if (!playtest) return {std::nullopt, error};
+        command.kind = Command::Kind::Playtest;
+        command.playtest = *playtest;
+        return {command, {}};
+    }
     if (!args.empty() && args[0] == "save") {
         command.kind = Command::Kind::Save;
         i = 1;

@@ -1,5 +1,7 @@
 #pragma once
 // What the player, tester or CI asked the game to do, parsed from the command line.
+#include "app/playtest_options.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +33,9 @@ struct GameOptions {
 };
 
 struct Command {
-    enum class Kind { Play, Save, ContentCheck, Help } kind = Kind::Play;
+    enum class Kind { Play, Save, ContentCheck, Playtest, Help } kind = Kind::Play;
     GameOptions options;
+    PlaytestOptions playtest;
     std::vector<std::string> rest;  // arguments of a sub-command, after the options the game itself reads
 };
 

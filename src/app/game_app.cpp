@@ -8,6 +8,7 @@
 #include "app/guided_autoplay.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
+#include "app/playtest.h"
 #include "app/run_summary.h"
 #include "app/save_tool.h"
 #include "content/content_check.h"
@@ -79,8 +80,8 @@ std::optional<std::filesystem::path> DataFolder(const GameOptions& options, std:
     return folder;
 }
 
-std::filesystem::path ContentFolder(const GameOptions& options) {
-    return std::filesystem::path(options.contentDir.empty() ? STACKFORT_CONTENT_DIR : options.contentDir);
+std::filesystem::path ContentFolder(const std::string& named) {
+    return std::filesystem::path(named.empty() ? STACKFORT_CONTENT_DIR : named);
 }
 
 /// Remembers the frame in which the level was won, for `--until win`.
@@ -237,7 +238,7 @@ int Session::Run() {
     const auto dataFolder = DataFolder(options_, err_);
     Runtime runtime;
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
-    const std::filesystem::path contentFolder = ContentFolder(options_);
+    const std::filesystem::path contentFolder = ContentFolder(options_.contentDir);
     if (!LoadContent(contentFolder)) return 1;
 
     World& world = runtime.world();
@@ -338,10 +339,12 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err)
             TypeRegistry types;
             RegisterGameTypes(types);
             Runtime runtime;
-            const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options)
+            const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options.contentDir)
                                                                    : std::filesystem::path(command.rest[0]);
             return RunContentCheck(dir, types, out, err);
         }
+        case Command::Kind::Playtest:
+            return RunPlaytest(command.playtest, ContentFolder(command.playtest.contentDir), out, err);
         case Command::Kind::Play: return Session(command.options, out, err).Run();
     }
     return 2;

@@ -1,0 +1,279 @@
+#include "app/playtest.h"
+
+#include "app/game_types.h"
+#include "app/save_tool.h"
+#include "content/content_loader.h"
+#include "core/load_level_manager.h"
+#include "engine/runtime.h"
+#include "engine/world.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace sf {
+namespace {
+
+namespace fs = std::filesystem;
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kHeadlessFramesPerSecond = 60;           // a headless run steps the game by 1/60 s a frame
+constexpr auto kWallLimit = std::chrono::minutes(10);  // a run still going after this has hung
+constexpr auto kPoll = std::chrono::milliseconds(20);
+
+struct Run {
+    int level = 0;
+    int seed = 0;
+    fs::path folder;
+    pid_t pid = -1;
+    SteadyClock::time_point startedAt;
+
+    bool played = false;
+    bool won = false;
+    double seconds = 0.0;
+    int deaths = 0;
+    int kills = 0;
+    int headquartersLost = 0;
+    int towersBuilt = 0;
+};
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+fs::path LogOf(const Run& run) { return run.folder / "run.log"; }
+
+/// A fresh data folder placed at the run's level.
+bool Prepare(Run& run, std::ostream& err) {
+    std::error_code ec;
+    fs::create_directories(run.folder, ec);
+    if (ec) {
+        err << "playtest: cannot make the data folder " << run.folder.string() << ": " << ec.message()
+            << "\n";
+        return false;
+    }
+    std::ostringstream quiet;
+    std::ostringstream problem;
+    if (RunSaveTool({"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) != 0) {
+        err << "playtest: cannot place a run at level " << run.level << ": " << problem.str();
+        return false;
+    }
+    return true;
+}
+
+bool Start(Run& run, const fs::path& game, const fs::path& content, std::ostream& err) {
+    std::vector<std::string> words = {game.string(),
+                                      "--headless",
+                                      "--autoplay",
+                                      "--until",
+                                      "win",
+                                      "--frames",
+                                      std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
+                                      "--seed",
+                                      std::to_string(run.seed),
+                                      "--data-dir",
+                                      run.folder.string(),
+                                      "--content",
+                                      content.string()};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, LogOf(run).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&run.pid, game.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        err << "playtest: cannot start " << game.string() << ": " << std::strerror(failed) << "\n";
+        return false;
+    }
+    run.startedAt = SteadyClock::now();
+    return true;
+}
+
+/// Reads what an ended run printed and logged; false (with the reason on `err`) when it did not play through.
+bool Collect(Run& run, int status, std::ostream& err) {
+    const std::string log = ReadFile(LogOf(run));
+    auto fail = [&](const std::string& why) {
+        err << "playtest: level " << run.level << ", seed " << run.seed << ": " << why << "; it printed:\n"
+            << log;
+        return false;
+    };
+    if (WIFSIGNALED(status)) return fail("the game was ended by signal " + std::to_string(WTERMSIG(status)));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return fail("the game exited with status " + std::to_string(WEXITSTATUS(status)));
+    static const std::regex summary(R"re(level (\d+), scene "[^"]*", ([0-9.]+) s, (\d+) deaths)re");
+    static const std::regex kills(R"re((\d+) enemies killed)re");
+    std::smatch line;
+    std::smatch killed;
+    if (!std::regex_search(log, line, summary) || !std::regex_search(log, killed, kills))
+        return fail("the game printed no run summary");
+    // A won level has moved the saved level on.
+    run.won = std::stoll(line[1]) > run.level;
+    run.seconds = std::stod(line[2]);
+    run.deaths = std::stoi(line[3]);
+    run.kills = std::stoi(killed[1]);
+    const std::string progression = ReadFile(run.folder / "analytics_progression.jsonl");
+    run.headquartersLost = Occurrences(progression, R"("id":"lose_base")");
+    run.towersBuilt = Occurrences(progression, R"("id":"build_tower")");
+    run.played = true;
+    return true;
+}
+
+/// Runs every run, `jobs` at a time; false when one could not be played.
+bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
+             std::ostream& err) {
+    bool allPlayed = true;
+    std::deque<Run*> waiting;
+    for (Run& run : runs) waiting.push_back(&run);
+    std::vector<Run*> playing;
+    while (!waiting.empty() || !playing.empty()) {
+        while (static_cast<int>(playing.size()) < jobs && !waiting.empty()) {
+            Run* run = waiting.front();
+            waiting.pop_front();
+            if (Prepare(*run, err) && Start(*run, game, content, err))
+                playing.push_back(run);
+            else
+                allPlayed = false;
+        }
+        std::this_thread::sleep_for(kPoll);
+        std::erase_if(playing, [&](Run* run) {
+            int status = 0;
+            if (waitpid(run->pid, &status, WNOHANG) == run->pid) {
+                allPlayed = Collect(*run, status, err) && allPlayed;
+                return true;
+            }
+            if (SteadyClock::now() - run->startedAt < kWallLimit) return false;
+            kill(run->pid, SIGKILL);
+            waitpid(run->pid, &status, 0);
+            err << "playtest: level " << run->level << ", seed " << run->seed
+                << ": still running after 10 minutes of real time; stopped\n";
+            allPlayed = false;
+            return true;
+        });
+    }
+    return allPlayed;
+}
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+std::string Mean(int total, int count) {
+    return count > 0 ? Seconds(static_cast<double>(total) / count) : "-";
+}
+
+void PrintRow(int level, const std::vector<Run>& runs, int seeds, std::ostream& out) {
+    std::vector<double> toWin;
+    int played = 0;
+    int deaths = 0;
+    int lost = 0;
+    int kills = 0;
+    int towers = 0;
+    for (const Run& run : runs) {
+        if (run.level != level || !run.played) continue;
+        ++played;
+        if (run.won) toWin.push_back(run.seconds);
+        deaths += run.deaths;
+        lost += run.headquartersLost;
+        kills += run.kills;
+        towers += run.towersBuilt;
+    }
+    std::sort(toWin.begin(), toWin.end());
+    const std::size_t n = toWin.size();
+    const std::string median = n == 0 ? "-" : Seconds((toWin[(n - 1) / 2] + toWin[n / 2]) / 2.0);
+    const std::string worst = n == 0 ? "-" : Seconds(toWin.back());
+    out << "| " << level << " | " << n << "/" << seeds << " | " << median << " | " << worst << " | "
+        << Mean(deaths, played) << " | " << Mean(lost, played) << " | " << Mean(kills, played) << " | "
+        << Mean(towers, played) << " |\n";
+}
+
+}  // namespace
+
+int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, std::ostream& out,
+                std::ostream& err) {
+    std::error_code ec;
+    const fs::path game = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        err << "playtest: cannot find the game's own executable (/proc/self/exe): " << ec.message() << "\n";
+        return 1;
+    }
+    const fs::path content = fs::absolute(contentFolder, ec);
+
+    Runtime runtime;
+    TypeRegistry types;
+    RegisterGameTypes(types);
+    const LoadedContent loaded = LoadContentFolder(content, types);
+    if (!loaded.Ok()) {
+        for (const ContentError& e : loaded.errors) err << e.ToString() << "\n";
+        err << "playtest: the content in " << content.string() << " has " << loaded.errors.size()
+            << " error(s); nothing was played\n";
+        return 2;
+    }
+    const LoadLevelManager* levels = runtime.world().FindAssetOfType<LoadLevelManager>();
+    const int lastLevel = options.lastLevel > 0 ? options.lastLevel : (levels ? levels->totalLevels : 1);
+    if (lastLevel < options.firstLevel) {
+        err << "playtest: the content has levels 1 to " << lastLevel << ", not level " << options.firstLevel
+            << "; name them with --levels A-B\n";
+        return 2;
+    }
+
+    const fs::path root = fs::temp_directory_path(ec) / ("stackfort-playtest-" + std::to_string(::getpid()));
+    fs::remove_all(root, ec);
+    std::vector<Run> runs;
+    for (int level = options.firstLevel; level <= lastLevel; ++level)
+        for (int seed = 1; seed <= options.seeds; ++seed) {
+            Run& run = runs.emplace_back();
+            run.level = level;
+            run.seed = seed;
+            run.folder = root / ("level-" + std::to_string(level) + "-seed-" + std::to_string(seed));
+        }
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = std::min(
+        {options.jobs > 0 ? options.jobs : std::min(cores, kMaxPlaytestJobs), static_cast<int>(runs.size())});
+    const bool allPlayed = PlayAll(runs, jobs, game, content, err);
+    fs::remove_all(root, ec);
+
+    out << "| level | wins | median s to win | worst s to win | deaths | headquarters lost | enemies killed "
+           "| towers built |\n"
+        << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    for (int level = options.firstLevel; level <= lastLevel; ++level)
+        PrintRow(level, runs, options.seeds, out);
+    out << "\nThe bot, " << options.seeds
+        << " seed(s) a level from a fresh data folder; deaths, losses, kills "
+        << "and towers are means per run; a run not won in " << kPlaytestTimeLimitSeconds
+        << " game seconds counts as lost.\n";
+    return allPlayed ? 0 : 1;
+}
+
+}  // namespace sf
