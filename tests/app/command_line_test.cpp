@@ -61,5 +61,66 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
     }
 }
 
+TEST(CommandLineTest, AutoplayTakesGuidedAsItsOnlyWord) {
+    const auto guided = ParseCommandLine({"--autoplay", "guided", "--until", "win"});
+    ASSERT_TRUE(guided.command) << guided.error;
+    EXPECT_TRUE(guided.command->options.autoplay);
+    EXPECT_TRUE(guided.command->options.guided);
+    EXPECT_EQ(guided.command->options.until.kind, StopCondition::Kind::Win);
+
+    const auto full = ParseCommandLine({"--autoplay", "--headless"});
+    ASSERT_TRUE(full.command) << full.error;
+    EXPECT_TRUE(full.command->options.autoplay);
+    EXPECT_FALSE(full.command->options.guided);
+    EXPECT_TRUE(full.command->options.headless);
+
+    EXPECT_EQ(ParseCommandLine({"--autoplay", "clever"}).error, "unknown argument 'clever'");
+}
+
+TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
+    const auto all = ParseCommandLine({"playtest"});
+    ASSERT_TRUE(all.command) << all.error;
+    EXPECT_EQ(all.command->kind, Command::Kind::Playtest);
+    EXPECT_EQ(all.command->playtest.firstLevel, 1);
+    EXPECT_EQ(all.command->playtest.lastLevel, 0) << "through the content's last level";
+    EXPECT_EQ(all.command->playtest.seeds, 5);
+
+    const auto r =
+        ParseCommandLine({"playtest", "--levels", "2-6", "--seeds", "3", "--jobs", "4", "--content", "c"});
+    ASSERT_TRUE(r.command) << r.error;
+    EXPECT_EQ(r.command->playtest.firstLevel, 2);
+    EXPECT_EQ(r.command->playtest.lastLevel, 6);
+    EXPECT_EQ(r.command->playtest.seeds, 3);
+    EXPECT_EQ(r.command->playtest.jobs, 4);
+    EXPECT_EQ(r.command->playtest.contentDir, "c");
+    const auto one = ParseCommandLine({"playtest", "--levels", "4"});
+    ASSERT_TRUE(one.command) << one.error;
+    EXPECT_EQ(one.command->playtest.firstLevel, 4);
+    EXPECT_EQ(one.command->playtest.lastLevel, 4);
+
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--levels"}, "playtest: --levels needs a value"},
+        {{"--levels", "0-3"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '0-3'"},
+        {{"--levels", "5-2"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '5-2'"},
+        {{"--levels", "1-"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '1-'"},
+        {{"--levels", "1-6x"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '1-6x'"},
+        {{"--seeds", "0"}, "playtest: --seeds wants a whole number from 1 to 1000, not '0'"},
+        {{"--seeds", "many"}, "playtest: --seeds wants a whole number from 1 to 1000, not 'many'"},
+        {{"--jobs", "-2"}, "playtest: --jobs wants a whole number from 1 to 64, not '-2'"},
+        {{"--content", ""}, "playtest: --content needs a path, not an empty one"},
+        {{"--headless"}, "playtest: unknown argument '--headless'"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"playtest"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto bad = ParseCommandLine(args);
+        EXPECT_FALSE(bad.command) << c.error;
+        EXPECT_EQ(bad.error, c.error);
+    }
+}
+
 }  // namespace
 }  // namespace sf

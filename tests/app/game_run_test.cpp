@@ -1,6 +1,6 @@
-// The game executable run as players, testers and CI run it: headless autoplay to a win, the fight of Level 3
-// (won by the bot; lost by standing still, then rebuilt and won), a restart in the middle of a level, and a
-// real window under a virtual display.
+// The game executable run as players, testers and CI run it: headless autoplay to a win (also by the guided
+// bot), the fight of Level 3 (won by the bot; lost by standing still, then rebuilt and won), a restart in the
+// middle of a level, a short playtest, and a real window under a virtual display.
 #include "game_process.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -125,6 +126,41 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
          {"last_level = 2", R"(player_store = {"Elements":[]})", R"(level_buy_objects = {"Elements":[]})",
           R"(level_drop_objects = {"Elements":[]})"})
         EXPECT_NE(save.out.find(expected), std::string::npos) << expected << "\n" << save.out;
+}
+
+TEST_F(GameRunTest, TheGuidedBotWinsLevelOneFollowingOnlyTheTutorialsArrows) {
+    const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+    ASSERT_EQ(run.status, 0) << run.out;
+    Summary s;
+    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    EXPECT_EQ(s.scene, "Level 1");
+    EXPECT_EQ(s.level, 2) << "won within ten game minutes\n" << run.out;
+    EXPECT_EQ(s.completed, 2) << "the gate and the portal";
+    EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "2");
+}
+
+TEST_F(GameRunTest, PlaytestPrintsOneTableRowPerLevelFromItsRuns) {
+    const GameRun run = RunGame("playtest --levels 1 --seeds 2 --jobs 2");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("| level | wins | median s to win | worst s to win | deaths | headquarters lost | "
+                           "enemies killed | towers built |"),
+              std::string::npos)
+        << run.out;
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(
+        run.out, row,
+        std::regex(R"(\| 1 \| 2/2 \| ([0-9.]+) \| ([0-9.]+) \| 0\.0 \| 0\.0 \| 0\.0 \| 0\.0 \|)")))
+        << run.out;
+    const double median = std::stod(row[1]);
+    const double worst = std::stod(row[2]);
+    EXPECT_GT(median, 5.0) << "a level takes the bot some game time";
+    EXPECT_LE(median, worst);
+    EXPECT_LT(worst, 120.0);
+    EXPECT_EQ(run.out.find("| 2 |"), std::string::npos) << "only the level asked for\n" << run.out;
+
+    const GameRun badContent = RunGame("playtest --content '" + dataDir.string() + "'");
+    EXPECT_EQ(WEXITSTATUS(badContent.status), 2) << badContent.out;
+    EXPECT_NE(badContent.out.find("nothing was played"), std::string::npos) << badContent.out;
 }
 
 TEST_F(GameRunTest, HeadlessAutoplayWinsLevelThreeBuildingTowersAndKillingEnemies) {
