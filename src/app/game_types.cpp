@@ -35,6 +35,7 @@
 #include "registration/render_types.h"
 #include "tutorial/move_end_condition.h"
 #include "tutorial/resource_end_condition.h"
+#include "tutorial/tower_upgrade_callback.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
@@ -89,6 +90,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddAsset<MoveEndCondition>();
     types.AddAsset<ResourceEndCondition>();
     types.AddComponent<TutorialController>();
+    types.AddComponent<TowerUpgradeCallback>();
 }
 
 }  // namespace sf

@@ -1,8 +1,16 @@
-// The bundled Level 1 runs its tutorial: the hint line follows the steps and the arrows point at the target.
+// The bundled tutorial levels run their steps: the hint line follows them and the arrow hovers over what to
+// do next. Level 1 teaches the loop, Level 2 the fight, with the detour to the keep's ruins while it is lost.
 #include "app/game_types.h"
+#include "combat/build_tower.h"
+#include "combat/enemy.h"
+#include "combat/player_base.h"
+#include "combat/recovery_player_base.h"
 #include "content/content_loader.h"
+#include "economy/resource.h"
+#include "economy/take_drop.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
+#include "items/drop.h"
 #include "items/drop_info.h"
 #include "platform/joystick.h"
 #include "platform/scene.h"
@@ -13,8 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace sf {
 namespace {
+
+float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
 class LevelTutorialTest : public testing::Test {
 protected:
@@ -23,29 +37,65 @@ protected:
         RegisterGameTypes(types);
         const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
         for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
-        ASSERT_TRUE(runtime.world().LoadSceneNow("Level 1"));
     }
     void TearDown() override {
         Input::SetCurrent({});
         runtime.world().Reset();
         runtime.services().Reset();
     }
+    void Load(const char* scene) {
+        ASSERT_TRUE(runtime.world().LoadSceneNow(scene));
+        Frames(2);
+        tutorial = FindObjectOfType<TutorialController>();
+        player = FindObjectOfType<PlayerMoveController>();
+        ASSERT_NE(tutorial, nullptr);
+        ASSERT_NE(player, nullptr);
+    }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) runtime.world().RunFrame(1.0f / 60.0f);
     }
     const DropInfo* Kind(std::string_view name) { return runtime.world().FindAsset<DropInfo>(name); }
+    /// The active object of type T called `name`, or null.
+    template <class T>
+    static T* Named(std::string_view name) {
+        for (T* found : FindObjectsOfType<T>())
+            if (found->gameObject().Name() == name) return found;
+        return nullptr;
+    }
+    /// The player walks up and hands over all the point needs from what it carries.
+    void Deliver(TakeDrop& point) {
+        const std::vector<DropCount> needs = point.NeedDrops();
+        for (const DropCount& need : needs) {
+            const int missing = point.NeedDropCount(need.Drop);
+            player->RemoveFromStore(need.Drop, missing);
+            for (int i = 0; i < missing; ++i) point.AddToStore(need.Drop);
+        }
+    }
+    void Gather(std::string_view kind, int count) {
+        for (int i = 0; i < count; ++i) player->AddToStore(Kind(kind));
+    }
+    /// How far (flat) the tutorial arrow hovers from `object`.
+    float ArrowFrom(const GameObject& object) const {
+        return FlatDistance(tutorial->tutorialArrowTransform->transform().Position(),
+                            object.transform().Position());
+    }
+    /// The kind of the harvestable node the arrow hovers over, or null.
+    const DropInfo* KindUnderArrow() const {
+        for (const Resource* node : FindObjectsOfType<Resource>())
+            if (node->IsCanCollect() && ArrowFrom(node->gameObject()) < 0.05f && node->GetDrop() != nullptr)
+                return node->GetDrop()->GetDropInfo();
+        return nullptr;
+    }
 
     Runtime runtime;
     MemorySettingsStore store;
     TypeRegistry types;
+    TutorialController* tutorial = nullptr;
+    PlayerMoveController* player = nullptr;
 };
 
 TEST_F(LevelTutorialTest, TheHintFollowsTheStepsAndTheArrowPointsAtTheNextThingToDo) {
-    Frames(2);
-    TutorialController* tutorial = FindObjectOfType<TutorialController>();
-    PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
-    ASSERT_NE(tutorial, nullptr);
-    ASSERT_NE(player, nullptr);
+    Load("Level 1");
     const Text& hint = *tutorial->tutorialText;
     GameObject& arrow = *tutorial->tutorialArrowTransform;
     GameObject& navigation = *tutorial->navigationArrowTransform;
@@ -71,6 +121,77 @@ TEST_F(LevelTutorialTest, TheHintFollowsTheStepsAndTheArrowPointsAtTheNextThingT
     for (int i = 0; i < 3; ++i) player->AddToStore(stone);
     EXPECT_EQ(hint.text, "Bring the wood and stone to the gate");
     EXPECT_EQ(tutorial->CurrentStepIndex(), 3);
+}
+
+TEST_F(LevelTutorialTest, LevelTwoTeachesTheFightWithAnArrowAtEveryStep) {
+    Load("Level 2");
+    const Text& hint = *tutorial->tutorialText;
+    GameObject& arrow = *tutorial->tutorialArrowTransform;
+    Enemy* scout = Named<Enemy>("Goblin Scout");
+    Enemy* chief = Named<Enemy>("Goblin Chief");
+    BuildTower* crossbow = Named<BuildTower>("Crossbow");
+    TakeDrop* gate = Named<TakeDrop>("Camp Gate");
+    TakeDrop* portal = Named<TakeDrop>("Portal");
+    PlayerBase* keep = Named<PlayerBase>("Headquarters");
+    for (const void* found : {static_cast<const void*>(scout), static_cast<const void*>(chief),
+                              static_cast<const void*>(crossbow), static_cast<const void*>(gate),
+                              static_cast<const void*>(portal), static_cast<const void*>(keep)})
+        ASSERT_NE(found, nullptr);
+
+    // The line shown, where the arrow hovers (over an object, or else over the nearest node of a kind), and
+    // what the player then does.
+    struct Step {
+        std::string hint;
+        const Component* over;
+        std::string kind;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"A goblin! Walk up to it to strike", scout, "", [&] { scout->AddDamage(1000.0f); }},
+        {"Chop 3 wood for a tower", nullptr, "Wood", [&] { Gather("Wood", 3); }},
+        {"Mine 2 stone", nullptr, "Stone", [&] { Gather("Stone", 2); }},
+        {"Build a crossbow tower on the pad", crossbow, "", [&] { Deliver(*crossbow); }},
+        {"Chop 3 wood to upgrade it", nullptr, "Wood", [&] { Gather("Wood", 3); }},
+        {"Mine 3 stone", nullptr, "Stone", [&] { Gather("Stone", 3); }},
+        {"Upgrade the tower on its pad", crossbow, "", [&] { Deliver(*crossbow); }},
+        {"Chop 4 wood for the gate", nullptr, "Wood", [&] { Gather("Wood", 4); }},
+        {"Open the gate: goblins will attack the keep", gate, "", [&] { Deliver(*gate); }},
+        {"Keep and tower shoot; beat the chief!", chief, "", [&] { chief->AddDamage(1000.0f); }},
+        {"Mine 4 crystals for the portal", nullptr, "Crystal", [] {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.hint);
+        Frames(3);
+        ASSERT_EQ(hint.text, step.hint);
+        EXPECT_TRUE(arrow.ActiveSelf());
+        if (step.over != nullptr)
+            EXPECT_LT(ArrowFrom(step.over->gameObject()), 0.05f);
+        else
+            EXPECT_EQ(KindUnderArrow(), Kind(step.kind));
+        step.act();
+    }
+    EXPECT_EQ(crossbow->CurrentLevel(), 2) << "built and upgraded once";
+
+    // The keep falls: the arrow leads to its ruins and the step waits; rebuilt, the step comes back.
+    keep->AddDamage(keep->BaseHp());
+    Frames(3);
+    EXPECT_EQ(hint.text, "");
+    RecoveryPlayerBase* ruins = Named<RecoveryPlayerBase>("Recovery Point");
+    ASSERT_NE(ruins, nullptr);
+    EXPECT_TRUE(arrow.ActiveSelf());
+    EXPECT_LT(ArrowFrom(ruins->gameObject()), 0.05f);
+    Gather("Wood", 3);
+    Gather("Stone", 2);
+    Deliver(*ruins);
+    Frames(30);
+    EXPECT_GT(keep->CurrentHp(), 0.0f);
+    EXPECT_EQ(hint.text, "Mine 4 crystals for the portal");
+    EXPECT_EQ(KindUnderArrow(), Kind("Crystal"));
+
+    Gather("Crystal", 4);
+    Frames(3);
+    EXPECT_EQ(hint.text, "Fill the portal, then walk in");
+    EXPECT_LT(ArrowFrom(portal->gameObject()), 0.05f);
 }
 
 }  // namespace
