@@ -128,15 +128,23 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
         EXPECT_NE(save.out.find(expected), std::string::npos) << expected << "\n" << save.out;
 }
 
-TEST_F(GameRunTest, TheGuidedBotWinsLevelOneFollowingOnlyTheTutorialsArrows) {
-    const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
-    ASSERT_EQ(run.status, 0) << run.out;
-    Summary s;
-    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
-    EXPECT_EQ(s.scene, "Level 1");
-    EXPECT_EQ(s.level, 2) << "won within ten game minutes\n" << run.out;
-    EXPECT_EQ(s.completed, 2) << "the gate and the portal";
-    EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "2");
+TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) {
+    const struct {
+        const char* scene;
+        int completed;  // deposit points
+        int towers;
+    } levels[] = {{"Level 1", 2, 0}, {"Level 2", 3, 1}};
+    int level = 1;
+    for (const auto& expected : levels) {
+        const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+        ASSERT_EQ(run.status, 0) << run.out;
+        Summary s;
+        ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+        EXPECT_EQ(s.scene, expected.scene);
+        ASSERT_EQ(s.level, ++level) << "won within ten game minutes\n" << run.out;
+        EXPECT_EQ(s.completed, expected.completed) << run.out;
+        EXPECT_EQ(s.towers, expected.towers) << run.out;
+    }
 }
 
 TEST_F(GameRunTest, PlaytestPrintsOneTableRowPerLevelFromItsRuns) {
