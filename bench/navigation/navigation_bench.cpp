@@ -303,6 +303,7 @@ void CrowdVsDetour(benchmark::State& state) {
         joinBare(i);
     }
     int arrivals = 0;
+    int bareArrivals = 0;
     const auto replaceArrivals = [&] {
         for (int i = 0; i < count; ++i) {
             if (arrived(ours.Position(agents[static_cast<size_t>(i)]))) {
@@ -313,6 +314,7 @@ void CrowdVsDetour(benchmark::State& state) {
             if (arrived(bare.Position(i))) {
                 bare.crowd->removeAgent(i);
                 joinBare(i);
+                ++bareArrivals;
             }
         }
     };
@@ -328,6 +330,7 @@ void CrowdVsDetour(benchmark::State& state) {
     bareMs.reserve(kMeasuredTicks);
     uint64_t allocations = 0;
     arrivals = 0;
+    bareArrivals = 0;
     const auto timed = [](auto&& update) {
         const auto start = std::chrono::steady_clock::now();
         update();
@@ -351,7 +354,10 @@ void CrowdVsDetour(benchmark::State& state) {
     state.counters["ratio"] = oursMedian / bareMedian;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(oursMs.size());
-    state.counters["arrivals_per_s"] = arrivals / (static_cast<double>(oursMs.size()) * static_cast<double>(kStep));
+    state.counters["arrivals_per_s"] =
+        arrivals / (static_cast<double>(oursMs.size()) * static_cast<double>(kStep));
+    state.counters["detour_arrivals_per_s"] =
+        bareArrivals / (static_cast<double>(bareMs.size()) * static_cast<double>(kStep));
     state.counters["polygons"] = mesh->polygonCount();
 }
 BENCHMARK(CrowdVsDetour)->Arg(500)->Unit(benchmark::kMillisecond);

@@ -224,6 +224,30 @@ TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
     EXPECT_FALSE(NavCrowd::Create(*mesh_, {.maxAgents = 0}));
 }
 
+TEST_F(NavCrowdTest, ACrowdGrowsAsAgentsJoinUpToItsLimit) {
+    // Four times the heaviest battle's walkers need more than the first storage and the neighbour grid hold.
+    constexpr int kLimit = 2000;
+    auto crowd = CrowdOrFail(*mesh_, {.maxAgents = kLimit});
+    std::vector<NavAgentHandle> agents;
+    for (int i = 0; i < kLimit; ++i) {
+        const Vec3 at{-9.0f + 0.4f * static_cast<float>(i % 45), 0.0f,
+                      -9.0f + 0.4f * static_cast<float>(i / 45)};
+        agents.push_back(crowd->AddAgent(at, {}));
+        ASSERT_TRUE(agents.back()) << "agent " << i;
+        crowd->SetDestination(agents.back(), {at.x < 0.0f ? 8.0f : -8.0f, 0.0f, at.z});
+    }
+    EXPECT_FALSE(crowd->AddAgent({-5.0f, 0.0f, 0.0f}, {})) << "full";
+    EXPECT_EQ(crowd->agentCount(), kLimit);
+    for (int i = 0; i < 5; ++i) crowd->Update(kStep);
+    for (const NavAgentHandle agent : agents) {
+        EXPECT_TRUE(crowd->HasPath(agent));
+        const Vec3 p = crowd->Position(agent);
+        EXPECT_LE(std::max(std::abs(p.x), std::abs(p.z)), 10.0f) << "on the floor";
+    }
+    crowd->RemoveAgent(agents[7]);
+    EXPECT_TRUE(crowd->AddAgent({-5.0f, 0.0f, 0.0f}, {})) << "a freed place is taken again";
+}
+
 std::atomic<uint64_t> g_detourAllocations{0};
 void* CountingDetourAlloc(size_t size, dtAllocHint) {
     g_detourAllocations.fetch_add(1, std::memory_order_relaxed);
