@@ -39,6 +39,9 @@ constexpr uint64_t kAvoidanceTicks = 2;
 // tick.
 constexpr int kSearchesPerUpdate = 8;
 constexpr int kSearchNodes = 2048;
+// Goals nearer than this (metres, straight) get a search of their own rather than a shared one: a walker that
+// stops where it stands sets a new goal every tick, and its search touches a few polygons.
+constexpr float kNearGoal = 6.0f;
 // Goals whose fields are kept; the least recently used one makes way for a new goal.
 constexpr size_t kMaxFields = 8;
 constexpr float kMinCornerDistance = 0.01f;
@@ -356,15 +359,20 @@ void NavCrowd::Plan(Slot& slot, Agent& agent, int& searchesLeft) {
     const dtPolyRef start = agent.corridor.getFirstPoly();
     float end[3];
     dtVcopy(end, agent.target);
+    const bool nearGoal = dtVdist2DSqr(agent.pos, agent.target) < kNearGoal * kNearGoal;
     if (start == agent.targetPolygon) {
         path[0] = start;
         count = 1;
-    } else if (const NavGoalField& field = FieldFor(agent); field.Reaches(start)) {
-        count = field.Corridor(start, path, kMaxPath);
+    } else if (const NavGoalField* field = nearGoal ? nullptr : &FieldFor(agent);
+               field && field->Reaches(start)) {
+        count = field->Corridor(start, path, kMaxPath);
     } else {
-        // Another island, or a goal walled off: Detour's search ends at the polygon nearest the goal.
-        if (searchesLeft == 0) return;
-        --searchesLeft;
+        // A goal close by (a walker stopping where it stands), or one the shared search cannot reach (another
+        // island, a goal walled off), where Detour's search ends at the polygon nearest it.
+        if (!nearGoal) {
+            if (searchesLeft == 0) return;
+            --searchesLeft;
+        }
         const dtQueryFilter filter;
         const dtStatus status = query_->findPath(start, agent.targetPolygon, agent.pos, agent.target, &filter,
                                                  path, &count, kMaxPath);
@@ -452,7 +460,8 @@ bool NavCrowd::CornersDue(const Agent& agent, uint32_t index) const {
     // Near the next corner the one after it must be known; elsewhere the corners seen from a step or two back
     // still lead the same way.
     const float near = agent.params.radius * 2.0f;
-    if (dtVdist2DSqr(agent.pos, agent.corners) < near * near) return true;
+    const bool turnAhead = agent.cornerCount > 1 || !agent.lastCornerIsEnd;
+    if (turnAhead && dtVdist2DSqr(agent.pos, agent.corners) < near * near) return true;
     return (index + ticks_) % kCornerRefreshTicks == 0;
 }
 
