@@ -142,6 +142,11 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
         crowd->grid_.Init(tile->header->bmin[0], tile->header->bmin[2], tile->header->bmax[0],
                           tile->header->bmax[2], crowd->settings_.maxAgentRadius * kAvoidanceRangeInRadii);
     }
+    for (size_t i = 0; i < kMaxFields; ++i) {
+        crowd->fields_.push_back(std::make_unique<NavGoalField>());
+        crowd->fields_.back()->Reserve(mesh.detour());
+    }
+    crowd->fieldLastUsed_.assign(kMaxFields, 0);
     crowd->cornerScratch_.resize(kMaxPathCorners * 3);
     return NavResult<NavCrowd>{std::move(crowd), {}};
 }
@@ -343,11 +348,6 @@ const NavGoalField& NavCrowd::FieldFor(const Agent& agent) {
         }
         if (fieldLastUsed_[i] < fieldLastUsed_[oldest]) oldest = i;
     }
-    if (fields_.size() < kMaxFields) {
-        fields_.push_back(std::make_unique<NavGoalField>());
-        fieldLastUsed_.push_back(0);
-        oldest = fields_.size() - 1;
-    }
     fields_[oldest]->Build(mesh_.detour(), agent.targetPolygon, goal);
     fieldLastUsed_[oldest] = ticks_;
     return *fields_[oldest];
@@ -400,14 +400,12 @@ void NavCrowd::FindNeighbours(uint32_t index, Agent& agent) {
     const float range = agent.params.radius * kAvoidanceRangeInRadii;
     float distances[kMaxNeighbours];
     int count = 0;
-    grid_.Query(agent.pos[0], agent.pos[2], range, [&](uint32_t id) {
-        if (id == index) return;
-        const Agent& other = *agents_[id];
-        float diff[3];
-        dtVsub(diff, agent.pos, other.pos);
-        if (std::abs(diff[1]) >= (agent.params.height + other.params.height) * 0.5f) return;
-        diff[1] = 0.0f;
-        const float distance = dtVlenSqr(diff);
+    const float halfHeight = agent.params.height * 0.5f;
+    grid_.Query(agent.pos[0], agent.pos[2], range, [&](const NavNeighbourGrid::Entry& other) {
+        if (other.id == index || std::abs(agent.pos[1] - other.y) >= halfHeight + other.halfHeight) return;
+        const float dx = agent.pos[0] - other.x;
+        const float dz = agent.pos[2] - other.z;
+        const float distance = dx * dx + dz * dz;
         if (distance > range * range) return;
         // Kept sorted, nearest first; the farthest falls off when full.
         int at = count;
@@ -418,7 +416,7 @@ void NavCrowd::FindNeighbours(uint32_t index, Agent& agent) {
             agent.neighbours[k] = agent.neighbours[k - 1];
         }
         distances[at] = distance;
-        agent.neighbours[at] = static_cast<uint16_t>(id);
+        agent.neighbours[at] = static_cast<uint16_t>(other.id);
         count = std::min(count + 1, kMaxNeighbours);
     });
     agent.neighbourCount = count;
@@ -465,6 +463,10 @@ bool NavCrowd::CornersDue(const Agent& agent, uint32_t index) const {
     return (index + ticks_) % kCornerRefreshTicks == 0;
 }
 
+bool NavCrowd::AvoidanceDue(const Agent& agent, uint32_t index) const {
+    return !agent.avoided || (index + ticks_) % kAvoidanceTicks == 0;
+}
+
 void NavCrowd::Steer(Agent& agent) {
     // Toward the first corner, bending toward the second, as Detour's crowd anticipates turns.
     float direction[3] = {0.0f, 0.0f, 0.0f};
@@ -501,6 +503,7 @@ void NavCrowd::Separate(Agent& agent) {
     float push[3] = {0.0f, 0.0f, 0.0f};
     float weight = 0.0f;
     for (int j = 0; j < agent.neighbourCount; ++j) {
+        if (!slots_.IsLive(agent.neighbours[j])) continue;
         const Agent& other = *agents_[agent.neighbours[j]];
         float diff[3];
         dtVsub(diff, agent.pos, other.pos);
@@ -545,6 +548,8 @@ void NavCrowd::SeparateCollisions() {
             dtVset(agent.push, 0.0f, 0.0f, 0.0f);
             float weight = 0.0f;
             for (int j = 0; j < agent.neighbourCount; ++j) {
+                // A neighbour found a tick ago may have left since.
+                if (!slots_.IsLive(agent.neighbours[j])) continue;
                 const Agent& other = *agents_[agent.neighbours[j]];
                 float diff[3];
                 dtVsub(diff, agent.pos, other.pos);
@@ -589,7 +594,7 @@ void NavCrowd::Update(float stepSeconds) {
         if (slot.planPending ||
             (agent.hasTarget && agent.cutShort && agent.corridor.getPathCount() < kExtendBelow))
             Plan(slot, agent, searchesLeft);
-        grid_.Add(i, agent.pos[0], agent.pos[2]);
+        grid_.Add({i, agent.pos[0], agent.pos[1], agent.pos[2], agent.params.height * 0.5f});
     }
     grid_.Finish();
     for (uint32_t i = 1; i < slotCount; ++i) {
@@ -599,7 +604,9 @@ void NavCrowd::Update(float stepSeconds) {
         const float range = agent.params.radius * kAvoidanceRangeInRadii;
         if (dtVdist2DSqr(agent.pos, agent.boundary.getCenter()) > range * range * 0.0625f)
             agent.boundary.update(agent.corridor.getFirstPoly(), agent.pos, range, query_.get(), &filter);
-        FindNeighbours(i, agent);
+        // Neighbours are looked for when the agent samples its avoidance; in between, the last ones keep it
+        // apart from the others.
+        if (AvoidanceDue(agent, i)) FindNeighbours(i, agent);
     }
     for (uint32_t i = 1; i < slotCount; ++i) {
         if (!slots_.IsLive(i)) continue;
@@ -622,7 +629,7 @@ void NavCrowd::Update(float stepSeconds) {
             agent.avoided = false;
         } else if (!agent.params.avoidOthers) {
             dtVcopy(agent.newVel, agent.desiredVel);
-        } else if (!agent.avoided || (i + ticks_) % kAvoidanceTicks == 0) {
+        } else if (AvoidanceDue(agent, i)) {
             Avoid(agent);
             agent.avoided = true;
         }

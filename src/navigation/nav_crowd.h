@@ -125,6 +125,7 @@ private:
     bool GrowTo(uint32_t slotCount);
     void Plan(Slot& slot, Agent& agent, int& searchesLeft);
     const NavGoalField& FieldFor(const Agent& agent);
+    bool AvoidanceDue(const Agent& agent, uint32_t index) const;
     void FindNeighbours(uint32_t index, Agent& agent);
     bool CornersDue(const Agent& agent, uint32_t index) const;
     void FindCorners(Agent& agent);

@@ -11,6 +11,14 @@ uint32_t NavGoalField::IndexOf(dtPolyRef polygon) const {
     return index < nodes_.size() ? static_cast<uint32_t>(index) : kNone;
 }
 
+void NavGoalField::Reserve(const dtNavMesh& mesh) {
+    const dtMeshTile* tile = mesh.getTile(0);
+    if (tile == nullptr || tile->header == nullptr) return;
+    nodes_.reserve(static_cast<size_t>(tile->header->polyCount));
+    // A polygon is queued again each time a shorter way to it is found: at most once per link into it.
+    open_.reserve(static_cast<size_t>(tile->header->maxLinkCount) + 1);
+}
+
 void NavGoalField::Build(const dtNavMesh& mesh, dtPolyRef goalPolygon, Vec3 goal) {
     const dtMeshTile* tile = nullptr;
     const dtPoly* polygon = nullptr;

@@ -13,10 +13,12 @@ namespace sf {
 
 class NavGoalField {
 public:
-    /// Searches `mesh` (one tile) outward from the point `goal` on polygon `goalPolygon`. Allocates only the
-    /// first time a field is built for a mesh of this size.
+    /// Takes the memory a search of `mesh` (one tile) needs, so that Build allocates nothing.
+    void Reserve(const dtNavMesh& mesh);
+    /// Searches `mesh` (one tile) outward from the point `goal` on polygon `goalPolygon`.
     void Build(const dtNavMesh& mesh, dtPolyRef goalPolygon, Vec3 goal);
 
+    /// 0 until built.
     dtPolyRef goalPolygon() const { return goalPolygon_; }
     Vec3 goal() const { return goal_; }
     /// True when the goal can be walked to from `polygon`.

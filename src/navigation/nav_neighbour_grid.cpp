@@ -18,13 +18,14 @@ void NavNeighbourGrid::Init(float minX, float minZ, float maxX, float maxZ, floa
     inverseCell_ = 1.0f / cell;
     width_ = static_cast<int>(std::ceil(spanX * inverseCell_)) + 1;
     height_ = static_cast<int>(std::ceil(spanZ * inverseCell_)) + 1;
-    starts_.assign(static_cast<size_t>(width_ * height_) + 1, 0);
-    cursor_.assign(static_cast<size_t>(width_ * height_), 0);
+    const size_t cells = static_cast<size_t>(width_) * static_cast<size_t>(height_);
+    starts_.assign(cells + 1, 0);
+    cursor_.assign(cells, 0);
 }
 
 void NavNeighbourGrid::Reserve(uint32_t count) {
     cellOf_.reserve(count);
-    idOf_.reserve(count);
+    added_.reserve(count);
     sorted_.reserve(count);
 }
 
@@ -40,12 +41,12 @@ int NavNeighbourGrid::CellZ(float z) const {
 
 void NavNeighbourGrid::Clear() {
     cellOf_.clear();
-    idOf_.clear();
+    added_.clear();
 }
 
-void NavNeighbourGrid::Add(uint32_t id, float x, float z) {
-    cellOf_.push_back(static_cast<uint32_t>(CellZ(z) * width_ + CellX(x)));
-    idOf_.push_back(id);
+void NavNeighbourGrid::Add(const Entry& entry) {
+    cellOf_.push_back(static_cast<uint32_t>(CellZ(entry.z) * width_ + CellX(entry.x)));
+    added_.push_back(entry);
 }
 
 void NavNeighbourGrid::Finish() {
@@ -53,8 +54,8 @@ void NavNeighbourGrid::Finish() {
     for (const uint32_t cell : cellOf_) ++starts_[cell + 1];
     for (size_t i = 1; i < starts_.size(); ++i) starts_[i] += starts_[i - 1];
     std::copy(starts_.begin(), starts_.end() - 1, cursor_.begin());
-    sorted_.resize(idOf_.size());
-    for (size_t i = 0; i < idOf_.size(); ++i) sorted_[cursor_[cellOf_[i]]++] = idOf_[i];
+    sorted_.resize(added_.size());
+    for (size_t i = 0; i < added_.size(); ++i) sorted_[cursor_[cellOf_[i]]++] = added_[i];
 }
 
 }  // namespace sf

@@ -9,19 +9,26 @@ namespace sf {
 
 class NavNeighbourGrid {
 public:
+    /// What the grid keeps of an agent, next to its neighbours' in memory.
+    struct Entry {
+        uint32_t id;
+        float x, y, z;
+        float halfHeight;
+    };
+
     /// Covers x in [minX, maxX] and z in [minZ, maxZ] with cells at least `cellSize` wide; points outside
     /// count as in the nearest border cell.
     void Init(float minX, float minZ, float maxX, float maxZ, float cellSize);
     /// Room for ids below `count`.
     void Reserve(uint32_t count);
 
-    /// Starts a new sort: every id is then added once with its point, then Finish is called.
+    /// Starts a new sort: every agent is then added once, then Finish is called.
     void Clear();
-    void Add(uint32_t id, float x, float z);
+    void Add(const Entry& entry);
     void Finish();
 
-    /// Calls `visit(id)` for every id whose cell overlaps the square of half size `range` (at most the cell
-    /// size) around (x, z); the caller checks the actual distance.
+    /// Calls `visit(entry)` for every entry whose cell overlaps the square of half size `range` (at most the
+    /// cell size) around (x, z); the caller checks the actual distance.
     template <class Visit>
     void Query(float x, float z, float range, Visit&& visit) const {
         const int x0 = CellX(x - range);
@@ -49,8 +56,8 @@ private:
         starts_;  // per cell, row by row, where its ids begin in sorted_; one extra at the end
     std::vector<uint32_t> cursor_;  // per cell, where its next id goes while sorting
     std::vector<uint32_t> cellOf_;  // per added entry
-    std::vector<uint32_t> idOf_;
-    std::vector<uint32_t> sorted_;
+    std::vector<Entry> added_;
+    std::vector<Entry> sorted_;
 };
 
 }  // namespace sf
