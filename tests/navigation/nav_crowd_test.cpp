@@ -192,6 +192,26 @@ TEST_F(NavCrowdTest, StopHaltsAndForgetsTheDestination) {
     EXPECT_TRUE(crowd_->PathPending(agent));
 }
 
+// A walking enemy that meets the player holds its ground by asking, every tick, to walk to where it stands.
+TEST_F(NavCrowdTest, AnAgentSentWhereItStandsEveryTickComesToRestThere) {
+    const NavAgentHandle agent = Add({-8.0f, 0.0f, 8.0f}, {.speed = 3.0f});
+    ASSERT_TRUE(crowd_->SetDestination(agent, {8.0f, 0.0f, 8.0f}));
+    for (int i = 0; i < 50; ++i) crowd_->Update(kStep);
+    ASSERT_GT(glm::length(crowd_->Velocity(agent)), 2.5f);
+    const Vec3 heldAt = crowd_->Position(agent);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(crowd_->SetDestination(agent, crowd_->Position(agent)));
+        crowd_->Update(kStep);
+        EXPECT_FALSE(crowd_->PathPending(agent)) << "tick " << i;
+    }
+    EXPECT_LT(glm::length(crowd_->Velocity(agent)), 0.05f);
+    EXPECT_LT(HorizontalDistance(crowd_->Position(agent), heldAt), 1.0f)
+        << "stopped within its braking distance";
+    EXPECT_TRUE(crowd_->HasPath(agent));
+    EXPECT_EQ(crowd_->PathStatus(agent), NavPathStatus::Complete);
+    EXPECT_LT(PolylineLength(Corners(*crowd_, agent)), 0.05f);
+}
+
 TEST_F(NavCrowdTest, SpeedLimitsMovementAndZeroSpeedHolds) {
     const NavAgentHandle agent = Add({-8.0f, 0.0f, 8.0f}, {.speed = 2.0f, .acceleration = 100.0f});
     ASSERT_TRUE(crowd_->SetDestination(agent, {8.0f, 0.0f, 8.0f}));
