@@ -137,11 +137,11 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
         !crowd->GrowTo(std::min<uint32_t>(static_cast<uint32_t>(settings.maxAgents), 64) + 1)) {
         return fail("navigation crowd: Detour could not set up its queries");
     }
-    const dtMeshTile* tile = static_cast<const dtNavMesh&>(mesh.detour()).getTile(0);
-    if (tile != nullptr && tile->header != nullptr) {
-        crowd->grid_.Init(tile->header->bmin[0], tile->header->bmin[2], tile->header->bmax[0],
-                          tile->header->bmax[2], crowd->settings_.maxAgentRadius * kAvoidanceRangeInRadii);
-    }
+    const dtNavMesh& detour = mesh.detour();
+    const dtMeshTile* tile = detour.getTile(0);
+    SF_ASSERT(tile != nullptr && tile->header != nullptr, "a navigation mesh is built as one tile");
+    crowd->grid_.Init(tile->header->bmin[0], tile->header->bmin[2], tile->header->bmax[0],
+                      tile->header->bmax[2], crowd->settings_.maxAgentRadius * kAvoidanceRangeInRadii);
     for (size_t i = 0; i < kMaxFields; ++i) {
         crowd->fields_.push_back(std::make_unique<NavGoalField>());
         crowd->fields_.back()->Reserve(mesh.detour());
