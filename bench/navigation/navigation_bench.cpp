@@ -1,8 +1,21 @@
 // Navigation costs on a 100 m x 100 m level: building its mesh, and one crowd tick with hundreds of agents,
-// through our crowd and through a bare dtCrowd set up the same way.
+// through our crowd and through a bare dtCrowd set up the same way; and the game's siege of Level 3's keep,
+// ours against the bare dtCrowd in the same run.
 #include "allocation_counter.h"
+#include "analytics/recording_analytics.h"
+#include "app/game_types.h"
+#include "combat/enemy_base.h"
+#include "combat/player_base.h"
+#include "content/content_loader.h"
+#include "content/type_registry.h"
+#include "engine/runtime.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
+#include "navigation/navigation_scene.h"
+#include "platform/haptics.h"
+#include "platform/scene.h"
+#include "platform/services.h"
+#include "storage/memory_settings_store.h"
 
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
@@ -129,62 +142,225 @@ BENCHMARK(BM_CrowdTick)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
 
-// The same patrol on a dtCrowd with the settings NavCrowd uses: what the wrapper costs on top.
-void BM_RawDetourCrowdTick(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    dtCrowd* crowd = dtAllocCrowd();
-    crowd->init(1024, LevelMesh().settings().agentRadius * 8.0f / 3.0f, &LevelMesh().detour());
-    dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
-    avoidance.velBias = 0.5f;
-    avoidance.adaptiveDivs = 5;
-    avoidance.adaptiveRings = 2;
-    avoidance.adaptiveDepth = 1;
-    crowd->setObstacleAvoidanceParams(0, &avoidance);
-    dtCrowdAgentParams params{};
-    params.radius = 0.5f;
-    params.height = 2.0f;
-    params.maxAcceleration = 8.0f;
-    params.maxSpeed = 3.5f;
-    params.collisionQueryRange = params.radius * 4.0f;
-    params.pathOptimizationRange = params.radius * 30.0f;
-    params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO | DT_CROWD_OBSTACLE_AVOIDANCE |
-                         DT_CROWD_SEPARATION;
-    const float extents[3] = {8.0f, 4.0f, 8.0f};
-    std::vector<bool> outward(static_cast<size_t>(count), true);
-    auto request = [&](int i) {
-        const Vec3 goal = PatrolGoal(i, outward[static_cast<size_t>(i)]);
+// A dtCrowd set up the way NavCrowd moves its agents (avoidance range, sampling, separation), and its agents.
+struct BareDetourCrowd {
+    explicit BareDetourCrowd(const NavMesh& mesh, int capacity) : crowd(dtAllocCrowd()) {
+        const float radius = mesh.settings().agentRadius;
+        crowd->init(capacity, radius * 8.0f / 3.0f, &mesh.detour());
+        dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
+        avoidance.velBias = 0.5f;
+        avoidance.adaptiveDivs = 5;
+        avoidance.adaptiveRings = 2;
+        avoidance.adaptiveDepth = 1;
+        crowd->setObstacleAvoidanceParams(0, &avoidance);
+        params.radius = radius;
+        params.height = 2.0f;
+        params.maxAcceleration = 8.0f;
+        params.maxSpeed = 3.5f;
+        params.collisionQueryRange = params.radius * 4.0f;
+        params.pathOptimizationRange = params.radius * 30.0f;
+        params.separationWeight = 2.0f;
+        params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO |
+                             DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    }
+    ~BareDetourCrowd() { dtFreeCrowd(crowd); }
+    BareDetourCrowd(const BareDetourCrowd&) = delete;
+    BareDetourCrowd& operator=(const BareDetourCrowd&) = delete;
+
+    int Add(Vec3 at) {
+        const float p[3] = {at.x, at.y, at.z};
+        return crowd->addAgent(p, &params);
+    }
+    void Request(int agent, Vec3 goal) {
         const float at[3] = {goal.x, goal.y, goal.z};
+        const float extents[3] = {8.0f, 4.0f, 8.0f};
         dtPolyRef ref = 0;
         float nearest[3];
         crowd->getNavMeshQuery()->findNearestPoly(at, extents, crowd->getFilter(0), &ref, nearest);
-        crowd->requestMoveTarget(i, ref, nearest);
-    };
-    for (int i = 0; i < count; ++i) {
-        const Vec3 spawn = SpawnPoint(i);
-        const float at[3] = {spawn.x, spawn.y, spawn.z};
-        crowd->addAgent(at, &params);
-        request(i);
+        crowd->requestMoveTarget(agent, ref, nearest);
     }
-    for (int i = 0; i < 400; ++i) crowd->update(kStep, nullptr);
+    Vec3 Position(int agent) const {
+        const float* p = crowd->getAgent(agent)->npos;
+        return {p[0], p[1], p[2]};
+    }
+
+    dtCrowd* crowd;
+    dtCrowdAgentParams params{};
+};
+
+// The same patrol on a dtCrowd with the settings NavCrowd uses: what the wrapper costs on top.
+void BM_RawDetourCrowdTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    BareDetourCrowd bare(LevelMesh(), 1024);
+    std::vector<bool> outward(static_cast<size_t>(count), true);
+    for (int i = 0; i < count; ++i) {
+        bare.Add(SpawnPoint(i));
+        bare.Request(i, PatrolGoal(i, true));
+    }
+    for (int i = 0; i < 400; ++i) bare.crowd->update(kStep, nullptr);
     TimeTicks(state, count, [&] {
-        crowd->update(kStep, nullptr);
+        bare.crowd->update(kStep, nullptr);
         for (int i = 0; i < count; ++i) {
             const Vec3 goal = PatrolGoal(i, outward[static_cast<size_t>(i)]);
-            const float* p = crowd->getAgent(i)->npos;
-            if (glm::distance2(Vec3(p[0], p[1], p[2]), goal) < 4.0f) {
+            if (glm::distance2(bare.Position(i), goal) < 4.0f) {
                 outward[static_cast<size_t>(i)] = !outward[static_cast<size_t>(i)];
-                request(i);
+                bare.Request(i, PatrolGoal(i, outward[static_cast<size_t>(i)]));
             }
         }
     });
-    dtFreeCrowd(crowd);
 }
 BENCHMARK(BM_RawDetourCrowdTick)
     ->Arg(500)
     ->ArgName("agents")
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
+
+// Level 3 as the game loads it: content, scene and its navigation mesh, held for the benchmark.
+class Level3 {
+public:
+    Level3() {
+        ServiceSet& services = runtime_.services();
+        services.SetSettings(&settings_);
+        services.SetEvents(&events_);
+        services.SetProgression(&progression_);
+        services.SetHaptics(&haptics_);
+        RegisterGameTypes(types_);
+        content_ = LoadContentFolder(STACKFORT_CONTENT_DIR, types_);
+        if (!content_.Ok()) return;
+        runtime_.world().LoadSceneNow("Level 3");
+        const EnemyBase* camp = FindObjectOfType<EnemyBase>();
+        const PlayerBase* keep = FindObjectOfType<PlayerBase>();
+        if (camp == nullptr || keep == nullptr) return;
+        camp_ = camp->transform().Position();
+        keep_ = keep->transform().Position();
+    }
+    ~Level3() { runtime_.world().Reset(); }
+    Level3(const Level3&) = delete;
+    Level3& operator=(const Level3&) = delete;
+
+    const NavMesh* Mesh() { return content_.Ok() ? runtime_.navigation().Mesh() : nullptr; }
+    Vec3 camp() const { return camp_; }
+    Vec3 keep() const { return keep_; }
+
+private:
+    MemorySettingsStore settings_;
+    RecordingEventAnalytics events_;
+    RecordingProgressionAnalytics progression_;
+    NullHaptics haptics_;
+    TypeRegistry types_;
+    LoadedContent content_;
+    Runtime runtime_;
+    Vec3 camp_{0.0f};
+    Vec3 keep_{0.0f};
+};
+
+// Where the siege's agent i starts: a block in front of the camp, 20 a row, half a metre and more apart.
+Vec3 SiegeSpawn(Vec3 camp, int i) {
+    return camp +
+           Vec3(-9.5f + static_cast<float>(i % 20), 0.0f, -2.0f - 1.2f * static_cast<float>((i / 20) % 20));
+}
+
+double Percentile(std::vector<double>& values, double q) {
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
+}
+
+// The game's siege on Level 3's mesh: every agent walks from the camp to the keep; one that comes within
+// reach of the keep leaves and a new one joins at the camp, the way waves keep coming. Our crowd and a bare
+// dtCrowd run the same agents, ticked alternately, so both see the same machine load; `ratio` is our median
+// tick over Detour's. Arrivals and joins happen outside the timed updates, as the game's spawns do.
+void CrowdVsDetour(benchmark::State& state) {
+    // One iteration of the benchmark is enough ticks for a p99, so the level is loaded and warmed up once.
+    constexpr int kMeasuredTicks = 1000;
+    const int count = static_cast<int>(state.range(0));
+    Level3 level;
+    const NavMesh* mesh = level.Mesh();
+    if (mesh == nullptr || !bench::AllocationCounterIsLive()) {
+        state.SkipWithError(
+            "Level 3 did not load with a navigation mesh, or the allocation counter is not live");
+        return;
+    }
+    const Vec3 keep = level.keep();
+    const auto arrived = [&](Vec3 p) { return glm::distance(Vec2(p.x, p.z), Vec2(keep.x, keep.z)) < 4.5f; };
+
+    NavResult<NavCrowd> created = NavCrowd::Create(*mesh, {.maxAgents = count});
+    NavCrowd& ours = *created.value;
+    std::vector<NavAgentHandle> agents(static_cast<size_t>(count));
+    int oursJoined = 0;
+    const auto joinOurs = [&](size_t i) {
+        agents[i] =
+            ours.AddAgent(SiegeSpawn(level.camp(), oursJoined++), {.radius = mesh->settings().agentRadius});
+        ours.SetDestination(agents[i], keep);
+    };
+    BareDetourCrowd bare(*mesh, count);
+    int bareJoined = 0;
+    const auto joinBare = [&](int i) {
+        bare.Add(SiegeSpawn(level.camp(), bareJoined++));
+        bare.Request(i, keep);
+    };
+    for (int i = 0; i < count; ++i) {
+        joinOurs(static_cast<size_t>(i));
+        joinBare(i);
+    }
+    int arrivals = 0;
+    int bareArrivals = 0;
+    const auto replaceArrivals = [&] {
+        for (int i = 0; i < count; ++i) {
+            if (arrived(ours.Position(agents[static_cast<size_t>(i)]))) {
+                ours.RemoveAgent(agents[static_cast<size_t>(i)]);
+                joinOurs(static_cast<size_t>(i));
+                ++arrivals;
+            }
+            if (arrived(bare.Position(i))) {
+                bare.crowd->removeAgent(i);
+                joinBare(i);
+                ++bareArrivals;
+            }
+        }
+    };
+    // The first agents reach the keep after about 15 s; what is measured is the steady stream after that.
+    for (int tick = 0; tick < 20 * 50; ++tick) {
+        ours.Update(kStep);
+        bare.crowd->update(kStep, nullptr);
+        replaceArrivals();
+    }
+    std::vector<double> oursMs;
+    std::vector<double> bareMs;
+    oursMs.reserve(kMeasuredTicks);
+    bareMs.reserve(kMeasuredTicks);
+    uint64_t allocations = 0;
+    arrivals = 0;
+    bareArrivals = 0;
+    const auto timed = [](auto&& update) {
+        const auto start = std::chrono::steady_clock::now();
+        update();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        for (int tick = 0; tick < kMeasuredTicks; ++tick) {
+            const uint64_t before = bench::AllocationCount();
+            oursMs.push_back(timed([&] { ours.Update(kStep); }));
+            allocations += bench::AllocationCount() - before;
+            bareMs.push_back(timed([&] { bare.crowd->update(kStep, nullptr); }));
+            replaceArrivals();
+        }
+    }
+    const double oursMedian = Percentile(oursMs, 0.5);
+    const double bareMedian = Percentile(bareMs, 0.5);
+    state.counters["median_ms"] = oursMedian;
+    state.counters["p99_ms"] = Percentile(oursMs, 0.99);
+    state.counters["detour_median_ms"] = bareMedian;
+    state.counters["detour_p99_ms"] = Percentile(bareMs, 0.99);
+    state.counters["ratio"] = oursMedian / bareMedian;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(oursMs.size());
+    state.counters["arrivals_per_s"] =
+        arrivals / (static_cast<double>(oursMs.size()) * static_cast<double>(kStep));
+    state.counters["detour_arrivals_per_s"] =
+        bareArrivals / (static_cast<double>(bareMs.size()) * static_cast<double>(kStep));
+    state.counters["polygons"] = mesh->polygonCount();
+}
+BENCHMARK(CrowdVsDetour)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sf

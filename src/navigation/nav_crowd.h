@@ -1,10 +1,13 @@
 #pragma once
-// Agents walking on one navigation mesh, steered by Detour's crowd: each follows a path to its destination
-// and gives way to the others. Driven by Update once per fixed step; everything else is a cheap read or a
-// request that Update carries out.
+// Agents walking on one navigation mesh, each along a path to its destination, giving way to the others.
+// Built on Detour's parts (path corridor, local boundary, obstacle avoidance) with our own
+// update: agents heading for the same goal share one search of the mesh (NavGoalField), and steering
+// string-pulls only the start of each corridor. Driven by Update once per fixed step; everything else is a
+// cheap read or a request that Update carries out.
 #include "engine/generational_pool.h"
 #include "navigation/nav_agent_handle.h"
 #include "navigation/nav_mesh.h"
+#include "navigation/nav_neighbour_grid.h"
 #include "navigation/nav_result.h"
 #include "platform/math.h"
 
@@ -14,7 +17,12 @@
 #include <string>
 #include <vector>
 
-class dtCrowd;
+class dtNavMeshQuery;
+class dtObstacleAvoidanceQuery;
+
+namespace sf {
+class NavGoalField;
+}
 
 namespace sf {
 
@@ -25,7 +33,7 @@ enum class NavPathStatus : uint8_t {
 };
 
 struct NavCrowdSettings {
-    int maxAgents = 512;  ///< in [1, 65535]; memory is taken for all of them up front
+    int maxAgents = 512;  ///< in [1, 65534]; memory grows as agents first join, up to this many
     /// Largest agent radius (metres) the crowd will take; 0 means the mesh's agent radius.
     float maxAgentRadius = 0.0f;
     /// How far (half extents, metres) from a requested point the mesh is searched for the point to use.
@@ -97,23 +105,45 @@ public:
     void Update(float stepSeconds);
 
 private:
-    // What Detour does not keep for us, per crowd slot.
+    // What a handle reaches cheaply; the agent's state (its corridor and boundary) is in agents_.
     struct Slot {
         bool hasDestination = false;  // a destination was set and placed on the mesh
         bool offMesh = false;         // that destination was moved onto the mesh from further than a cell
         bool planned = false;         // a full path has been found since the agent got a destination
+        bool planPending = false;     // the destination is set and Update has not planned it yet
         Vec3 requested{0.0f};         // the destination as asked for, to recognise a repeat
+    };
+    struct Agent;
+    struct DetourDeleter {
+        void operator()(dtNavMeshQuery* query) const;
+        void operator()(dtObstacleAvoidanceQuery* query) const;
     };
 
     NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings);
     const Slot* Find(NavAgentHandle agent) const;
-    /// Our slots start at 1, Detour's at 0.
-    static int DetourIndex(NavAgentHandle agent) { return static_cast<int>(agent.index) - 1; }
+    const Agent* AgentOf(NavAgentHandle agent) const;
+    bool GrowTo(uint32_t slotCount);
+    void Plan(Slot& slot, Agent& agent, int& searchesLeft);
+    const NavGoalField& FieldFor(const Agent& agent);
+    bool AvoidanceDue(const Agent& agent, uint32_t index) const;
+    void FindNeighbours(uint32_t index, Agent& agent);
+    bool CornersDue(const Agent& agent, uint32_t index) const;
+    void FindCorners(Agent& agent);
+    void Steer(Agent& agent);
+    void Separate(Agent& agent);
+    void Avoid(Agent& agent);
+    void SeparateCollisions();
 
     const NavMesh& mesh_;
     NavCrowdSettings settings_;
-    dtCrowd* crowd_ = nullptr;
+    std::unique_ptr<dtNavMeshQuery, DetourDeleter> query_;
+    std::unique_ptr<dtObstacleAvoidanceQuery, DetourDeleter> avoidance_;
+    NavNeighbourGrid grid_;
     GenerationalPool<Slot, NavAgentHandle> slots_;
+    std::vector<std::unique_ptr<Agent>> agents_;  // by slot index; made when a slot is first used
+    std::vector<std::unique_ptr<NavGoalField>> fields_;
+    std::vector<uint64_t> fieldLastUsed_;
+    uint64_t ticks_ = 0;
     mutable std::vector<float> cornerScratch_;
 };
 

@@ -12,8 +12,9 @@
 namespace sf {
 namespace {
 
-// Enough for the heaviest scene we plan (500 walking enemies) with room to spare.
-constexpr int kMaxAgents = 1024;
+// Four times the heaviest battle we plan (500 walking enemies) with room to spare; the crowd's memory grows
+// with the agents that join, not with this limit.
+constexpr int kMaxAgents = 4096;
 // Below this horizontal speed (metres per second) an agent keeps its heading: avoidance jitter at rest
 // must not spin it.
 constexpr float kTurnSpeedSquared = 0.1f * 0.1f;

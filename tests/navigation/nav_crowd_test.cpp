@@ -192,6 +192,26 @@ TEST_F(NavCrowdTest, StopHaltsAndForgetsTheDestination) {
     EXPECT_TRUE(crowd_->PathPending(agent));
 }
 
+// A walking enemy that meets the player holds its ground by asking, every tick, to walk to where it stands.
+TEST_F(NavCrowdTest, AnAgentSentWhereItStandsEveryTickComesToRestThere) {
+    const NavAgentHandle agent = Add({-8.0f, 0.0f, 8.0f}, {.speed = 3.0f});
+    ASSERT_TRUE(crowd_->SetDestination(agent, {8.0f, 0.0f, 8.0f}));
+    for (int i = 0; i < 50; ++i) crowd_->Update(kStep);
+    ASSERT_GT(glm::length(crowd_->Velocity(agent)), 2.5f);
+    const Vec3 heldAt = crowd_->Position(agent);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_TRUE(crowd_->SetDestination(agent, crowd_->Position(agent)));
+        crowd_->Update(kStep);
+        EXPECT_FALSE(crowd_->PathPending(agent)) << "tick " << i;
+    }
+    EXPECT_LT(glm::length(crowd_->Velocity(agent)), 0.05f);
+    EXPECT_LT(HorizontalDistance(crowd_->Position(agent), heldAt), 1.0f)
+        << "stopped within its braking distance";
+    EXPECT_TRUE(crowd_->HasPath(agent));
+    EXPECT_EQ(crowd_->PathStatus(agent), NavPathStatus::Complete);
+    EXPECT_LT(PolylineLength(Corners(*crowd_, agent)), 0.05f);
+}
+
 TEST_F(NavCrowdTest, SpeedLimitsMovementAndZeroSpeedHolds) {
     const NavAgentHandle agent = Add({-8.0f, 0.0f, 8.0f}, {.speed = 2.0f, .acceleration = 100.0f});
     ASSERT_TRUE(crowd_->SetDestination(agent, {8.0f, 0.0f, 8.0f}));
@@ -222,6 +242,30 @@ TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
     EXPECT_TRUE(small->AddAgent({-5, 0, 2}, {}));
     EXPECT_FALSE(small->AddAgent({-5, 0, 4}, {})) << "full";
     EXPECT_FALSE(NavCrowd::Create(*mesh_, {.maxAgents = 0}));
+}
+
+TEST_F(NavCrowdTest, ACrowdGrowsAsAgentsJoinUpToItsLimit) {
+    // Four times the heaviest battle's walkers need more than the first storage and the neighbour grid hold.
+    constexpr int kLimit = 2000;
+    auto crowd = CrowdOrFail(*mesh_, {.maxAgents = kLimit});
+    std::vector<NavAgentHandle> agents;
+    for (int i = 0; i < kLimit; ++i) {
+        const Vec3 at{-9.0f + 0.4f * static_cast<float>(i % 45), 0.0f,
+                      -9.0f + 0.4f * static_cast<float>(i / 45)};
+        agents.push_back(crowd->AddAgent(at, {}));
+        ASSERT_TRUE(agents.back()) << "agent " << i;
+        crowd->SetDestination(agents.back(), {at.x < 0.0f ? 8.0f : -8.0f, 0.0f, at.z});
+    }
+    EXPECT_FALSE(crowd->AddAgent({-5.0f, 0.0f, 0.0f}, {})) << "full";
+    EXPECT_EQ(crowd->agentCount(), kLimit);
+    for (int i = 0; i < 5; ++i) crowd->Update(kStep);
+    for (const NavAgentHandle agent : agents) {
+        EXPECT_TRUE(crowd->HasPath(agent));
+        const Vec3 p = crowd->Position(agent);
+        EXPECT_LE(std::max(std::abs(p.x), std::abs(p.z)), 10.0f) << "on the floor";
+    }
+    crowd->RemoveAgent(agents[7]);
+    EXPECT_TRUE(crowd->AddAgent({-5.0f, 0.0f, 0.0f}, {})) << "a freed place is taken again";
 }
 
 std::atomic<uint64_t> g_detourAllocations{0};

@@ -5,6 +5,7 @@
 #include "platform/navigation.h"
 #include "platform/scene.h"
 
+#include <DetourNavMeshQuery.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,9 +28,38 @@ public:
     void PhysicsTick(float) override { agent->SetDestination(target); }
 };
 
+float HorizontalDistance(Vec3 a, Vec3 b) { return glm::distance(Vec2(a.x, a.z), Vec2(b.x, b.z)); }
+
 float CornersLength(std::span<const Vec3> corners) {
     float length = 0.0f;
     for (size_t i = 1; i < corners.size(); ++i) length += glm::distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+/// The length of the straight path a fresh Detour search finds on `mesh` from `from` to `to`.
+float SearchedLength(const NavMesh& mesh, Vec3 from, Vec3 to) {
+    dtNavMeshQuery query;
+    query.init(&mesh.detour(), 2048);
+    const dtQueryFilter filter;
+    const float extents[3] = {2.0f, 4.0f, 2.0f};
+    const float start[3] = {from.x, from.y, from.z};
+    const float end[3] = {to.x, to.y, to.z};
+    dtPolyRef startPolygon = 0;
+    dtPolyRef endPolygon = 0;
+    float startOnMesh[3];
+    float endOnMesh[3];
+    query.findNearestPoly(start, extents, &filter, &startPolygon, startOnMesh);
+    query.findNearestPoly(end, extents, &filter, &endPolygon, endOnMesh);
+    dtPolyRef path[256];
+    int count = 0;
+    query.findPath(startPolygon, endPolygon, startOnMesh, endOnMesh, &filter, path, &count, 256);
+    float corners[256 * 3];
+    int cornerCount = 0;
+    query.findStraightPath(startOnMesh, endOnMesh, path, count, corners, nullptr, nullptr, &cornerCount, 256);
+    float length = 0.0f;
+    for (int i = 1; i < cornerCount; ++i)
+        length += glm::distance(Vec3(corners[i * 3 - 3], corners[i * 3 - 2], corners[i * 3 - 1]),
+                                Vec3(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]));
     return length;
 }
 
@@ -122,6 +152,65 @@ TEST_F(NavigationSceneTest, AgentWalksAroundTheObstacleToItsDestinationFrameByFr
     EXPECT_LT(framesWithLongerPath, 5) << "the remaining path shrinks as the agent walks";
     EXPECT_TRUE(agent.HasPath());
     EXPECT_LT(CornersLength(agent.PathCorners()), 0.3f);
+}
+
+// Most walkers share one goal behind the wall, as enemies share the headquarters; a few cross their stream on
+// their way to goals of their own.
+TEST_F(NavigationSceneTest, ACrowdGoesRoundTheWallAndEachOtherAndReadsTheRemainingLengthOfAFreshSearch) {
+    const Vec3 sharedGoal{6.0f, 0.0f, 0.0f};
+    const Vec3 ownGoals[] = {
+        {-6.0f, 0.0f, 3.0f}, {-6.0f, 0.0f, -3.0f}, {-3.0f, 0.0f, 8.0f}, {-3.0f, 0.0f, -8.0f}};
+    std::vector<GameObject*> sharing;
+    std::vector<GameObject*> own;
+    Load([&](Transform& level) {
+        for (int i = 0; i < 24; ++i) {
+            const Vec3 at{-8.0f + 1.3f * static_cast<float>(i % 3), 0.0f,
+                          -8.0f + 2.2f * static_cast<float>(i / 3)};
+            sharing.push_back(&AddWalker(level, at, sharedGoal));
+        }
+        for (int i = 0; i < 4; ++i)
+            own.push_back(&AddWalker(level, {7.0f, 0.0f, -6.0f + 4.0f * static_cast<float>(i)}, ownGoals[i]));
+    });
+    const NavMesh& mesh = *Runtime::Current().navigation().Mesh();
+    std::vector<GameObject*> everyone = sharing;
+    everyone.insert(everyone.end(), own.begin(), own.end());
+    int compared = 0;
+    for (int frame = 0; frame < 1000; ++frame) {
+        Frame();
+        for (const GameObject* walker : everyone)
+            ASSERT_FALSE(InsideWall(walker->transform().Position(), 0.4f)) << "frame " << frame;
+        if (frame % 20 != 0) continue;
+        // What a turret reads (the length along the corners) against a search made for this agent alone:
+        // never longer (the shared search may find a shorter way round than Detour's own), never shorter than
+        // the straight line, and the same way round once the agent is on its way.
+        for (const GameObject* walker : everyone) {
+            const NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
+            if (agent.PathPending() || !agent.HasPath()) continue;
+            const Vec3 at = walker->transform().Position();
+            const float remaining = CornersLength(agent.PathCorners());
+            const float searched = SearchedLength(mesh, at, agent.Destination());
+            EXPECT_LE(remaining, searched * 1.03f + 0.2f) << "frame " << frame;
+            EXPECT_GE(remaining, HorizontalDistance(at, agent.Destination()) - 0.05f) << "frame " << frame;
+            if (frame >= 100) {
+                EXPECT_NEAR(remaining, searched, 0.2f + 0.03f * searched) << "frame " << frame;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 500);
+    for (size_t i = 0; i < sharing.size(); ++i) {
+        EXPECT_LT(HorizontalDistance(sharing[i]->transform().Position(), sharedGoal), 4.0f) << "walker " << i;
+    }
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_LT(HorizontalDistance(own[i]->transform().Position(), ownGoals[i]), 0.5f) << "walker " << i;
+    float closest = 1e9f;
+    for (size_t i = 0; i < everyone.size(); ++i) {
+        for (size_t j = i + 1; j < everyone.size(); ++j) {
+            closest = std::min(closest, HorizontalDistance(everyone[i]->transform().Position(),
+                                                           everyone[j]->transform().Position()));
+        }
+    }
+    EXPECT_GT(closest, 0.7f) << "bodies of radius 0.5 stay mostly apart";
 }
 
 TEST_F(NavigationSceneTest, SpawnedCopyWalksFromInsideAnObstacleAndPlansAfterTheNextStep) {
