@@ -52,7 +52,10 @@ const char* UsageText() {
            "level\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
-           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n";
+           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n"
+           "  --stats              at exit, print each frame section's median, p99 and mean milliseconds "
+           "and\n"
+           "                       allocations per frame (debug builds also show them on screen)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -124,6 +127,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
         } else if (a == "--autoplay") {
             command.options.autoplay = true;
+        } else if (a == "--stats") {
+            command.options.stats = true;
         } else if (a == "--script") {
             auto v = value(a);
             if (!v) return missing();
