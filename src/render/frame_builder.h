@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace sf {
@@ -12,6 +13,7 @@ namespace sf {
 class Button;
 class Canvas;
 class Component;
+struct ComponentType;
 class Sprite;
 struct ScreenMaterial;
 
@@ -47,6 +49,10 @@ private:
         float depth;  // world entries: distance ahead of the camera, farther drawn first
         uint32_t sequence;
     };
+    enum class Role : uint8_t { None, Mesh, Ui };
+    /// What a component's type adds to a frame, found once per type: most components of a scene draw
+    /// nothing, and this spares them the casts and the hierarchy walk.
+    Role RoleOf(const Component& component);
     void AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources);
 
     RenderFrame frame_;
@@ -55,6 +61,7 @@ private:
     std::vector<Component*> uiComponents_;
     std::vector<UiEntry> entries_;
     std::vector<Ref<Button>> buttons_;  // hit region id - 1 -> its button
+    std::unordered_map<const ComponentType*, Role> roles_;
     CameraView view_{};
     float pixelsPerUnitAtOne_ = 1.0f;  // screen pixels per world unit, one unit ahead of the camera
 };
