@@ -1,7 +1,11 @@
-// CPU cost of building a frame of the heavy battle (draw lists, instancing groups, widgets, world canvases):
-// the level's camera and screen over 500 walking grunts with their hit-point bars, 40 crossbow towers, 200
-// shots in flight and 300 loose drops, on the bundled content. The world runs between the measured builds,
-// so every build sees a frame's changes with the caches a frame leaves behind.
+// A frame of the heavy battle on the bundled content: the level's camera and screen over 500 walking grunts
+// with their hit-point bars, 40 crossbow towers, 200 shots in flight and 300 loose drops.
+// - BM_HeavyBattleFrameBuild: the CPU cost of building the frame (draw lists, instancing groups, widgets,
+//   world canvases). The world runs between the measured builds, so every build sees a frame's changes with
+//   the caches a frame leaves behind.
+// - BM_HeavyBattleWindow: whole frames (simulation, build, drawing, present) in a window; needs a display
+//   (`xvfb-run -a`), and reports frames per second, how many frames were presented and the medians of the
+//   build and of the drawing (GL calls and present) from the frame stats.
 #include "allocation_counter.h"
 #include "analytics/recording_analytics.h"
 #include "app/game_types.h"
@@ -10,6 +14,9 @@
 #include "combat/walkable_enemy.h"
 #include "content/content_loader.h"
 #include "content/type_registry.h"
+#include "device/render_error.h"
+#include "device/window.h"
+#include "engine/frame_stats.h"
 #include "engine/runtime.h"
 #include "platform/haptics.h"
 #include "platform/navigation.h"
@@ -18,12 +25,15 @@
 #include "platform/scene.h"
 #include "render/camera_system.h"
 #include "render/frame_builder.h"
+#include "render/render_system.h"
+#include "render/renderer.h"
 #include "storage/memory_settings_store.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -136,6 +146,16 @@ private:
     Runtime runtime_;  // last, so it ends first, while what it points at still exists
 };
 
+/// Reports the median and p99 of `millis` (sorted here) as counters.
+void ReportSpread(benchmark::State& state, std::vector<double>& millis) {
+    std::sort(millis.begin(), millis.end());
+    const auto at = [&](double q) {
+        return millis[static_cast<std::size_t>(q * static_cast<double>(millis.size() - 1))];
+    };
+    state.counters["median_ms"] = at(0.5);
+    state.counters["p99_ms"] = at(0.99);
+}
+
 void BM_HeavyBattleFrameBuild(benchmark::State& state) {
     Battle battle;
     if (!battle.Ok() || !bench::AllocationCounterIsLive()) {
@@ -166,12 +186,7 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
         millis.push_back(spent.count());
         state.SetIterationTime(spent.count() * 1e-3);
     }
-    std::sort(millis.begin(), millis.end());
-    const auto at = [&](double q) {
-        return millis[static_cast<std::size_t>(q * static_cast<double>(millis.size() - 1))];
-    };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    ReportSpread(state, millis);
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(millis.size());
     state.counters["draws"] = static_cast<double>(draws);
@@ -179,6 +194,58 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
     state.counters["walking_enemies"] = static_cast<double>(FindObjectsOfType<WalkableEnemy>().size());
 }
 BENCHMARK(BM_HeavyBattleFrameBuild)->Iterations(600)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_HeavyBattleWindow(benchmark::State& state) {
+    Battle battle;
+    if (!battle.Ok()) {
+        state.SkipWithError("content did not load");
+        return;
+    }
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    try {
+        // As fast as the machine draws: no vertical sync.
+        window = std::make_unique<Window>(WindowConfig{.swapInterval = 0});
+        renderer = std::make_unique<Renderer>(*window);
+    } catch (const RenderError& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    Runtime::Current().display().vSyncCount = 0;
+    RenderSystem shown(*window, *renderer, STACKFORT_CONTENT_DIR);
+    World& world = Runtime::Current().world();
+    world.AddSubsystem(shown);
+    world.SetStatsSection(shown, FrameSection::RenderDraw);
+    for (int frame = 0; frame < 30; ++frame) {
+        shown.PollInput();
+        world.RunFrame(kFrame);
+    }
+    std::vector<double> millis;
+    millis.reserve(static_cast<std::size_t>(state.max_iterations));
+    const uint64_t framesBefore = Runtime::Current().clock().frames;
+    FrameStats stats;
+    world.SetFrameStats(&stats);
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        shown.PollInput();
+        world.RunFrame(kFrame);
+        const auto spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        millis.push_back(spent.count());
+        state.SetIterationTime(spent.count() * 1e-3);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const uint64_t frames = Runtime::Current().clock().frames - framesBefore;
+    world.SetFrameStats(nullptr);
+    world.RemoveSubsystem(shown);
+    ReportSpread(state, millis);
+    state.counters["build_median_ms"] = stats.Section(FrameSection::RenderBuild).medianMs;
+    state.counters["draw_median_ms"] = stats.Section(FrameSection::RenderDraw).medianMs;
+    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["fps"] = static_cast<double>(frames) / seconds;
+}
+BENCHMARK(BM_HeavyBattleWindow)->Iterations(300)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sf
