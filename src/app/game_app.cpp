@@ -3,6 +3,7 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
 #include "app/game_types.h"
@@ -281,8 +282,10 @@ int Session::Run() {
     // No device is opened for a headless run.
     std::unique_ptr<SdlAudio> audio;
     if (!options_.headless) audio = std::make_unique<SdlAudio>(contentFolder / "sounds");
+    std::optional<FrameStatsOverlay> statsOverlay;
     std::optional<GameLoop> running;
     GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
+    if (stats && renderSystem && Display::IsDebugBuild()) loop.ShowFrameStats(&statsOverlay.emplace(*stats));
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
     long frame = 0;
