@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace sf {
 
@@ -126,15 +127,31 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
     return frame_;
 }
 
+std::size_t FrameBuilder::SlotOf(const RoleTable& table, const ComponentType* type) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
+    while (table[slot].first != nullptr && table[slot].first != type) slot = (slot + 1) & mask;
+    return slot;
+}
+
 FrameBuilder::Role FrameBuilder::RoleOf(const Component& component) {
-    const auto [it, added] = roles_.try_emplace(&component.type(), Role::None);
-    if (added) {
-        if (dynamic_cast<const MeshRenderer*>(&component))
-            it->second = Role::Mesh;
-        else if (dynamic_cast<const Widget*>(&component) || dynamic_cast<const SpriteRenderer*>(&component))
-            it->second = Role::Ui;
+    const ComponentType* type = &component.type();
+    const std::size_t slot = SlotOf(roles_, type);
+    if (roles_[slot].first == type) return roles_[slot].second;
+
+    Role role = Role::None;
+    if (dynamic_cast<const MeshRenderer*>(&component))
+        role = Role::Mesh;
+    else if (dynamic_cast<const Widget*>(&component) || dynamic_cast<const SpriteRenderer*>(&component))
+        role = Role::Ui;
+    roles_[slot] = {type, role};
+    if (++roleCount_ * 2 > roles_.size()) {
+        RoleTable known(roles_.size() * 2);
+        known.swap(roles_);
+        for (const auto& entry : known)
+            if (entry.first != nullptr) roles_[SlotOf(roles_, entry.first)] = entry;
     }
-    return it->second;
+    return role;
 }
 
 void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include <span>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sf {
@@ -61,7 +61,11 @@ private:
     std::vector<Component*> uiComponents_;
     std::vector<UiEntry> entries_;
     std::vector<Ref<Button>> buttons_;  // hit region id - 1 -> its button
-    std::unordered_map<const ComponentType*, Role> roles_;
+    /// Open addressing on the type's address, kept at most half full (a scene has a few dozen types).
+    using RoleTable = std::vector<std::pair<const ComponentType*, Role>>;
+    static std::size_t SlotOf(const RoleTable& table, const ComponentType* type);
+    RoleTable roles_ = RoleTable(64);
+    std::size_t roleCount_ = 0;
     CameraView view_{};
     float pixelsPerUnitAtOne_ = 1.0f;  // screen pixels per world unit, one unit ahead of the camera
 };
