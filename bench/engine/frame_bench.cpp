@@ -1,5 +1,6 @@
 // The runtime's own cost per frame: ticking components, waiting routines, and what a steady frame allocates.
 #include "allocation_counter.h"
+#include "engine/frame_stats.h"
 #include "engine/runtime.h"
 #include "platform/event.h"
 #include "platform/scene.h"
@@ -53,6 +54,19 @@ void BM_FrameWithTickingComponents(benchmark::State& state) {
     Runtime::Current().world().Reset();
 }
 BENCHMARK(BM_FrameWithTickingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// What timing the frame's sections costs: a small frame (100 ticking components) with the stats off (0) and
+// on (1, counting allocations too, as --stats does).
+void BM_FrameStatsCost(benchmark::State& state) {
+    Runtime runtime;
+    Populate(100, [](GameObject& o) { o.AddComponent<Mover>(); });
+    FrameStats stats(&bench::AllocationCount);
+    if (state.range(0) != 0) Runtime::Current().world().SetFrameStats(&stats);
+    for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
+    Runtime::Current().world().SetFrameStats(nullptr);
+    Runtime::Current().world().Reset();
+}
+BENCHMARK(BM_FrameStatsCost)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithWaitingRoutines(benchmark::State& state) {
     Runtime runtime;

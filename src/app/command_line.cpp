@@ -56,7 +56,10 @@ const char* UsageText() {
            "  --autoplay guided    a bot plays as a newcomer, following only the tutorial's arrows\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
-           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n";
+           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n"
+           "  --stats              at exit, print each frame section's median, p99 and mean milliseconds "
+           "and\n"
+           "                       allocations per frame (debug builds also show them on screen)\n";
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -140,6 +143,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
                 command.options.guided = true;
                 ++i;
             }
+        } else if (a == "--stats") {
+            command.options.stats = true;
         } else if (a == "--script") {
             auto v = value(a);
             if (!v) return missing();

@@ -30,6 +30,8 @@ struct GameOptions {
     /// The pause menu ("pause" or "settings") opened for the last of `frames` (for a screenshot), or from the
     /// start without them; empty: not opened.
     std::string menu;
+    /// Print where the frames' time and allocations went at exit (and, in debug builds, show it on screen).
+    bool stats = false;
 };
 
 struct Command {

@@ -3,6 +3,8 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/frame_stats_overlay.h"
+#include "app/frame_stats_table.h"
 #include "app/game_loop.h"
 #include "app/game_types.h"
 #include "app/guided_autoplay.h"
@@ -11,6 +13,7 @@
 #include "app/playtest.h"
 #include "app/run_summary.h"
 #include "app/save_tool.h"
+#include "app/unseen_frames.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
@@ -19,6 +22,7 @@
 #include "device/sdl_haptics.h"
 #include "device/user_data_folder.h"
 #include "device/window.h"
+#include "engine/frame_stats.h"
 #include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -92,8 +96,9 @@ struct WinWatch {
 
 class Session {
 public:
-    Session(const GameOptions& options, std::ostream& out, std::ostream& err)
-        : options_(options), out_(out), err_(err) {}
+    Session(const GameOptions& options, std::ostream& out, std::ostream& err,
+            const AllocationCounting& allocations)
+        : options_(options), out_(out), err_(err), allocations_(allocations) {}
 
     int Run();
 
@@ -108,6 +113,7 @@ private:
     const GameOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
+    AllocationCounting allocations_;
     std::unique_ptr<SqliteSettingsStore> settings_;
     std::unique_ptr<FileEventAnalytics> events_;
     std::unique_ptr<FileProgressionAnalytics> progression_;
@@ -260,10 +266,24 @@ int Session::Run() {
         }
         world.AddSubsystem(cameras);
         world.AddSubsystem(*renderSystem);
+        world.SetStatsSection(*renderSystem, FrameSection::RenderDraw);
         haptics_ = std::make_unique<SdlHaptics>();
     } else {
         world.AddSubsystem(cameras);
         haptics_ = std::make_unique<NullHaptics>();
+    }
+    world.SetStatsSection(cameras, FrameSection::Camera);
+    std::optional<FrameStats> stats;
+    std::optional<UnseenFrames> unseenFrames;
+    if (options_.stats) {
+        stats.emplace(allocations_.count);
+        world.SetFrameStats(&*stats);
+        if (!renderSystem) {
+            unseenFrames.emplace(
+                Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
+            world.AddSubsystem(*unseenFrames);
+            world.SetStatsSection(*unseenFrames, FrameSection::RenderBuild);
+        }
     }
 
     world.LoadSceneNow(startScene_);
@@ -273,8 +293,10 @@ int Session::Run() {
     // No device is opened for a headless run.
     std::unique_ptr<SdlAudio> audio;
     if (!options_.headless) audio = std::make_unique<SdlAudio>(contentFolder / "sounds");
+    std::optional<FrameStatsOverlay> statsOverlay;
     std::optional<GameLoop> running;
     GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
+    if (stats && renderSystem && Display::IsDebugBuild()) loop.ShowFrameStats(&statsOverlay.emplace(*stats));
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
     long frame = 0;
@@ -310,6 +332,12 @@ int Session::Run() {
     }
 
     out_ << RunSummary(kills_.Kills()) << "\n";
+    if (stats) {
+        world.SetFrameStats(nullptr);
+        if (unseenFrames) world.RemoveSubsystem(*unseenFrames);
+        out_ << FrameStatsTable(*stats, unseenFrames ? "no window: frames built, not drawn" : "",
+                                allocations_.unavailable);
+    }
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
     running.reset();  // its sound cues listen to the vault, which the reset takes away
@@ -322,7 +350,8 @@ int Session::Run() {
 
 }  // namespace
 
-int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err) {
+int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
+                   const AllocationCounting& allocations) {
     switch (command.kind) {
         case Command::Kind::Help: out << UsageText(); return 0;
         case Command::Kind::Save: {
@@ -345,7 +374,7 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err)
         }
         case Command::Kind::Playtest:
             return RunPlaytest(command.playtest, ContentFolder(command.playtest.contentDir), out, err);
-        case Command::Kind::Play: return Session(command.options, out, err).Run();
+        case Command::Kind::Play: return Session(command.options, out, err, allocations).Run();
     }
     return 2;
 }

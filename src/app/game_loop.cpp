@@ -1,5 +1,6 @@
 #include "app/game_loop.h"
 
+#include "app/frame_stats_overlay.h"
 #include "app/save_notice.h"
 #include "engine/runtime.h"
 #include "platform/audio.h"
@@ -86,6 +87,7 @@ void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {
         const Vec2 screenPx{static_cast<float>(size.x), static_cast<float>(size.y)};
         UiDrawList& overlay = menu_.Layout(screenPx, settings_);
         if (saveNotice_) DrawSaveNotice(overlay, screenPx);
+        if (statsOverlay_) statsOverlay_->Draw(overlay, screenPx);
         window_->SetOverlay(&overlay);
     }
     if (!paused_) {

@@ -10,6 +10,7 @@ namespace sf {
 
 class Audio;
 class CameraSystem;
+class FrameStatsOverlay;
 class Haptics;
 class RenderSystem;
 class SettingsStore;
@@ -48,6 +49,8 @@ public:
     PauseMenu& Menu() { return menu_; }
     /// Shows or hides the small "progress not saved" notice over the level.
     void ShowSaveNotice(bool shown) { saveNotice_ = shown; }
+    /// Draws the frame stats over the level from the next frame on; null for none. Not owned.
+    void ShowFrameStats(FrameStatsOverlay* stats) { statsOverlay_ = stats; }
 
 private:
     void Apply();
@@ -65,6 +68,7 @@ private:
     bool paused_ = false;
     bool inBackground_ = false;
     bool saveNotice_ = false;
+    FrameStatsOverlay* statsOverlay_ = nullptr;
 };
 
 }  // namespace sf

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/counting_allocator.h"
 #include "app/game_app.h"
 
 #include <iostream>
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
         std::cerr << "stackfort: " << parsed.error << "\n" << sf::UsageText();
         return 2;
     }
-    return sf::RunGameCommand(*parsed.command, std::cout, std::cerr);
+    return sf::RunGameCommand(*parsed.command, std::cout, std::cerr, sf::GameAllocationCounting());
 }

@@ -9,16 +9,20 @@
 #include "platform/event.h"
 #include "platform/object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace sf {
 
+class FrameStats;
 class TweenEngine;
+enum class FrameSection : uint8_t;
 
 namespace detail {
 struct CloneContext;
@@ -77,6 +81,13 @@ public:
 
     void AddSubsystem(Subsystem& subsystem);
     void RemoveSubsystem(Subsystem& subsystem);
+
+    /// Times each frame's sections into `stats` (engine/frame_stats.h); null, the default, times nothing.
+    /// Not owned.
+    void SetFrameStats(FrameStats* stats) { stats_ = stats; }
+    FrameStats* Stats() const { return stats_; }
+    /// The section a subsystem's calls are charged to; a subsystem not named here counts as Other.
+    void SetStatsSection(const Subsystem& subsystem, FrameSection section);
 
     // ---- scenes ---------------------------------------------------------------------------------------
     void RegisterScene(std::string name, SceneBuilder builder);
@@ -147,6 +158,7 @@ private:
     void Awaken(Component& component);
     void RunStarts();
     void RunPhysicsStep(float step);
+    FrameSection StatsSectionOf(const Subsystem& subsystem) const;
     void ProcessDestruction();
     void DestroyNow(std::vector<GameObject*>& roots);
     void Release(GameObject& object);
@@ -178,6 +190,8 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<TweenEngine> tweens_;
     std::vector<Subsystem*> subsystems_;
+    FrameStats* stats_ = nullptr;
+    std::vector<std::pair<const Subsystem*, FrameSection>> statsSections_;
 
     std::unordered_map<std::string, SceneBuilder> scenes_;
     std::string activeScene_;

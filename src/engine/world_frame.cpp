@@ -1,4 +1,5 @@
 // The hook lists and the frame loop: starts, physics steps, ticks, routines, tweens and subsystems, in order.
+#include "engine/frame_stats.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/assert.h"
@@ -76,19 +77,45 @@ void World::RunStarts() {
 }
 
 void World::RunPhysicsStep(float step) {
-    for (auto& [order, list] : physicsTickList_.buckets)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->PhysicsTick(step);
-    for (Subsystem* s : subsystems_) s->PhysicsStep(step);
+    {
+        FrameStats::Scope timed(stats_, FrameSection::GameTicks);
+        for (auto& [order, list] : physicsTickList_.buckets)
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->PhysicsTick(step);
+    }
+    for (Subsystem* s : subsystems_) {
+        FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
+        s->PhysicsStep(step);
+    }
+    FrameStats::Scope timed(stats_, FrameSection::Routines);
     scheduler_.ResumePhysicsWaiters(clock_.now);
 }
 
+FrameSection World::StatsSectionOf(const Subsystem& subsystem) const {
+    for (const auto& [named, section] : statsSections_)
+        if (named == &subsystem) return section;
+    return FrameSection::Other;
+}
+
+void World::SetStatsSection(const Subsystem& subsystem, FrameSection section) {
+    for (auto& [named, known] : statsSections_)
+        if (named == &subsystem) {
+            known = section;
+            return;
+        }
+    statsSections_.emplace_back(&subsystem, section);
+}
+
 void World::RunFrame(float deltaSeconds) {
+    if (stats_) stats_->BeginFrame();
     clock_.delta = deltaSeconds;
     clock_.fixedDelta = settings_.fixedStepSeconds;
     clock_.now += static_cast<double>(deltaSeconds);
 
-    RunStarts();
+    {
+        FrameStats::Scope timed(stats_, FrameSection::Starts);
+        RunStarts();
+    }
 
     physicsAccumulator_ += static_cast<double>(deltaSeconds);
     const double step = static_cast<double>(settings_.fixedStepSeconds);
@@ -101,21 +128,39 @@ void World::RunFrame(float deltaSeconds) {
     }
     if (steps == settings_.maxPhysicsStepsPerFrame) physicsAccumulator_ = std::min(physicsAccumulator_, step);
 
-    for (auto& [order, list] : tickList_.buckets)
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->Tick(deltaSeconds);
-
-    scheduler_.ResumeFrameWaiters(clock_.now);
-    tweens_->Update(deltaSeconds);
-    for (Subsystem* s : subsystems_) s->LateFrame(deltaSeconds);
-    for (Subsystem* s : subsystems_) s->Render();
-
-    ProcessDestruction();
+    {
+        FrameStats::Scope timed(stats_, FrameSection::GameTicks);
+        for (auto& [order, list] : tickList_.buckets)
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->Tick(deltaSeconds);
+    }
+    {
+        FrameStats::Scope timed(stats_, FrameSection::Routines);
+        scheduler_.ResumeFrameWaiters(clock_.now);
+    }
+    {
+        FrameStats::Scope timed(stats_, FrameSection::Tweens);
+        tweens_->Update(deltaSeconds);
+    }
+    for (Subsystem* s : subsystems_) {
+        FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
+        s->LateFrame(deltaSeconds);
+    }
+    for (Subsystem* s : subsystems_) {
+        FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
+        s->Render();
+    }
+    {
+        FrameStats::Scope timed(stats_, FrameSection::Destruction);
+        ProcessDestruction();
+    }
     if (sceneRequested_) {
+        FrameStats::Scope timed(stats_, FrameSection::SceneLoad);
         sceneRequested_ = false;
         LoadSceneNow(requestedScene_);
     }
     ++clock_.frames;
+    if (stats_) stats_->EndFrame();
 }
 
 void World::SetPaused(bool paused) {
@@ -138,6 +183,9 @@ void World::DispatchTriggerEnter(GameObject& object, Collider& other) {
 
 void World::AddSubsystem(Subsystem& subsystem) { subsystems_.push_back(&subsystem); }
 
-void World::RemoveSubsystem(Subsystem& subsystem) { std::erase(subsystems_, &subsystem); }
+void World::RemoveSubsystem(Subsystem& subsystem) {
+    std::erase(subsystems_, &subsystem);
+    std::erase_if(statsSections_, [&](const auto& named) { return named.first == &subsystem; });
+}
 
 }  // namespace sf

@@ -1,4 +1,5 @@
 // The scene registry: registering, loading and unloading scenes, and resetting the whole world.
+#include "engine/frame_stats.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/log.h"
@@ -38,7 +39,11 @@ bool World::LoadSceneNow(std::string_view name) {
     activeScene_ = it->first;
     physicsAccumulator_ = 0.0;
     it->second();
-    for (Subsystem* s : subsystems_) s->SceneLoaded();
+    // The navigation scene builds its mesh here: with stats on, that shows under navigation, not the load.
+    for (Subsystem* s : subsystems_) {
+        FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
+        s->SceneLoaded();
+    }
     return true;
 }
 

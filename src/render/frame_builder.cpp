@@ -9,17 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace sf {
 
 namespace {
 
 constexpr float kReferenceHeight = 1920.0f;
-
-struct Collect {
-    DrawList* draws;
-    std::vector<Component*>* ui;
-};
 
 const Canvas* CanvasOf(const Transform& start) {
     for (const Transform* t = &start; t; t = t->Parent())
@@ -91,20 +87,22 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
 
     // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
     uiComponents_.clear();
-    Collect collect{&draws_, &uiComponents_};
     detail::ForEachSceneComponent(
         [](Component& c, void* context) {
-            auto& out = *static_cast<Collect*>(context);
+            auto& builder = *static_cast<FrameBuilder*>(context);
+            const Role role = builder.RoleOf(c);
             // An object on its way out (destroyed this frame) is already replaced by what came instead.
-            if (!c.IsActiveAndEnabled() || c.gameObject().IsDestroyRequested()) return true;
-            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&c)) {
-                out.draws->Submit(mesh->mesh, c.transform().LocalToWorld(), mesh->DrawColor());
-            } else if (dynamic_cast<const Widget*>(&c) || dynamic_cast<const SpriteRenderer*>(&c)) {
-                out.ui->push_back(&c);
+            if (role == Role::None || !c.IsActiveAndEnabled() || c.gameObject().IsDestroyRequested())
+                return true;
+            if (role == Role::Mesh) {
+                const auto& mesh = static_cast<const MeshRenderer&>(c);
+                builder.draws_.Submit(mesh.mesh, c.transform().LocalToWorld(), mesh.DrawColor());
+            } else {
+                builder.uiComponents_.push_back(&c);
             }
             return true;
         },
-        &collect);
+        this);
     CollectParticleDraws(draws_);
     frame_.draws = draws_.Items();
 
@@ -117,7 +115,8 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
         const float depth = glm::dot(c->transform().Position() - view_.position, forward);
         entries_.push_back({c, canvas, world ? 1 : 0, canvas ? canvas->sortOrder : 0, depth, sequence++});
     }
-    std::stable_sort(entries_.begin(), entries_.end(), [](const UiEntry& a, const UiEntry& b) {
+    // Sequences are distinct, so the order is total and a plain sort (which needs no buffer) is stable.
+    std::sort(entries_.begin(), entries_.end(), [](const UiEntry& a, const UiEntry& b) {
         if (a.world != b.world) return a.world > b.world;
         if (a.sortOrder != b.sortOrder) return a.sortOrder < b.sortOrder;
         if (a.world && a.depth != b.depth) return a.depth > b.depth;
@@ -126,6 +125,33 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
     for (const UiEntry& entry : entries_) AddUi(entry, screenPx, resources);
     frame_.ui = &ui_;
     return frame_;
+}
+
+std::size_t FrameBuilder::SlotOf(const RoleTable& table, const ComponentType* type) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
+    while (table[slot].first != nullptr && table[slot].first != type) slot = (slot + 1) & mask;
+    return slot;
+}
+
+FrameBuilder::Role FrameBuilder::RoleOf(const Component& component) {
+    const ComponentType* type = &component.type();
+    const std::size_t slot = SlotOf(roles_, type);
+    if (roles_[slot].first == type) return roles_[slot].second;
+
+    Role role = Role::None;
+    if (dynamic_cast<const MeshRenderer*>(&component))
+        role = Role::Mesh;
+    else if (dynamic_cast<const Widget*>(&component) || dynamic_cast<const SpriteRenderer*>(&component))
+        role = Role::Ui;
+    roles_[slot] = {type, role};
+    if (++roleCount_ * 2 > roles_.size()) {
+        RoleTable known(roles_.size() * 2);
+        known.swap(roles_);
+        for (const auto& entry : known)
+            if (entry.first != nullptr) roles_[SlotOf(roles_, entry.first)] = entry;
+    }
+    return role;
 }
 
 void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources) {

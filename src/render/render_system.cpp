@@ -2,6 +2,8 @@
 
 #include "device/render_error.h"
 #include "device/window.h"
+#include "engine/frame_stats.h"
+#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/display.h"
@@ -33,9 +35,11 @@ void RenderSystem::Render() {
         window_.SetSwapInterval(appliedVSync_);
     }
     const Int2 size = window_.DrawableSize();
-    const RenderFrame& built =
-        builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
-    RenderFrame frame = built;
+    RenderFrame frame;
+    {
+        FrameStats::Scope timed(Runtime::Current().world().Stats(), FrameSection::RenderBuild);
+        frame = builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
+    }
     frame.timeSeconds = static_cast<float>(Clock::Now());
     // The stick the frame was played with: the finger's, or the one a bot or script held.
     frame.joystick = &Input::Current().joystick;

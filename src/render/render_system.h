@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace sf {
@@ -56,8 +57,10 @@ private:
     const UiDrawList* overlay_ = nullptr;
     std::vector<HitRegion> hitRegions_;
     FrameBuilder builder_;
-    std::map<std::filesystem::path, SpriteId> sprites_;
-    std::map<std::filesystem::path, ScreenEffectId> effects_;
+    // Keyed by the file as the content names it: looked up for every widget every frame, where making a
+    // path of it would allocate.
+    std::map<std::string, SpriteId, std::less<>> sprites_;
+    std::map<std::string, ScreenEffectId, std::less<>> effects_;
     std::optional<std::filesystem::path> screenshot_;
     int appliedVSync_ = -1;
 };

@@ -1,5 +1,6 @@
 #include "engine/runtime.h"
 
+#include "engine/frame_stats.h"
 #include "navigation/navigation_scene.h"
 #include "physics/physics_scene.h"
 
@@ -17,6 +18,8 @@ Runtime::Runtime()
       world_(serial_, clock_),
       physics_(std::make_unique<PhysicsScene>(world_)),
       navigation_(std::make_unique<NavigationScene>(world_)) {
+    world_.SetStatsSection(*physics_, FrameSection::Physics);
+    world_.SetStatsSection(*navigation_, FrameSection::Navigation);
     current_ = this;
 }
 

@@ -8,7 +8,7 @@ namespace {
 TEST(CommandLineTest, GameOptionsAreRead) {
     const auto r =
         ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size", "720x1280",
-                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings"});
+                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings", "--stats"});
     ASSERT_TRUE(r.command) << r.error;
     const GameOptions& o = r.command->options;
     EXPECT_EQ(r.command->kind, Command::Kind::Play);
@@ -20,6 +20,7 @@ TEST(CommandLineTest, GameOptionsAreRead) {
     EXPECT_EQ(o.screenshot, "shot.png");
     EXPECT_EQ(o.seed, 9u);
     EXPECT_EQ(o.menu, "settings");
+    EXPECT_TRUE(o.stats);
 }
 
 TEST(CommandLineTest, SubCommandsKeepTheirOwnWordsAndShareTheDataFolder) {
