@@ -2,7 +2,17 @@
 
 #include "device/stick_axes.h"
 
+#include <algorithm>
+
 namespace sf {
+
+StickPlacement PlaceStick(const ScreenArea& screen, float radiusFraction) {
+    const Vec2 safe = screen.safe.max - screen.safe.min;
+    // The reference screen's width fitted into the safe area, as for every other control.
+    const float radius = radiusFraction * ScreenArea::kReferenceWidth * screen.Scale();
+    const float y = std::min(screen.safe.min.y + safe.y * 0.8f, screen.safe.max.y - radius);
+    return {radius, {(screen.safe.min.x + screen.safe.max.x) * 0.5f, y}};
+}
 
 bool FloatingJoystick::Accepts(Vec2 position) const {
     return !fixedOrigin_ || glm::length(position - *fixedOrigin_) <= 2.0f * settings_.radiusPx;

@@ -1,9 +1,11 @@
 #include "device/window.h"
 
 #include "device/render_error.h"
+#include "platform/log.h"
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace sf {
@@ -48,6 +50,18 @@ Window::Window(const WindowConfig& config) {
         throw RenderError("cannot create an OpenGL ES 3.0 context: " + error);
     }
     SetSwapInterval(config.swapInterval);
+
+    if (const char* simulated = std::getenv(kSafeAreaVariable)) {
+        std::string problem;
+        const std::optional<SafeAreaInsets> insets = ParseSafeAreaInsets(simulated, problem);
+        if (insets) SafeScreenArea(DrawableSize(), *insets, problem);
+        if (problem.empty())
+            insets_ = *insets;
+        else
+            Log(LogLevel::Warning,
+                "%s=\"%s\": %s (expected TOP,RIGHT,BOTTOM,LEFT pixels, e.g. 90,0,50,0); ignored",
+                kSafeAreaVariable, simulated, problem.c_str());
+    }
 }
 
 Window::~Window() {
@@ -60,6 +74,11 @@ Int2 Window::DrawableSize() const {
     Int2 size;
     SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
     return size;
+}
+
+ScreenArea Window::Screen() const {
+    std::string tooDeep;  // a window shrunk below its insets shows the whole drawable
+    return SafeScreenArea(DrawableSize(), insets_, tooDeep);
 }
 
 int Window::RefreshRateHz() const {

@@ -31,7 +31,11 @@ public:
 /// can build frames and look at them. The frame's spans point into this builder until the next Build.
 class FrameBuilder {
 public:
-    const RenderFrame& Build(Vec2 screenPx, FrameResources& resources);
+    /// Screen widgets are laid out in the screen's safe area, world widgets over the whole screen.
+    const RenderFrame& Build(const ScreenArea& screen, FrameResources& resources);
+    const RenderFrame& Build(Vec2 screenPx, FrameResources& resources) {
+        return Build(ScreenArea::Whole(screenPx), resources);
+    }
 
     /// The tappable regions of the last built frame.
     std::span<const HitRegion> HitRegions() const { return ui_.HitRegions(); }
@@ -47,7 +51,7 @@ private:
         float depth;  // world entries: distance ahead of the camera, farther drawn first
         uint32_t sequence;
     };
-    void AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources);
+    void AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources);
 
     RenderFrame frame_;
     DrawList draws_;

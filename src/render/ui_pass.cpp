@@ -110,14 +110,21 @@ void UiPass::DrawList(const UiDrawList& ui, const SpriteTextures& sprites) {
                     const size_t end = std::min(text.find('\n', begin), text.size());
                     const char* first = text.data() + begin;
                     const char* last = text.data() + end;
-                    const float width = font->CalcTextSizeA(item.value, 1e9f, 0.0f, first, last).x;
+                    float sizePx = item.value;
+                    float width = font->CalcTextSizeA(sizePx, 1e9f, 0.0f, first, last).x;
+                    if (item.maxWidth > 0.0f && width > item.maxWidth) {
+                        sizePx *= item.maxWidth / width;
+                        width = item.maxWidth;
+                    }
                     float x = item.rect.min.x;
                     if (item.align == TextAlign::Center) x -= width * 0.5f;
                     if (item.align == TextAlign::Right) x -= width;
+                    const float top =
+                        y + (item.value - sizePx) * 0.5f;  // a shrunk line stays in the middle of its own
                     if (item.backColor.w > 0.0f)
-                        draw.AddText(font, item.value, ImVec2{x + shadowOffset, y + shadowOffset},
+                        draw.AddText(font, sizePx, ImVec2{x + shadowOffset, top + shadowOffset},
                                      ImColor32(item.backColor), first, last);
-                    draw.AddText(font, item.value, ImVec2{x, y}, color, first, last);
+                    draw.AddText(font, sizePx, ImVec2{x, top}, color, first, last);
                     y += item.value;
                     begin = end + 1;
                 }

@@ -104,10 +104,7 @@ protected:
     Vec2 CentreOf(PauseMenu::Control control) {
         PauseMenu copy;
         copy.Open(loop->Menu().CurrentPage());
-        const Int2 size = window->DrawableSize();
-        for (const HitRegion& region :
-             copy.Layout({static_cast<float>(size.x), static_cast<float>(size.y)}, loop->Settings())
-                 .HitRegions())
+        for (const HitRegion& region : copy.Layout(window->Screen(), loop->Settings()).HitRegions())
             if (region.id == PauseMenu::IdOf(control)) return (region.rect.min + region.rect.max) * 0.5f;
         ADD_FAILURE() << "no control " << static_cast<int>(control) << " on this page";
         return {};
