@@ -2,16 +2,14 @@
 
 #include "device/stick_axes.h"
 
-#include <algorithm>
-
 namespace sf {
 
 StickPlacement PlaceStick(const ScreenArea& screen, float radiusFraction) {
     const Vec2 safe = screen.safe.max - screen.safe.min;
     // The reference screen's width fitted into the safe area, as for every other control.
     const float radius = radiusFraction * ScreenArea::kReferenceWidth * screen.Scale();
-    const float y = std::min(screen.safe.min.y + safe.y * 0.8f, screen.safe.max.y - radius);
-    return {radius, {(screen.safe.min.x + screen.safe.max.x) * 0.5f, y}};
+    // Even the largest radius is under a ninth of the safe height, so the ring ends above the gesture bar.
+    return {radius, {(screen.safe.min.x + screen.safe.max.x) * 0.5f, screen.safe.min.y + safe.y * 0.8f}};
 }
 
 bool FloatingJoystick::Accepts(Vec2 position) const {
