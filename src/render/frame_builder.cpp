@@ -1,5 +1,6 @@
 #include "render/frame_builder.h"
 
+#include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/object.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct Collect {
     DrawList* draws;
+    std::vector<ShadowDisc>* shadows;
     std::vector<Component*>* ui;
 };
 
@@ -89,7 +91,8 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
 
     // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
     uiComponents_.clear();
-    Collect collect{&draws_, &uiComponents_};
+    shadows_.clear();
+    Collect collect{&draws_, &shadows_, &uiComponents_};
     detail::ForEachSceneComponent(
         [](Component& c, void* context) {
             auto& out = *static_cast<Collect*>(context);
@@ -97,6 +100,8 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
             if (!c.IsActiveAndEnabled() || c.gameObject().IsDestroyRequested()) return true;
             if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&c)) {
                 out.draws->Submit(mesh->mesh, c.transform().LocalToWorld(), mesh->DrawColor());
+            } else if (const auto* shadow = dynamic_cast<const BlobShadow*>(&c)) {
+                if (const std::optional<ShadowDisc> disc = shadow->Disc()) out.shadows->push_back(*disc);
             } else if (dynamic_cast<const Widget*>(&c) || dynamic_cast<const SpriteRenderer*>(&c)) {
                 out.ui->push_back(&c);
             }
@@ -105,6 +110,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         &collect);
     CollectParticleDraws(draws_);
     frame_.draws = draws_.Items();
+    frame_.shadows = shadows_;
 
     const Vec3 forward = view_.rotation * kForward;
     uint32_t sequence = 0;

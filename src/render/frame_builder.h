@@ -26,9 +26,10 @@ public:
 };
 
 /// Turns the loaded scene into one RenderFrame: the main camera's view, light and background, a draw per
-/// active MeshRenderer, the image pass chosen by the camera's ImageEffect, and the UI of every active
-/// widget and sprite renderer (see platform/ui_widgets.h for the layout rules). Needs no GL: a headless test
-/// can build frames and look at them. The frame's spans point into this builder until the next Build.
+/// active MeshRenderer, a shadow disc per active BlobShadow, the image pass chosen by the camera's
+/// ImageEffect, and the UI of every active widget and sprite renderer (see platform/ui_widgets.h for the
+/// layout rules). Needs no GL: a headless test can build frames and look at them. The frame's spans point
+/// into this builder until the next Build.
 class FrameBuilder {
 public:
     /// Screen widgets are laid out in the screen's safe area, world widgets over the whole screen.
@@ -55,6 +56,7 @@ private:
 
     RenderFrame frame_;
     DrawList draws_;
+    std::vector<ShadowDisc> shadows_;
     UiDrawList ui_;
     std::vector<Component*> uiComponents_;
     std::vector<UiEntry> entries_;

@@ -170,6 +170,36 @@ TEST_F(RenderWindowTest, TranslucentColoursBlendOverWhatIsBehind) {
     EXPECT_NEAR(mixed.b, 128, 8);
 }
 
+// Blob shadows darken the ground under them, softly toward their rim, stay hidden behind nearer surfaces,
+// and cost one draw call between the opaque and the translucent draws, which still blend as before.
+TEST_F(RenderWindowTest, BlobShadowsDarkenTheGroundSoftlyAndHideBehindNearerSurfaces) {
+    const CameraView camera = FrontCamera();
+    DrawList draws;
+    draws.Submit(MeshKind::Box, Place({0.0f, -0.05f, 0.0f}, {8.0f, 0.1f, 8.0f}), Color{1.0f});  // the ground
+    draws.Submit(MeshKind::Box, Place({0.8f, 0.3f, -1.0f}, {0.6f, 0.6f, 0.6f}), {1.0f, 0.0f, 0.0f, 1.0f});
+    draws.Submit(MeshKind::Box, Place({-0.6f, 0.3f, -2.5f}, {0.6f, 0.6f, 0.6f}), {0.0f, 0.0f, 1.0f, 0.5f});
+    const ShadowDisc shadows[] = {{{0.0f, 0.0f, 0.0f}, 1.2f, 0.5f}, {{0.8f, 0.0f, -1.6f}, 0.8f, 1.0f}};
+    const RenderFrame frame{.camera = camera,
+                            .light = {.direction = {0.0f, -1.0f, 0.0f}, .ambient = 1.0f},
+                            .clearColor = {0.0f, 0.0f, 0.0f, 1.0f},
+                            .draws = draws.Items(),
+                            .shadows = shadows};
+    const PixelImage image = Draw(frame);
+    EXPECT_EQ(renderer_->LastDrawCalls(), 3) << "the boxes, the shadows, the translucent box";
+    EXPECT_NEAR(PixelAt(image, ScreenOf(camera, {0.0f, 0.0f, 0.0f})).g, 128, 8) << "half dark in the middle";
+    const int nearRim = PixelAt(image, ScreenOf(camera, {-0.85f, 0.0f, 0.0f})).g;
+    EXPECT_GT(nearRim, 140) << "softer toward the rim";
+    EXPECT_LT(nearRim, 245);
+    EXPECT_GE(PixelAt(image, ScreenOf(camera, {1.2f, 0.0f, 2.0f})).g, 250)
+        << "the ground beyond is untouched";
+    const Rgb box = PixelAt(image, ScreenOf(camera, {0.8f, 0.3f, -1.3f}));
+    EXPECT_GE(box.r, 250) << "a nearer surface hides the shadow behind it";
+    EXPECT_LE(box.g, 5);
+    const Rgb glass = PixelAt(image, ScreenOf(camera, {-0.6f, 0.3f, -2.8f}));
+    EXPECT_NEAR(glass.r, 128, 10) << "the translucent box still blends over the ground";
+    EXPECT_NEAR(glass.b, 255, 10);
+}
+
 TEST_F(RenderWindowTest, TheImagePassCopiesUnchangedOrDrawsThroughTheEffect) {
     DrawList draws;
     draws.Submit(MeshKind::Sphere, Place({0.0f, 0.0f, 0.0f}, Vec3{2.0f}), {0.2f, 0.8f, 0.3f, 1.0f});
