@@ -1,5 +1,6 @@
 #include "render/ui_pass.h"
 
+#include "platform/input_file.h"
 #include "render/sprite_textures.h"
 
 #include <imgui.h>
@@ -7,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sf {
@@ -28,9 +29,10 @@ ImTextureID TextureId(GLuint texture) {
 
 // The file's bytes when it holds a font that stb_truetype can open, else nothing.
 std::vector<unsigned char> ReadFontFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || data.empty()) return {};
+    std::string why;
+    const std::optional<std::string> bytes = ReadInputFile(path, why);
+    if (!bytes || bytes->empty()) return {};
+    std::vector<unsigned char> data(bytes->begin(), bytes->end());
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     stbtt_fontinfo info;
     if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) return {};
