@@ -267,6 +267,9 @@ TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheSce
     ui.Bar({{10.0f, 80.0f}, {210.0f, 100.0f}}, 0.25f, {0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     ui.Panel({{10.0f, 120.0f}, {260.0f, 190.0f}}, {0.0f, 0.0f, 0.0f, 1.0f});
     ui.Text({135.0f, 130.0f}, "+12", 48.0f, Color{1.0f});
+    ui.Panel({{0.0f, 200.0f}, {270.0f, 240.0f}}, {0.0f, 0.0f, 0.0f, 1.0f});
+    ui.Text({135.0f, 205.0f}, "A line far too long for its box", 28.0f, Color{1.0f}, TextAlign::Center,
+            Color{0.0f}, 100.0f);
     JoystickView joystick{
         .active = true, .origin = {135.0f, 380.0f}, .knob = {175.0f, 380.0f}, .radius = 60.0f};
     const RenderFrame frame{.clearColor = {0.0f, 0.0f, 1.0f, 1.0f}, .ui = &ui, .joystick = &joystick};
@@ -296,6 +299,13 @@ TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheSce
     for (float y = 125.0f; y < 185.0f; y += 1.0f)
         for (float x = 12.0f; x < 70.0f; x += 1.0f) litLeft += PixelAt(image, {x, y}).r > 200;
     EXPECT_EQ(litLeft, 0) << "centred on its anchor, the text leaves the panel's left end dark";
+
+    int litInBox = 0, litBeside = 0;
+    for (float y = 200.0f; y < 240.0f; y += 1.0f)
+        for (float x = 0.0f; x < 270.0f; x += 1.0f)
+            (x >= 84.0f && x <= 186.0f ? litInBox : litBeside) += PixelAt(image, {x, y}).r > 200;
+    EXPECT_GT(litInBox, 40) << "the long line is drawn";
+    EXPECT_EQ(litBeside, 0) << "smaller, within its 100 pixels";
 
     const Rgb knob = PixelAt(image, joystick.knob);
     EXPECT_GT(knob.r, 150) << "knob disc";
