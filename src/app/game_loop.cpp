@@ -83,11 +83,10 @@ void GameLoop::UpdatePause(const InputFrame& input) {
 
 void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {
     if (window_) {
-        const Int2 size = window_->DrawableSize();
-        const Vec2 screenPx{static_cast<float>(size.x), static_cast<float>(size.y)};
-        UiDrawList& overlay = menu_.Layout(screenPx, settings_);
-        if (saveNotice_) DrawSaveNotice(overlay, screenPx);
-        if (statsOverlay_) statsOverlay_->Draw(overlay, screenPx);
+        const ScreenArea screen = window_->Screen();
+        UiDrawList& overlay = menu_.Layout(screen, settings_);
+        if (saveNotice_) DrawSaveNotice(overlay, screen);
+        if (statsOverlay_) statsOverlay_->Draw(overlay, screen.size);
         window_->SetOverlay(&overlay);
     }
     if (!paused_) {

@@ -1,6 +1,6 @@
 #include "app/joystick_script.h"
 
-#include "content/input_file.h"
+#include "platform/input_file.h"
 
 #include <cmath>
 #include <sstream>

@@ -2,6 +2,10 @@
 #include "app/counting_allocator.h"
 #include "app/game_app.h"
 
+// On Android (and iOS) SDL's activity calls SDL_main, which this header makes of main; elsewhere it does
+// nothing.
+#include <SDL_main.h>
+
 #include <iostream>
 #include <string>
 #include <vector>

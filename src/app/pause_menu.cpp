@@ -9,8 +9,6 @@
 namespace sf {
 namespace {
 
-constexpr float kReferenceWidth = 1080.0f;
-constexpr float kReferenceHeight = 1920.0f;
 constexpr float kVolumeStep = 0.1f;
 constexpr float kJoystickSizeStep = 0.02f;
 
@@ -89,13 +87,15 @@ void PauseMenu::Stepper(Rect rect, float scale, std::string_view label, Control 
     Row({{rect.max.x - side, rect.min.y}, rect.max}, scale, "+", up);
 }
 
-UiDrawList& PauseMenu::Layout(Vec2 screenPx, const GameSettings& settings) {
+UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& settings) {
     ui_.Clear();
-    const float scale = std::min(screenPx.x / kReferenceWidth, screenPx.y / kReferenceHeight);
+    const float scale = screen.Scale();
+    const Rect safe = screen.safe;
     if (page_ == Page::Closed) {
         const float side = 130.0f * scale;
         const float margin = 36.0f * scale;
-        const Rect button{{screenPx.x - margin - side, margin}, {screenPx.x - margin, margin + side}};
+        const Rect button{{safe.max.x - margin - side, safe.min.y + margin},
+                          {safe.max.x - margin, safe.min.y + margin + side}};
         ui_.Panel(button, Color{0.0f, 0.0f, 0.0f, 0.35f}, 24.0f * scale);
         // The two bars of the pause sign.
         const Vec2 centre = (button.min + button.max) * 0.5f;
@@ -106,9 +106,9 @@ UiDrawList& PauseMenu::Layout(Vec2 screenPx, const GameSettings& settings) {
         return ui_;
     }
 
-    const Rect screen{{0.0f, 0.0f}, screenPx};
-    ui_.Panel(screen, kShade);
-    ui_.Button(screen, IdOf(Control::Blocker));
+    const Rect whole{{0.0f, 0.0f}, screen.size};
+    ui_.Panel(whole, kShade);
+    ui_.Button(whole, IdOf(Control::Blocker));
 
     struct Line {
         std::string label;
@@ -139,12 +139,13 @@ UiDrawList& PauseMenu::Layout(Vec2 screenPx, const GameSettings& settings) {
     const float gap = 28.0f * scale;
     const float padding = 48.0f * scale;
     const float titleHeight = 150.0f * scale;
-    const float width = std::min(900.0f * scale, screenPx.x - 2.0f * padding);
+    const Vec2 safeSize = safe.max - safe.min;
+    const float width = std::min(900.0f * scale, safeSize.x - 2.0f * padding);
     const float height =
         titleHeight + static_cast<float>(lines.size()) * (rowHeight + gap) - gap + 2.0f * padding;
-    const Vec2 topLeft{(screenPx.x - width) * 0.5f, (screenPx.y - height) * 0.5f};
+    const Vec2 topLeft = safe.min + (safeSize - Vec2{width, height}) * 0.5f;
     ui_.Panel({topLeft, topLeft + Vec2{width, height}}, kPanel, 36.0f * scale);
-    ui_.Text({screenPx.x * 0.5f, topLeft.y + padding}, title, 80.0f * scale, kText, TextAlign::Center,
+    ui_.Text({topLeft.x + width * 0.5f, topLeft.y + padding}, title, 80.0f * scale, kText, TextAlign::Center,
              kTextShadow);
 
     float y = topLeft.y + padding + titleHeight;

@@ -8,7 +8,7 @@
 namespace sf {
 
 /// The pause button in the screen's top-right corner and the menu it opens (resume, settings, quit), with
-/// the settings page. Laid out anew for the drawable size each frame, scaled from a 1080-pixel-wide
+/// the settings page. Laid out anew for the screen each frame, in its safe area, scaled from a 1080 x 1920
 /// portrait screen. Its hit regions use ids from kFirstId up, apart from the scene's buttons; while the menu
 /// is open one of them covers the whole screen, so no tap reaches the scene or the joystick.
 class PauseMenu {
@@ -43,8 +43,8 @@ public:
     bool IsOpen() const { return page_ != Page::Closed; }
     Page CurrentPage() const { return page_; }
 
-    /// The widgets and hit regions for a screen of `screenPx` pixels.
-    UiDrawList& Layout(Vec2 screenPx, const GameSettings& settings);
+    /// The widgets and hit regions for `screen`; the shade and the tap blocker cover all of it.
+    UiDrawList& Layout(const ScreenArea& screen, const GameSettings& settings);
 
 private:
     void Row(Rect rect, float scale, std::string_view label, Control control);

@@ -1,12 +1,10 @@
 #pragma once
-#include "platform/math.h"
+#include "platform/ui.h"
 
 namespace sf {
 
-class UiDrawList;
-
 /// The small "Progress not saved" notice below the pause button, drawn while the settings store
 /// keeps values it cannot write.
-void DrawSaveNotice(UiDrawList& ui, Vec2 screenPx);
+void DrawSaveNotice(UiDrawList& ui, const ScreenArea& screen);
 
 }  // namespace sf

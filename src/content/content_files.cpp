@@ -1,6 +1,6 @@
 #include "content/content_files.h"
 
-#include "content/input_file.h"
+#include "platform/input_file.h"
 #include "content/json_file.h"
 
 #include <stb_image.h>

@@ -1,7 +1,7 @@
 #include "content/content_loader.h"
 
 #include "content/content_files.h"
-#include "content/input_file.h"
+#include "platform/input_file.h"
 #include "content/json_file.h"
 #include "content/object_builder.h"
 #include "engine/runtime.h"

@@ -4,6 +4,14 @@
 
 namespace sf {
 
+StickPlacement PlaceStick(const ScreenArea& screen, float radiusFraction) {
+    const Vec2 safe = screen.safe.max - screen.safe.min;
+    // The reference screen's width fitted into the safe area, as for every other control.
+    const float radius = radiusFraction * ScreenArea::kReferenceWidth * screen.Scale();
+    // Even the largest radius is under a ninth of the safe height, so the ring ends above the gesture bar.
+    return {radius, {(screen.safe.min.x + screen.safe.max.x) * 0.5f, screen.safe.min.y + safe.y * 0.8f}};
+}
+
 bool FloatingJoystick::Accepts(Vec2 position) const {
     return !fixedOrigin_ || glm::length(position - *fixedOrigin_) <= 2.0f * settings_.radiusPx;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/input.h"
 #include "platform/math.h"
+#include "platform/ui.h"
 
 #include <optional>
 
@@ -10,6 +11,16 @@ struct JoystickSettings {
     float radiusPx = 110.0f;  // full deflection: knob this far from the origin
     float deadZone = 0.12f;   // fraction of the radius that reads as no movement
 };
+
+/// How big the stick is on a screen and where it sits when fixed.
+struct StickPlacement {
+    float radiusPx = 0.0f;
+    Vec2 fixedOrigin{0.0f};
+};
+/// A radius of `radiusFraction` of the reference screen's width fitted into the safe area, so the stick
+/// scales with the rest of the controls at every shape and density; a fixed stick low in the middle of the
+/// safe area, where a thumb rests, its ring clear of the gesture bar.
+StickPlacement PlaceStick(const ScreenArea& screen, float radiusFraction);
 
 /// The on-screen joystick. Floating, it appears where the press lands and measures the drag from there;
 /// fixed, it stays at its own origin and takes only presses within two radii of it, the knob jumping to the

@@ -1,5 +1,6 @@
 #include "device/sdl_audio.h"
 
+#include "platform/input_file.h"
 #include "platform/log.h"
 
 #include <SDL.h>
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace sf {
@@ -21,7 +23,14 @@ constexpr int kAmbientVolume = MIX_MAX_VOLUME / 3;
 
 Mix_Chunk* LoadSound(const std::filesystem::path& folder, std::string_view stem) {
     const std::filesystem::path file = folder / (std::string(stem) + ".wav");
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    std::string why;
+    const std::optional<std::string> bytes = ReadInputFile(file, why);
+    if (!bytes) {
+        Log(LogLevel::Error, "sound %s does not load: it %s", file.string().c_str(), why.c_str());
+        return nullptr;
+    }
+    // The chunk is decoded into its own memory, so the bytes may go once it is made.
+    Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
     if (chunk == nullptr)
         Log(LogLevel::Error, "sound %s does not load: %s", file.string().c_str(), Mix_GetError());
     return chunk;

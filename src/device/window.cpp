@@ -1,9 +1,11 @@
 #include "device/window.h"
 
 #include "device/render_error.h"
+#include "platform/log.h"
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace sf {
@@ -18,6 +20,9 @@ Window::Window(const WindowConfig& config) {
     // Touch and mouse are read separately; synthetic copies of one as the other would count twice.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Android's back key opens the pause menu instead of closing the activity; desktops ignore both hints.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait");
     if (SDL_InitSubSystem(kSubsystems) != 0) Fail("cannot start SDL video");
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -48,6 +53,18 @@ Window::Window(const WindowConfig& config) {
         throw RenderError("cannot create an OpenGL ES 3.0 context: " + error);
     }
     SetSwapInterval(config.swapInterval);
+
+    if (const char* simulated = std::getenv(kSafeAreaVariable)) {
+        std::string problem;
+        const std::optional<SafeAreaInsets> insets = ParseSafeAreaInsets(simulated, problem);
+        if (insets) SafeScreenArea(DrawableSize(), *insets, problem);
+        if (problem.empty())
+            insets_ = *insets;
+        else
+            Log(LogLevel::Warning,
+                "%s=\"%s\": %s (expected TOP,RIGHT,BOTTOM,LEFT pixels, e.g. 90,0,50,0); ignored",
+                kSafeAreaVariable, simulated, problem.c_str());
+    }
 }
 
 Window::~Window() {
@@ -60,6 +77,11 @@ Int2 Window::DrawableSize() const {
     Int2 size;
     SDL_GL_GetDrawableSize(window_, &size.x, &size.y);
     return size;
+}
+
+ScreenArea Window::Screen() const {
+    std::string tooDeep;  // a window shrunk below its insets shows the whole drawable
+    return SafeScreenArea(DrawableSize(), insets_, tooDeep);
 }
 
 int Window::RefreshRateHz() const {

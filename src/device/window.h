@@ -1,5 +1,7 @@
 #pragma once
+#include "device/safe_area.h"
 #include "platform/math.h"
+#include "platform/ui.h"
 
 #include <string>
 
@@ -28,6 +30,9 @@ public:
 
     /// Size of the framebuffer in pixels (larger than the window size on high-density screens).
     Int2 DrawableSize() const;
+    /// The drawable with its safe area. SDL2 tells none, so on desktop it is the whole drawable unless
+    /// STACKFORT_SAFE_AREA (kSafeAreaVariable) gives insets to simulate a phone's notch and gesture bar.
+    ScreenArea Screen() const;
     /// Refresh rate of the display the window is on, in hertz; 0 when the system does not tell.
     int RefreshRateHz() const;
     /// Sets the swap interval (0 off, 1 every vertical blank, n every n-th). Returns false, changing
@@ -42,6 +47,7 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    SafeAreaInsets insets_;
 };
 
 }  // namespace sf

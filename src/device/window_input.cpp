@@ -35,13 +35,9 @@ WindowInput::~WindowInput() {
 }
 
 void WindowInput::UpdateJoystickLayout() {
-    const Int2 size = window_.DrawableSize();
-    router_.Joystick().SetRadius(radiusFraction_ * static_cast<float>(std::min(size.x, size.y)));
-    // A fixed stick sits low in the middle, where a thumb rests.
-    router_.Joystick().SetFixedOrigin(floating_
-                                          ? std::nullopt
-                                          : std::optional<Vec2>(Vec2{static_cast<float>(size.x) * 0.5f,
-                                                                     static_cast<float>(size.y) * 0.8f}));
+    const StickPlacement stick = PlaceStick(window_.Screen(), radiusFraction_);
+    router_.Joystick().SetRadius(stick.radiusPx);
+    router_.Joystick().SetFixedOrigin(floating_ ? std::nullopt : std::optional<Vec2>(stick.fixedOrigin));
 }
 
 Vec2 WindowInput::WindowToDrawable(int x, int y) const {

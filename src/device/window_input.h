@@ -18,7 +18,7 @@ class Window;
 /// background and the window's focus are kept as states.
 class WindowInput {
 public:
-    /// `joystickRadiusFraction` sizes the joystick against the drawable's shorter side.
+    /// `joystickRadiusFraction` sizes the joystick against the screen (PlaceStick).
     explicit WindowInput(const Window& window, float joystickRadiusFraction = 0.14f, float deadZone = 0.12f);
     ~WindowInput();
     WindowInput(const WindowInput&) = delete;
@@ -28,7 +28,7 @@ public:
     /// the frame now on screen.
     void Poll(InputFrame& frame, std::span<const HitRegion> hitRegions);
     /// A floating stick (it appears where the press lands) or a fixed one low in the middle of the screen,
-    /// its radius `radiusFraction` of the drawable's shorter side.
+    /// its radius `radiusFraction` of the screen (PlaceStick).
     void SetJoystickLayout(bool floating, float radiusFraction);
 
 private:

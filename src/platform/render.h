@@ -85,12 +85,21 @@ struct ScreenEffectId {
     friend bool operator==(const ScreenEffectId&, const ScreenEffectId&) = default;
 };
 
+/// A blob shadow: a soft dark disc lying on the ground, darkest in the middle and fading out to `radius`.
+struct ShadowDisc {
+    Vec3 centre{0.0f};
+    float radius = 0.5f;
+    float opacity = 0.35f;  // how dark its middle is, 0 to 1
+};
+
 /// Everything one rendered frame shows. The spans and pointers must stay valid for the Render call only.
 struct RenderFrame {
     CameraView camera{};
     DirectionalLight light{};
     Color clearColor{0.52f, 0.72f, 0.86f, 1.0f};
     std::span<const DrawItem> draws{};
+    /// Drawn over the opaque meshes and under the translucent ones, in one instanced call.
+    std::span<const ShadowDisc> shadows{};
     /// The image pass: none copies the scene to the screen, otherwise it is drawn through this effect.
     ScreenEffectId screenEffect{};
     /// Seconds handed to the effect's `uTime` uniform (the game clock).

@@ -5,6 +5,7 @@
 #include "platform/fields.h"
 #include "platform/math.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -18,6 +19,24 @@ struct Rect {
     Vec2 min{0.0f};
     Vec2 max{0.0f};
     bool Contains(Vec2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
+};
+
+/// The screen a frame's UI is laid out on, in drawable pixels (origin top-left, y down): its whole size and
+/// the safe part of it, clear of notches, rounded corners and the system's gesture bar, where widgets and
+/// controls go.
+struct ScreenArea {
+    Vec2 size{0.0f};
+    Rect safe;
+
+    static ScreenArea Whole(Vec2 size) { return {size, {{0.0f, 0.0f}, size}}; }
+    /// Drawable pixels per reference pixel: the 1080 x 1920 portrait reference screen fitted into the safe
+    /// area, so what is laid out for the reference stays inside it at every shape and keeps its proportions.
+    float Scale() const {
+        const Vec2 safeSize = safe.max - safe.min;
+        return std::max(std::min(safeSize.x / kReferenceWidth, safeSize.y / kReferenceHeight), 0.0f);
+    }
+    static constexpr float kReferenceWidth = 1080.0f;
+    static constexpr float kReferenceHeight = 1920.0f;
 };
 
 /// A picture loaded by the renderer from a PNG file; none draws the widget as a solid colour.
@@ -53,6 +72,7 @@ struct UiItem {
     SpriteId sprite{};
     uint32_t textBegin = 0;  // Text: range in the list's text buffer
     uint32_t textLength = 0;
+    float maxWidth = 0.0f;  // Text: the widest a line may be, 0 for no limit
 };
 
 /// The widgets of one frame, drawn in submission order (later over earlier). Storage is kept across
@@ -74,9 +94,10 @@ public:
         items_.push_back({.kind = UiItem::Kind::Image, .rect = rect, .color = tint, .sprite = sprite});
     }
     /// Text whose top edge is at `anchor.y`, its left end, middle or right end at `anchor.x`. Lines break at
-    /// '\n'. The text is copied.
+    /// '\n'; a line wider than `maxWidthPx` (when not 0) is drawn smaller to fit, so a long line never runs
+    /// off a narrow screen. The text is copied.
     void Text(Vec2 anchor, std::string_view text, float sizePx, Color color,
-              TextAlign align = TextAlign::Center, Color shadow = Color{0.0f}) {
+              TextAlign align = TextAlign::Center, Color shadow = Color{0.0f}, float maxWidthPx = 0.0f) {
         const auto begin = static_cast<uint32_t>(text_.size());
         text_.append(text);
         items_.push_back({.kind = UiItem::Kind::Text,
@@ -86,7 +107,8 @@ public:
                           .backColor = shadow,
                           .value = sizePx,
                           .textBegin = begin,
-                          .textLength = static_cast<uint32_t>(text.size())});
+                          .textLength = static_cast<uint32_t>(text.size()),
+                          .maxWidth = maxWidthPx});
     }
     /// A horizontal progress bar (a slider's look): the left `fraction` of `rect` in `fill`, the rest in
     /// `back`. The fraction is clamped to [0, 1]; NaN draws an empty bar.

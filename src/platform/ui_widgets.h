@@ -4,10 +4,11 @@
 //
 // Layout. A widget belongs to the nearest Canvas among its object's ancestors (itself included); without one
 // it is a screen widget. Sizes and positions are in reference pixels of a 1080 x 1920 portrait screen,
-// scaled to the real screen's height, and multiplied by the object's world scale (so scale tweens grow a
-// widget). x grows to the right and y upwards, as in the transform.
-// - Screen canvas: the widget's pivot sits at anchor x screen + (its position relative to the canvas's
-//   object, x and y) x scale.
+// fitted into the screen's safe area (ScreenArea::Scale in platform/ui.h: the same look at 9:16, 9:19.5 and
+// 3:4, clear of notches), and multiplied by the object's world scale (so scale tweens grow a widget). x grows
+// to the right and y upwards, as in the transform.
+// - Screen canvas: the widget's pivot sits at the safe area's corner + anchor x its size + (its position
+//   relative to the canvas's object, x and y) x scale.
 // - World canvas: the widget's pivot sits where its object's world position projects on the screen (moved by
 //   the stack layouts above it, in reference pixels), so it always faces the camera; one reference pixel is
 //   `Canvas::worldUnitsPerPixel` world units there.

@@ -1,6 +1,7 @@
 #include "registration/render_types.h"
 
 #include "content/type_registry.h"
+#include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/ui_widgets.h"
@@ -9,6 +10,7 @@ namespace sf {
 
 void RegisterRenderTypes(TypeRegistry& types) {
     types.AddComponent<MeshRenderer>();
+    types.AddComponent<BlobShadow>();
     types.AddComponent<Camera>();
     types.AddComponent<VirtualCamera>();
     types.AddComponent<Canvas>();

@@ -1,5 +1,6 @@
 #include "render/frame_builder.h"
 
+#include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/object.h"
@@ -14,8 +15,6 @@
 namespace sf {
 
 namespace {
-
-constexpr float kReferenceHeight = 1920.0f;
 
 const Canvas* CanvasOf(const Transform& start) {
     for (const Transform* t = &start; t; t = t->Parent())
@@ -59,7 +58,7 @@ Vec2 PositionInCanvas(const Transform& widget, const Canvas* canvas) {
 
 }  // namespace
 
-const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources) {
+const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources& resources) {
     draws_.Clear();
     ui_.Clear();
     entries_.clear();
@@ -83,10 +82,11 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
         view_ = CameraView{};
     }
     frame_.camera = view_;
-    pixelsPerUnitAtOne_ = screenPx.y / (2.0f * std::tan(glm::radians(view_.verticalFovDegrees) * 0.5f));
+    pixelsPerUnitAtOne_ = screen.size.y / (2.0f * std::tan(glm::radians(view_.verticalFovDegrees) * 0.5f));
 
     // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
     uiComponents_.clear();
+    shadows_.clear();
     detail::ForEachSceneComponent(
         [](Component& c, void* context) {
             auto& builder = *static_cast<FrameBuilder*>(context);
@@ -97,6 +97,9 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
             if (role == Role::Mesh) {
                 const auto& mesh = static_cast<const MeshRenderer&>(c);
                 builder.draws_.Submit(mesh.mesh, c.transform().LocalToWorld(), mesh.DrawColor());
+            } else if (role == Role::Shadow) {
+                if (const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc())
+                    builder.shadows_.push_back(*disc);
             } else {
                 builder.uiComponents_.push_back(&c);
             }
@@ -105,6 +108,7 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
         this);
     CollectParticleDraws(draws_);
     frame_.draws = draws_.Items();
+    frame_.shadows = shadows_;
 
     const Vec3 forward = view_.rotation * kForward;
     uint32_t sequence = 0;
@@ -122,7 +126,7 @@ const RenderFrame& FrameBuilder::Build(Vec2 screenPx, FrameResources& resources)
         if (a.world && a.depth != b.depth) return a.depth > b.depth;
         return a.sequence < b.sequence;
     });
-    for (const UiEntry& entry : entries_) AddUi(entry, screenPx, resources);
+    for (const UiEntry& entry : entries_) AddUi(entry, screen, resources);
     frame_.ui = &ui_;
     return frame_;
 }
@@ -142,6 +146,8 @@ FrameBuilder::Role FrameBuilder::RoleOf(const Component& component) {
     Role role = Role::None;
     if (dynamic_cast<const MeshRenderer*>(&component))
         role = Role::Mesh;
+    else if (dynamic_cast<const BlobShadow*>(&component))
+        role = Role::Shadow;
     else if (dynamic_cast<const Widget*>(&component) || dynamic_cast<const SpriteRenderer*>(&component))
         role = Role::Ui;
     roles_[slot] = {type, role};
@@ -154,13 +160,13 @@ FrameBuilder::Role FrameBuilder::RoleOf(const Component& component) {
     return role;
 }
 
-void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources) {
+void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources) {
     const Transform& transform = entry.widget->transform();
     const Vec2 lossy = Vec2(transform.LossyScale());
     Vec2 pivotPoint;  // screen pixels, y down
     float pixelsPerReference;
     if (entry.world) {
-        const auto projected = WorldToScreen(view_, screenPx, transform.Position());
+        const auto projected = WorldToScreen(view_, screen.size, transform.Position());
         if (!projected || entry.depth <= 0.0f) return;
         const float unitsPerReference = entry.canvas ? entry.canvas->worldUnitsPerPixel : 1.0f;
         pixelsPerReference = unitsPerReference * pixelsPerUnitAtOne_ / entry.depth;
@@ -168,11 +174,13 @@ void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& re
         const Vec2 stacked = StackOffset(transform, entry.canvas) * pixelsPerReference;
         pivotPoint = *projected + Vec2{stacked.x, -stacked.y};
     } else {
-        pixelsPerReference = screenPx.y / kReferenceHeight;
+        pixelsPerReference = screen.Scale();
         const auto* widget = static_cast<const Widget*>(entry.widget);
+        // Anchors count from the safe area's bottom-left corner, y up.
+        const Vec2 safeSize = screen.safe.max - screen.safe.min;
         const Vec2 up =
-            widget->anchor * screenPx + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
-        pivotPoint = {up.x, screenPx.y - up.y};
+            widget->anchor * safeSize + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
+        pivotPoint = {screen.safe.min.x + up.x, screen.safe.max.y - up.y};
     }
 
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(entry.widget)) {
@@ -194,7 +202,7 @@ void FrameBuilder::AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& re
                                                           : (rect.min.x + rect.max.x) * 0.5f;
         const Color shadow = text->shadow ? Color{0.0f, 0.0f, 0.0f, 0.6f * text->color.w} : Color{0.0f};
         ui_.Text({x, (rect.min.y + rect.max.y - fontPx) * 0.5f}, text->text, fontPx, text->color, text->align,
-                 shadow);
+                 shadow, size.x);
     } else if (const auto* image = dynamic_cast<const Image*>(&widget)) {
         ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{}, image->color);
     } else if (const auto* slider = dynamic_cast<const Slider*>(&widget)) {

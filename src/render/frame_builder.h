@@ -28,12 +28,17 @@ public:
 };
 
 /// Turns the loaded scene into one RenderFrame: the main camera's view, light and background, a draw per
-/// active MeshRenderer, the image pass chosen by the camera's ImageEffect, and the UI of every active
-/// widget and sprite renderer (see platform/ui_widgets.h for the layout rules). Needs no GL: a headless test
-/// can build frames and look at them. The frame's spans point into this builder until the next Build.
+/// active MeshRenderer, a shadow disc per active BlobShadow, the image pass chosen by the camera's
+/// ImageEffect, and the UI of every active widget and sprite renderer (see platform/ui_widgets.h for the
+/// layout rules). Needs no GL: a headless test can build frames and look at them. The frame's spans point
+/// into this builder until the next Build.
 class FrameBuilder {
 public:
-    const RenderFrame& Build(Vec2 screenPx, FrameResources& resources);
+    /// Screen widgets are laid out in the screen's safe area, world widgets over the whole screen.
+    const RenderFrame& Build(const ScreenArea& screen, FrameResources& resources);
+    const RenderFrame& Build(Vec2 screenPx, FrameResources& resources) {
+        return Build(ScreenArea::Whole(screenPx), resources);
+    }
 
     /// The tappable regions of the last built frame.
     std::span<const HitRegion> HitRegions() const { return ui_.HitRegions(); }
@@ -49,14 +54,15 @@ private:
         float depth;  // world entries: distance ahead of the camera, farther drawn first
         uint32_t sequence;
     };
-    enum class Role : uint8_t { None, Mesh, Ui };
+    enum class Role : uint8_t { None, Mesh, Shadow, Ui };
     /// What a component's type adds to a frame, found once per type: most components of a scene draw
     /// nothing, and this spares them the casts and the hierarchy walk.
     Role RoleOf(const Component& component);
-    void AddUi(const UiEntry& entry, Vec2 screenPx, FrameResources& resources);
+    void AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources);
 
     RenderFrame frame_;
     DrawList draws_;
+    std::vector<ShadowDisc> shadows_;
     UiDrawList ui_;
     std::vector<Component*> uiComponents_;
     std::vector<UiEntry> entries_;

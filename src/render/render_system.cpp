@@ -34,11 +34,10 @@ void RenderSystem::Render() {
         appliedVSync_ = Display::VSyncCount();
         window_.SetSwapInterval(appliedVSync_);
     }
-    const Int2 size = window_.DrawableSize();
     RenderFrame frame;
     {
         FrameStats::Scope timed(Runtime::Current().world().Stats(), FrameSection::RenderBuild);
-        frame = builder_.Build({static_cast<float>(size.x), static_cast<float>(size.y)}, *this);
+        frame = builder_.Build(window_.Screen(), *this);
     }
     frame.timeSeconds = static_cast<float>(Clock::Now());
     // The stick the frame was played with: the finger's, or the one a bot or script held.
@@ -57,6 +56,8 @@ void RenderSystem::Render() {
 }
 
 Int2 RenderSystem::DrawableSize() const { return window_.DrawableSize(); }
+
+ScreenArea RenderSystem::Screen() const { return window_.Screen(); }
 
 std::filesystem::path RenderSystem::Resolve(const std::filesystem::path& file) const {
     return file.is_absolute() ? file : contentDir_ / file;

@@ -39,6 +39,8 @@ public:
     void SetOverlay(const UiDrawList* overlay) { overlay_ = overlay; }
     WindowInput& InputDevice() { return input_; }
     Int2 DrawableSize() const;
+    /// The drawable with its safe area, where the screen's widgets and controls go.
+    ScreenArea Screen() const;
     /// The next rendered frame is also written to this PNG file (a failure is reported on stderr).
     void RequestScreenshot(std::filesystem::path pngFile) { screenshot_ = std::move(pngFile); }
 

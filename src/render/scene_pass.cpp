@@ -168,7 +168,7 @@ void ScenePass::Draw(const RenderFrame& frame, Int2 viewport) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     BuildInstances(frame);
-    if (instances_.empty()) return;
+    if (instances_.empty() && frame.shadows.empty()) return;
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const auto bytes = static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance));
@@ -194,9 +194,9 @@ void ScenePass::Draw(const RenderFrame& frame, Int2 viewport) {
     glDisable(GL_BLEND);
     for (const Run& run : opaqueRuns_) DrawRun(run);
 
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
+    lastDrawCalls_ += shadows_.Draw(frame.shadows, viewProjection);
+    glUseProgram(program_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (const Run& run : translucentRuns_) DrawRun(run);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

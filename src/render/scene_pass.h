@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/render.h"
 #include "render/gl_program.h"
+#include "render/shadow_discs.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +11,8 @@
 namespace sf {
 
 /// Draws a frame's meshes, lit by one directional light, into whatever framebuffer is bound. Draws that
-/// share a mesh go out as one instanced call; see RenderFrame for the blending of translucent colours.
+/// share a mesh go out as one instanced call, the blob shadows as one more between the opaque and the
+/// translucent draws; see RenderFrame for the blending of translucent colours.
 class ScenePass {
 public:
     ScenePass();
@@ -43,6 +45,7 @@ private:
     GlProgram program_;
     GLint viewProjection_ = -1, lightDirection_ = -1, lightColor_ = -1, ambient_ = -1;
     std::array<GpuMesh, kMeshKindCount> meshes_{};
+    ShadowDiscs shadows_;
     GLuint instanceBuffer_ = 0;
     // Per-frame scratch, kept to avoid allocating in a steady frame.
     std::vector<Instance> instances_;

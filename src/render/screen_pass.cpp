@@ -1,10 +1,11 @@
 #include "render/screen_pass.h"
 
 #include "device/render_error.h"
+#include "platform/input_file.h"
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace sf {
 
@@ -20,12 +21,10 @@ void main() {
 )";
 
 std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RenderError(path.string() + ": cannot open the screen effect shader");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw RenderError(path.string() + ": cannot read the screen effect shader");
-    return text.str();
+    std::string why;
+    std::optional<std::string> text = ReadInputFile(path, why);
+    if (!text) throw RenderError(path.string() + ": cannot read the screen effect shader, it " + why);
+    return std::move(*text);
 }
 }  // namespace
 

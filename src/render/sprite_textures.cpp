@@ -1,10 +1,12 @@
 #include "render/sprite_textures.h"
 
 #include "device/render_error.h"
+#include "platform/input_file.h"
 
 #include <stb_image.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace sf {
@@ -14,9 +16,14 @@ SpriteTextures::~SpriteTextures() {
 }
 
 SpriteId SpriteTextures::Load(const std::filesystem::path& pngFile) {
+    std::string why;
+    const std::optional<std::string> bytes = ReadInputFile(pngFile, why);
+    if (!bytes) throw RenderError(pngFile.string() + ": cannot load the sprite, it " + why);
     int width = 0, height = 0, channels = 0;
     const std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load(pngFile.string().c_str(), &width, &height, &channels, STBI_rgb_alpha), stbi_image_free);
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                              static_cast<int>(bytes->size()), &width, &height, &channels, STBI_rgb_alpha),
+        stbi_image_free);
     if (!pixels)
         throw RenderError(pngFile.string() + ": cannot load the sprite (" + stbi_failure_reason() + ")");
 

@@ -1,5 +1,6 @@
 #include "render/ui_pass.h"
 
+#include "platform/input_file.h"
 #include "render/sprite_textures.h"
 
 #include <imgui.h>
@@ -7,8 +8,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace sf {
@@ -28,9 +29,10 @@ ImTextureID TextureId(GLuint texture) {
 
 // The file's bytes when it holds a font that stb_truetype can open, else nothing.
 std::vector<unsigned char> ReadFontFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.is_open() || data.empty()) return {};
+    std::string why;
+    const std::optional<std::string> bytes = ReadInputFile(path, why);
+    if (!bytes || bytes->empty()) return {};
+    std::vector<unsigned char> data(bytes->begin(), bytes->end());
     const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
     stbtt_fontinfo info;
     if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) return {};
@@ -110,14 +112,21 @@ void UiPass::DrawList(const UiDrawList& ui, const SpriteTextures& sprites) {
                     const size_t end = std::min(text.find('\n', begin), text.size());
                     const char* first = text.data() + begin;
                     const char* last = text.data() + end;
-                    const float width = font->CalcTextSizeA(item.value, 1e9f, 0.0f, first, last).x;
+                    float sizePx = item.value;
+                    float width = font->CalcTextSizeA(sizePx, 1e9f, 0.0f, first, last).x;
+                    if (item.maxWidth > 0.0f && width > item.maxWidth) {
+                        sizePx *= item.maxWidth / width;
+                        width = item.maxWidth;
+                    }
                     float x = item.rect.min.x;
                     if (item.align == TextAlign::Center) x -= width * 0.5f;
                     if (item.align == TextAlign::Right) x -= width;
+                    const float top =
+                        y + (item.value - sizePx) * 0.5f;  // a shrunk line stays in the middle of its own
                     if (item.backColor.w > 0.0f)
-                        draw.AddText(font, item.value, ImVec2{x + shadowOffset, y + shadowOffset},
+                        draw.AddText(font, sizePx, ImVec2{x + shadowOffset, top + shadowOffset},
                                      ImColor32(item.backColor), first, last);
-                    draw.AddText(font, item.value, ImVec2{x, y}, color, first, last);
+                    draw.AddText(font, sizePx, ImVec2{x, top}, color, first, last);
                     y += item.value;
                     begin = end + 1;
                 }

@@ -18,6 +18,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace sf {
@@ -104,10 +105,7 @@ protected:
     Vec2 CentreOf(PauseMenu::Control control) {
         PauseMenu copy;
         copy.Open(loop->Menu().CurrentPage());
-        const Int2 size = window->DrawableSize();
-        for (const HitRegion& region :
-             copy.Layout({static_cast<float>(size.x), static_cast<float>(size.y)}, loop->Settings())
-                 .HitRegions())
+        for (const HitRegion& region : copy.Layout(window->Screen(), loop->Settings()).HitRegions())
             if (region.id == PauseMenu::IdOf(control)) return (region.rect.min + region.rect.max) * 0.5f;
         ADD_FAILURE() << "no control " << static_cast<int>(control) << " on this page";
         return {};
@@ -226,6 +224,30 @@ TEST_F(GameLoopWindowTest, TheCornerButtonAndEscapeOpenTheMenuWhoseTapsNeverMove
 TEST_F(GameLoopWindowTest, ClosingTheWindowStillQuits) {
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     EXPECT_FALSE(Frame());
+}
+
+// A window told of a notch and a gesture bar lays the pause button out below the notch, where a tap finds it.
+class NotchedWindowTest : public GameLoopWindowTest {
+protected:
+    void SetUp() override {
+        setenv(kSafeAreaVariable, "40,0,20,0", 1);
+        GameLoopWindowTest::SetUp();
+    }
+    void TearDown() override {
+        GameLoopWindowTest::TearDown();
+        unsetenv(kSafeAreaVariable);
+    }
+};
+
+TEST_F(NotchedWindowTest, ThePauseButtonSitsBelowTheNotchAndTakesTheTapThere) {
+    const ScreenArea screen = window->Screen();
+    EXPECT_EQ(screen.safe.min, Vec2(0.0f, 40.0f));
+    EXPECT_EQ(screen.safe.max, Vec2(screen.size.x, screen.size.y - 20.0f));
+    const Vec2 button = CentreOf(PauseMenu::Control::PauseButton);
+    EXPECT_GT(button.y, 40.0f);
+    PushTap(button);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(loop->Menu().IsOpen()) << "the button drawn is where the tap lands";
 }
 
 }  // namespace

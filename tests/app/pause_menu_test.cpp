@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace sf {
@@ -96,17 +97,28 @@ TEST(PauseMenu, SteppersStopAtTheEndsOfTheirRange) {
     EXPECT_FLOAT_EQ(settings.joystickSize, 0.08f);
 }
 
-// At every phone shape, each page's controls lie on the screen apart from one another, and while the menu
-// is open a region over the whole screen keeps taps from the scene and the joystick.
+// At every phone shape, with or without a notch, each page's controls lie in the safe area apart from one
+// another, and while the menu is open a region over the whole screen keeps taps from the scene and the
+// joystick.
 TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
-    const Vec2 screens[] = {{540.0f, 960.0f}, {540.0f, 1170.0f}, {720.0f, 960.0f}, {1080.0f, 2340.0f}};
-    for (const Vec2 screenPx : screens) {
+    const auto notched = [](Vec2 size, float top, float bottom) {
+        return ScreenArea{size, {{0.0f, top}, {size.x, size.y - bottom}}};
+    };
+    const ScreenArea screens[] = {ScreenArea::Whole({540.0f, 960.0f}),
+                                  ScreenArea::Whole({540.0f, 1170.0f}),
+                                  ScreenArea::Whole({720.0f, 960.0f}),
+                                  ScreenArea::Whole({1080.0f, 2340.0f}),
+                                  notched({540.0f, 1170.0f}, 90.0f, 50.0f),
+                                  notched({1080.0f, 2340.0f}, 150.0f, 0.0f),
+                                  {{720.0f, 960.0f}, {{40.0f, 30.0f}, {680.0f, 960.0f}}}};
+    for (const ScreenArea& area : screens) {
+        const Vec2 screenPx = area.size;
         for (const Page page : {Page::Closed, Page::Main, Page::Settings}) {
-            SCOPED_TRACE(testing::Message()
-                         << screenPx.x << "x" << screenPx.y << " page " << static_cast<int>(page));
+            SCOPED_TRACE(testing::Message() << screenPx.x << "x" << screenPx.y << " safe from "
+                                            << area.safe.min.y << " page " << static_cast<int>(page));
             PauseMenu menu;
             menu.Open(page);
-            const UiDrawList& ui = menu.Layout(screenPx, GameSettings{});
+            const UiDrawList& ui = menu.Layout(area, GameSettings{});
             const Rect screen{{0.0f, 0.0f}, screenPx};
             std::vector<Rect> controls;
             bool blocked = false;
@@ -117,20 +129,23 @@ TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
                     blocked = blocked || (region.rect.min == screen.min && region.rect.max == screen.max);
                     continue;
                 }
-                EXPECT_GE(region.rect.max.y - region.rect.min.y, screenPx.x * 0.09f) << "too small to tap";
+                EXPECT_TRUE(Inside(region.rect, area.safe)) << "clear of the notch";
+                const Vec2 safeSize = area.safe.max - area.safe.min;
+                EXPECT_GE(region.rect.max.y - region.rect.min.y, std::min(safeSize.x, safeSize.y) * 0.09f)
+                    << "too small to tap";
                 for (const Rect& other : controls) EXPECT_FALSE(Overlap(region.rect, other));
                 controls.push_back(region.rect);
             }
             EXPECT_EQ(blocked, page != Page::Closed);
             for (const UiItem& item : ui.Items()) {
                 if (item.kind == UiItem::Kind::Text) {
-                    EXPECT_TRUE(screen.Contains(item.rect.min));
+                    EXPECT_TRUE(area.safe.Contains(item.rect.min));
                 }
             }
             if (page == Page::Closed) {
                 ASSERT_EQ(controls.size(), 1u);
                 EXPECT_GT(controls[0].min.x, screenPx.x * 0.75f) << "in the top-right corner";
-                EXPECT_LT(controls[0].max.y, screenPx.y * 0.15f);
+                EXPECT_LT(controls[0].max.y, area.safe.min.y + screenPx.y * 0.15f);
             }
             EXPECT_EQ(controls.size(), page == Page::Closed ? 1u : page == Page::Main ? 3u : 10u);
         }

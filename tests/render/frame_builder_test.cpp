@@ -2,6 +2,7 @@
 #include "engine/runtime.h"
 
 #include "engine/world.h"
+#include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
@@ -149,6 +150,110 @@ TEST_F(FrameBuilderTest, ScreenWidgetsAreLaidOutFromTheirAnchorInReferencePixels
 
     text.SetAlpha(0.0f);
     EXPECT_EQ(Build().ui->Items().size(), 2u) << "a fully faded text draws nothing";
+}
+
+// Screen widgets keep to the safe area at every shape: anchors count from its corners and the reference
+// screen is fitted into it, so a corner widget keeps its margin and its size follows the narrower fit.
+// A blob shadow lies on the ground under its object, smaller and fainter as the object rises; none below
+// the ground, too high up, hidden, or carried under another object when it is told not to be.
+TEST_F(FrameBuilderTest, BlobShadowsLieOnTheGroundAndShrinkAndFadeWithHeight) {
+    MakeCamera({0.0f, 10.0f, -10.0f});
+    GameObject& carrier = CreateObject("Carrier");
+    struct Case {
+        const char* what;
+        Vec3 position;
+        float scale;
+        bool carried;
+        bool castWhileParented;
+        std::optional<ShadowDisc> expected;
+    } cases[] = {
+        {"standing", {1.0f, 0.5f, 2.0f}, 1.0f, false, true, ShadowDisc{{1.0f, 0.5f, 2.0f}, 0.6f, 0.4f}},
+        {"a little sunk in",
+         {1.0f, 0.3f, 2.0f},
+         1.0f,
+         false,
+         true,
+         ShadowDisc{{1.0f, 0.5f, 2.0f}, 0.6f, 0.4f}},
+        {"half way to faded",
+         {0.0f, 3.5f, 0.0f},
+         1.0f,
+         false,
+         true,
+         ShadowDisc{{0.0f, 0.5f, 0.0f}, 0.3f, 0.2f}},
+        {"scaled up", {0.0f, 0.5f, 0.0f}, 2.0f, false, true, ShadowDisc{{0.0f, 0.5f, 0.0f}, 1.2f, 0.4f}},
+        {"carried, casting anyway",
+         {0.0f, 0.5f, 0.0f},
+         1.0f,
+         true,
+         true,
+         ShadowDisc{{0.0f, 0.5f, 0.0f}, 0.6f, 0.4f}},
+        {"carried", {0.0f, 0.5f, 0.0f}, 1.0f, true, false, std::nullopt},
+        {"below the ground", {0.0f, -0.5f, 0.0f}, 1.0f, false, true, std::nullopt},
+        {"too high", {0.0f, 6.5f, 0.0f}, 1.0f, false, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject& object = CreateObject(c.what, c.carried ? &carrier.transform() : nullptr);
+        object.transform().SetPosition(c.position);
+        object.transform().SetLocalScale(Vec3{c.scale});
+        auto& shadow = object.AddComponent<BlobShadow>();
+        shadow.radius = 0.6f;
+        shadow.opacity = 0.4f;
+        shadow.groundHeight = 0.5f;
+        shadow.castWhileParented = c.castWhileParented;
+        const std::span<const ShadowDisc> shadows = Build().shadows;
+        ASSERT_EQ(shadows.size(), c.expected ? 1u : 0u);
+        if (c.expected) {
+            EXPECT_EQ(shadows[0].centre, c.expected->centre);
+            EXPECT_NEAR(shadows[0].radius, c.expected->radius, 1e-5f);
+            EXPECT_NEAR(shadows[0].opacity, c.expected->opacity, 1e-5f);
+        }
+        object.SetActive(false);
+        EXPECT_TRUE(Build().shadows.empty()) << "a hidden object casts none";
+    }
+}
+
+TEST_F(FrameBuilderTest, ScreenWidgetsSitInTheSafeAreaFittedToItsNarrowerSide) {
+    MakeCamera();
+    GameObject& canvasObject = CreateObject("Screen");
+    canvasObject.AddComponent<Canvas>();
+    GameObject& corner = CreateObject("Corner", &canvasObject.transform());
+    corner.transform().SetLocalPosition({-40.0f, -40.0f, 0.0f});
+    auto& badge = corner.AddComponent<Image>();
+    badge.anchor = {1.0f, 1.0f};
+    badge.pivot = {1.0f, 1.0f};
+    badge.size = {200.0f, 100.0f};
+    GameObject& line = CreateObject("Line", &canvasObject.transform());
+    auto& text = line.AddComponent<Text>();
+    text.size = {1000.0f, 100.0f};
+    text.text = "A hint";
+
+    struct Case {
+        const char* what;
+        ScreenArea screen;
+        float scale;  // drawable pixels per reference pixel
+    } cases[] = {
+        {"9:16", ScreenArea::Whole({540.0f, 960.0f}), 0.5f},
+        {"9:19.5, fitted by width", ScreenArea::Whole({540.0f, 1170.0f}), 0.5f},
+        {"3:4, fitted by height", ScreenArea::Whole({720.0f, 960.0f}), 0.5f},
+        {"a notch and a gesture bar", {{540.0f, 1170.0f}, {{0.0f, 90.0f}, {540.0f, 1120.0f}}}, 0.5f},
+        {"rounded corners", {{720.0f, 960.0f}, {{24.0f, 48.0f}, {696.0f, 912.0f}}}, 864.0f / 1920.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UiDrawList& ui = *builder.Build(c.screen, resources).ui;
+        ASSERT_EQ(ui.Items().size(), 2u);
+        const UiItem& image = ui.Items()[0];
+        EXPECT_NEAR(image.rect.max.x, c.screen.safe.max.x - 40.0f * c.scale, 1e-3f);
+        EXPECT_NEAR(image.rect.min.y, c.screen.safe.min.y + 40.0f * c.scale, 1e-3f);
+        EXPECT_NEAR(image.rect.max.x - image.rect.min.x, 200.0f * c.scale, 1e-3f);
+        const UiItem& hint = ui.Items()[1];
+        EXPECT_NEAR(hint.rect.min.x, (c.screen.safe.min.x + c.screen.safe.max.x) * 0.5f, 1e-3f);
+        EXPECT_NEAR(hint.rect.min.y, (c.screen.safe.min.y + c.screen.safe.max.y) * 0.5f - 24.0f * c.scale,
+                    1e-3f);
+        EXPECT_NEAR(hint.maxWidth, 1000.0f * c.scale, 1e-3f)
+            << "a longer line is drawn smaller to fit its box";
+    }
 }
 
 TEST_F(FrameBuilderTest, WorldCanvasesAndSpritesFollowTheirWorldPointAndShrinkWithDistance) {

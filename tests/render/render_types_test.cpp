@@ -20,8 +20,8 @@ TEST(RenderTypesTest, ContentNamesEveryTypeAndItsFieldsReachTheRightMembers) {
     TypeRegistry types;
     RegisterRenderTypes(types);
     EXPECT_TRUE(types.Conflicts().empty());
-    for (const char* name : {"MeshRenderer", "Camera", "VirtualCamera", "Canvas", "Text", "Image", "Slider",
-                             "Button", "StackLayout", "SpriteRenderer", "Sprite"})
+    for (const char* name : {"MeshRenderer", "BlobShadow", "Camera", "VirtualCamera", "Canvas", "Text",
+                             "Image", "Slider", "Button", "StackLayout", "SpriteRenderer", "Sprite"})
         EXPECT_NE(types.Find(name), nullptr) << name;
 
     const ContentType& textType = *types.Find("Text");

@@ -170,6 +170,36 @@ TEST_F(RenderWindowTest, TranslucentColoursBlendOverWhatIsBehind) {
     EXPECT_NEAR(mixed.b, 128, 8);
 }
 
+// Blob shadows darken the ground under them, softly toward their rim, stay hidden behind nearer surfaces,
+// and cost one draw call between the opaque and the translucent draws, which still blend as before.
+TEST_F(RenderWindowTest, BlobShadowsDarkenTheGroundSoftlyAndHideBehindNearerSurfaces) {
+    const CameraView camera = FrontCamera();
+    DrawList draws;
+    draws.Submit(MeshKind::Box, Place({0.0f, -0.05f, 0.0f}, {8.0f, 0.1f, 8.0f}), Color{1.0f});  // the ground
+    draws.Submit(MeshKind::Box, Place({0.8f, 0.3f, -1.0f}, {0.6f, 0.6f, 0.6f}), {1.0f, 0.0f, 0.0f, 1.0f});
+    draws.Submit(MeshKind::Box, Place({-0.6f, 0.3f, -2.5f}, {0.6f, 0.6f, 0.6f}), {0.0f, 0.0f, 1.0f, 0.5f});
+    const ShadowDisc shadows[] = {{{0.0f, 0.0f, 0.0f}, 1.2f, 0.5f}, {{0.8f, 0.0f, -1.6f}, 0.8f, 1.0f}};
+    const RenderFrame frame{.camera = camera,
+                            .light = {.direction = {0.0f, -1.0f, 0.0f}, .ambient = 1.0f},
+                            .clearColor = {0.0f, 0.0f, 0.0f, 1.0f},
+                            .draws = draws.Items(),
+                            .shadows = shadows};
+    const PixelImage image = Draw(frame);
+    EXPECT_EQ(renderer_->LastDrawCalls(), 3) << "the boxes, the shadows, the translucent box";
+    EXPECT_NEAR(PixelAt(image, ScreenOf(camera, {0.0f, 0.0f, 0.0f})).g, 128, 8) << "half dark in the middle";
+    const int nearRim = PixelAt(image, ScreenOf(camera, {-0.85f, 0.0f, 0.0f})).g;
+    EXPECT_GT(nearRim, 140) << "softer toward the rim";
+    EXPECT_LT(nearRim, 245);
+    EXPECT_GE(PixelAt(image, ScreenOf(camera, {1.2f, 0.0f, 2.0f})).g, 250)
+        << "the ground beyond is untouched";
+    const Rgb box = PixelAt(image, ScreenOf(camera, {0.8f, 0.3f, -1.3f}));
+    EXPECT_GE(box.r, 250) << "a nearer surface hides the shadow behind it";
+    EXPECT_LE(box.g, 5);
+    const Rgb glass = PixelAt(image, ScreenOf(camera, {-0.6f, 0.3f, -2.8f}));
+    EXPECT_NEAR(glass.r, 128, 10) << "the translucent box still blends over the ground";
+    EXPECT_NEAR(glass.b, 255, 10);
+}
+
 TEST_F(RenderWindowTest, TheImagePassCopiesUnchangedOrDrawsThroughTheEffect) {
     DrawList draws;
     draws.Submit(MeshKind::Sphere, Place({0.0f, 0.0f, 0.0f}, Vec3{2.0f}), {0.2f, 0.8f, 0.3f, 1.0f});
@@ -237,6 +267,9 @@ TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheSce
     ui.Bar({{10.0f, 80.0f}, {210.0f, 100.0f}}, 0.25f, {0.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
     ui.Panel({{10.0f, 120.0f}, {260.0f, 190.0f}}, {0.0f, 0.0f, 0.0f, 1.0f});
     ui.Text({135.0f, 130.0f}, "+12", 48.0f, Color{1.0f});
+    ui.Panel({{0.0f, 200.0f}, {270.0f, 240.0f}}, {0.0f, 0.0f, 0.0f, 1.0f});
+    ui.Text({135.0f, 205.0f}, "A line far too long for its box", 28.0f, Color{1.0f}, TextAlign::Center,
+            Color{0.0f}, 100.0f);
     JoystickView joystick{
         .active = true, .origin = {135.0f, 380.0f}, .knob = {175.0f, 380.0f}, .radius = 60.0f};
     const RenderFrame frame{.clearColor = {0.0f, 0.0f, 1.0f, 1.0f}, .ui = &ui, .joystick = &joystick};
@@ -266,6 +299,13 @@ TEST_F(RenderWindowTest, UiPanelsSpritesTextBarsAndTheJoystickAreDrawnOverTheSce
     for (float y = 125.0f; y < 185.0f; y += 1.0f)
         for (float x = 12.0f; x < 70.0f; x += 1.0f) litLeft += PixelAt(image, {x, y}).r > 200;
     EXPECT_EQ(litLeft, 0) << "centred on its anchor, the text leaves the panel's left end dark";
+
+    int litInBox = 0, litBeside = 0;
+    for (float y = 200.0f; y < 240.0f; y += 1.0f)
+        for (float x = 0.0f; x < 270.0f; x += 1.0f)
+            (x >= 84.0f && x <= 186.0f ? litInBox : litBeside) += PixelAt(image, {x, y}).r > 200;
+    EXPECT_GT(litInBox, 40) << "the long line is drawn";
+    EXPECT_EQ(litBeside, 0) << "smaller, within its 100 pixels";
 
     const Rgb knob = PixelAt(image, joystick.knob);
     EXPECT_GT(knob.r, 150) << "knob disc";

@@ -1,4 +1,4 @@
-#include "content/input_file.h"
+#include "platform/input_file.h"
 
 #include <cerrno>
 #include <cstring>
