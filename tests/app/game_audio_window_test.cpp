@@ -27,8 +27,11 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace sf {
 namespace {
@@ -55,7 +58,8 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
 void WaitReal(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "stackfort_audio_test.raw";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("stackfort_audio_test_" + std::to_string(getpid()) + ".raw");
     std::filesystem::remove(file);
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
     ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
