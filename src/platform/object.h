@@ -73,6 +73,9 @@ private:
     friend class World;
     explicit GameObject(std::string name) : name_(std::move(name)) {}
     void Attach(std::unique_ptr<Component> component, const ComponentType& type);
+    /// Back to the state of a new object, keeping the memory of its name and lists; the world does this to
+    /// a released object (without components, parent or children) it keeps for reuse.
+    void ResetForReuse();
 
     std::string name_;
     Transform transform_{*this};

@@ -1,0 +1,69 @@
+// Memory for routine frames and components, recycled by size class: once a game has made as many of them
+// as it holds at its peak, making and destroying more reaches the heap no more. Blocks are never given back
+// (a chunk's blocks may be in use by anyone); they are memory only, like the allocator's own free lists, and
+// hold no game state.
+#include "platform/component.h"
+#include "platform/routine.h"
+
+#include <cstddef>
+#include <new>
+
+namespace sf {
+namespace {
+constexpr std::size_t kGranule = 16;   // every block keeps the alignment the allocator gives
+constexpr std::size_t kClasses = 128;  // blocks up to 2 KiB are recycled, larger ones go to the heap
+constexpr std::size_t kBlocksPerChunk = 16;
+
+struct Link {
+    Link* next;
+};
+Link* g_freeBlocks[kClasses] = {};
+
+std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size + kGranule - 1) / kGranule - 1; }
+
+// Under the address sanitizer every block goes to the heap, so a use after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
+void* AllocateBlock(std::size_t size) {
+    const std::size_t c = ClassOf(size);
+    if (!kRecycle || c >= kClasses) return ::operator new(size);
+    if (g_freeBlocks[c] == nullptr) {
+        // A class runs dry while the game reaches a new peak: take several blocks at once, so that growing
+        // to the peak costs few trips to the heap.
+        const std::size_t blockSize = (c + 1) * kGranule;
+        auto* chunk = static_cast<std::byte*>(::operator new(blockSize* kBlocksPerChunk));
+        for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
+            auto* block = reinterpret_cast<Link*>(chunk + i * blockSize);
+            block->next = g_freeBlocks[c];
+            g_freeBlocks[c] = block;
+        }
+    }
+    Link* block = g_freeBlocks[c];
+    g_freeBlocks[c] = block->next;
+    return block;
+}
+
+void ReleaseBlock(void* memory, std::size_t size) noexcept {
+    const std::size_t c = ClassOf(size);
+    if (!kRecycle || c >= kClasses) {
+        ::operator delete(memory);
+        return;
+    }
+    auto* block = static_cast<Link*>(memory);
+    block->next = g_freeBlocks[c];
+    g_freeBlocks[c] = block;
+}
+}  // namespace
+
+namespace detail {
+void* AllocateRoutineFrame(std::size_t size) { return AllocateBlock(size); }
+void FreeRoutineFrame(void* frame, std::size_t size) noexcept { ReleaseBlock(frame, size); }
+void* AllocateComponentMemory(std::size_t size) { return AllocateBlock(size); }
+void FreeComponentMemory(void* memory, std::size_t size) noexcept { ReleaseBlock(memory, size); }
+}  // namespace detail
+
+}  // namespace sf
