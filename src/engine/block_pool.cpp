@@ -1,7 +1,7 @@
-// Memory for routine frames and components, recycled by size class: once a game has made as many of them
-// as it holds at its peak, making and destroying more reaches the heap no more. Blocks are never given back
-// (a chunk's blocks may be in use by anyone); they are memory only, like the allocator's own free lists, and
-// hold no game state.
+// Memory for routine frames, scene objects and components, recycled by size class: once a game has made as
+// many of them as it holds at its peak, making and destroying more reaches the heap no more. Blocks are never
+// given back (a chunk's blocks may be in use by anyone); they are memory only, like the allocator's own free
+// lists, and hold no game state.
 #include "platform/component.h"
 #include "platform/routine.h"
 
@@ -62,8 +62,8 @@ void ReleaseBlock(void* memory, std::size_t size) noexcept {
 namespace detail {
 void* AllocateRoutineFrame(std::size_t size) { return AllocateBlock(size); }
 void FreeRoutineFrame(void* frame, std::size_t size) noexcept { ReleaseBlock(frame, size); }
-void* AllocateComponentMemory(std::size_t size) { return AllocateBlock(size); }
-void FreeComponentMemory(void* memory, std::size_t size) noexcept { ReleaseBlock(memory, size); }
+void* AllocateObjectMemory(std::size_t size) { return AllocateBlock(size); }
+void FreeObjectMemory(void* memory, std::size_t size) noexcept { ReleaseBlock(memory, size); }
 }  // namespace detail
 
 }  // namespace sf

@@ -18,8 +18,9 @@ class Transform;
 
 namespace detail {
 uint32_t& FirstRoutineOf(Component& owner);
-void* AllocateComponentMemory(std::size_t size);
-void FreeComponentMemory(void* memory, std::size_t size) noexcept;
+/// Memory for scene objects and components, recycled by size (engine/block_pool.cpp).
+void* AllocateObjectMemory(std::size_t size);
+void FreeObjectMemory(void* memory, std::size_t size) noexcept;
 }  // namespace detail
 
 /// Which lifecycle hooks a component type overrides. The runtime only dispatches the hooks a type has.
@@ -66,9 +67,9 @@ public:
 
     // Component memory is recycled by size, so copies of templates made and destroyed all through a fight
     // do not reach the heap once the game has held as many at once.
-    static void* operator new(std::size_t size) { return detail::AllocateComponentMemory(size); }
+    static void* operator new(std::size_t size) { return detail::AllocateObjectMemory(size); }
     static void operator delete(void* memory, std::size_t size) noexcept {
-        detail::FreeComponentMemory(memory, size);
+        detail::FreeObjectMemory(memory, size);
     }
 
     /// The object this component is attached to; there is none yet in the component's constructor.

@@ -19,6 +19,12 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
+    // From the same recycled blocks as components: a copied tree's objects lie close together.
+    static void* operator new(std::size_t size) { return detail::AllocateObjectMemory(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept {
+        detail::FreeObjectMemory(memory, size);
+    }
+
     ObjectId Id() const { return id_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
