@@ -1,7 +1,6 @@
 // Memory for routine frames, scene objects and components, recycled by size class: once a game has made as
 // many of them as it holds at its peak, making and destroying more reaches the heap no more. Blocks are never
-// given back (a chunk's blocks may be in use by anyone); they are memory only, like the allocator's own free
-// lists, and hold no game state.
+// given back; they are memory only, like the allocator's own free lists, and hold no game state.
 #include "platform/component.h"
 #include "platform/routine.h"
 
@@ -12,7 +11,6 @@ namespace sf {
 namespace {
 constexpr std::size_t kGranule = 16;   // every block keeps the alignment the allocator gives
 constexpr std::size_t kClasses = 128;  // blocks up to 2 KiB are recycled, larger ones go to the heap
-constexpr std::size_t kBlocksPerChunk = 16;
 
 struct Link {
     Link* next;
@@ -31,20 +29,13 @@ constexpr bool kRecycle = true;
 void* AllocateBlock(std::size_t size) {
     const std::size_t c = ClassOf(size);
     if (!kRecycle || c >= kClasses) return ::operator new(size);
-    if (g_freeBlocks[c] == nullptr) {
-        // A class runs dry while the game reaches a new peak: take several blocks at once, so that growing
-        // to the peak costs few trips to the heap.
-        const std::size_t blockSize = (c + 1) * kGranule;
-        auto* chunk = static_cast<std::byte*>(::operator new(blockSize* kBlocksPerChunk));
-        for (std::size_t i = kBlocksPerChunk; i-- > 0;) {
-            auto* block = reinterpret_cast<Link*>(chunk + i * blockSize);
-            block->next = g_freeBlocks[c];
-            g_freeBlocks[c] = block;
-        }
+    if (Link* block = g_freeBlocks[c]) {
+        g_freeBlocks[c] = block->next;
+        return block;
     }
-    Link* block = g_freeBlocks[c];
-    g_freeBlocks[c] = block->next;
-    return block;
+    // One block at a time, so that what is made together lies together, as the heap would place it: blocks
+    // taken in chunks would group a crowd's objects by size instead of by tree, which costs at scale.
+    return ::operator new((c + 1) * kGranule);
 }
 
 void ReleaseBlock(void* memory, std::size_t size) noexcept {

@@ -19,7 +19,8 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-    // From the same recycled blocks as components: a copied tree's objects lie close together.
+    // Recycled by size like components, so objects made and dropped all through a fight do not reach the
+    // heap.
     static void* operator new(std::size_t size) { return detail::AllocateObjectMemory(size); }
     static void operator delete(void* memory, std::size_t size) noexcept {
         detail::FreeObjectMemory(memory, size);
