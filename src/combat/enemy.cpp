@@ -72,15 +72,15 @@ void Enemy::ShowDamageNumber(float hitDamage) {
     Text* text = number.GetText();
     if (text) text->text = hitDamage > 0.0f ? DamageText(hitDamage) : "slow";
 
-    const Ref<GameObject> object(&number.gameObject());
+    constexpr float kRiseSeconds = 1.0f;
     TweenSequence sequence =
         Tween::Sequence()
-            .Append(Tween::MoveY(place, 1.0f, 1.0f).SetRelative().SetEase(Ease::OutBounce))
-            .Join(Tween::Scale(place, 1.1f, 1.0f));
-    if (text) sequence.Join(Tween::FadeTo(text->color, text->objectId(), 0.0f, 1.0f).SetEase(Ease::InQuart));
-    sequence.OnComplete([object] {
-        if (object) Destroy(*object);
-    });
+            .Append(Tween::MoveY(place, 1.0f, kRiseSeconds).SetRelative().SetEase(Ease::OutBounce))
+            .Join(Tween::Scale(place, 1.1f, kRiseSeconds));
+    if (text)
+        sequence.Join(
+            Tween::FadeTo(text->color, text->objectId(), 0.0f, kRiseSeconds).SetEase(Ease::InQuart));
+    Destroy(number.gameObject(), kRiseSeconds);
 }
 
 void Enemy::AddDamage(float hitDamage) {

@@ -1,11 +1,29 @@
 #include "platform/object.h"
 #include "engine/runtime.h"
+#include "platform/assert.h"
 #include "platform/clock.h"
 #include "platform/scene.h"
 
 namespace sf {
 
 GameObject::~GameObject() = default;
+
+void GameObject::ResetForReuse() {
+    SF_ASSERT(components_.empty() && transform_.Parent() == nullptr && transform_.Children().empty(),
+              "only an emptied object without parent or children is kept for reuse");
+    transform_.SetLocalPosition(Vec3{0.0f});
+    transform_.SetLocalRotation(kIdentity);
+    transform_.SetLocalScale(Vec3{1.0f});
+    id_ = {};
+    runtime_ = 0;
+    layer_ = 0;
+    componentHooks_ = 0;
+    activeSelf_ = true;
+    activeInHierarchy_ = false;
+    isTemplate_ = false;
+    destroyRequested_ = false;
+    destroyBatchRoot_ = false;
+}
 
 void GameObject::Attach(std::unique_ptr<Component> component, const ComponentType& type) {
     Runtime::Current().world().Attach(*this, std::move(component), type);

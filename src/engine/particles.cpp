@@ -17,6 +17,14 @@ constexpr float kTwoPi = glm::two_pi<float>();
 
 std::vector<ParticleSystem*>& LiveEffects() { return Runtime::Current().particleEffects(); }
 
+// Particle pools of destroyed effects, handed to the next effects that start: one-shot bursts made for every
+// hit then cost no allocation once as many have lived at once. Memory only, so it is shared by all runtimes.
+constexpr std::size_t kMaxSpareBuffers = 256;
+std::vector<std::vector<Particle>>& SpareBuffers() {
+    static std::vector<std::vector<Particle>> spares;
+    return spares;
+}
+
 template <class Visit>
 void VisitEffectsInTree(const GameObject& object, Visit& visit) {
     for (const auto& component : object.Components())
@@ -34,6 +42,10 @@ uint64_t SplitMix(uint64_t& state) {
 }  // namespace
 
 ParticleSystem::~ParticleSystem() {
+    if (particles_.capacity() > 0 && SpareBuffers().size() < kMaxSpareBuffers) {
+        particles_.clear();
+        SpareBuffers().push_back(std::move(particles_));
+    }
     const uint32_t index = registry_.index;
     if (index == RegistrySlot::kNone) return;
     std::vector<ParticleSystem*>& live = LiveEffects();
@@ -68,7 +80,14 @@ void ParticleSystem::Begin() {
     rateCarry_ = 0.0f;
     // The pool is sized once, at the first emission, when content has filled maxParticles in.
     const auto capacity = static_cast<std::size_t>(std::max(maxParticles, 0));
-    if (particles_.capacity() < capacity) particles_.reserve(capacity);
+    if (particles_.capacity() >= capacity) return;
+    std::vector<std::vector<Particle>>& spares = SpareBuffers();
+    if (!spares.empty() && spares.back().capacity() >= capacity) {
+        particles_.swap(spares.back());
+        spares.pop_back();
+        return;
+    }
+    particles_.reserve(capacity);
 }
 
 void ParticleSystem::Play() {

@@ -161,43 +161,6 @@ void Scheduler::Clear() {
     frameWaiters_.clear();
 }
 
-// ---- coroutine frame pool ------------------------------------------------------------------------------
-
-namespace {
-constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-FreeBlock* g_freeFrames[kClasses] = {};
-
-std::size_t ClassOf(std::size_t size) { return (size + kGranule - 1) / kGranule - 1; }
-}  // namespace
-
-namespace detail {
-void* AllocateRoutineFrame(std::size_t size) {
-    const std::size_t c = ClassOf(size);
-    if (c >= kClasses) return ::operator new(size);
-    if (FreeBlock* block = g_freeFrames[c]) {
-        g_freeFrames[c] = block->next;
-        return block;
-    }
-    return ::operator new((c + 1) * kGranule);
-}
-
-void FreeRoutineFrame(void* frame, std::size_t size) noexcept {
-    const std::size_t c = ClassOf(size);
-    if (c >= kClasses) {
-        ::operator delete(frame);
-        return;
-    }
-    auto* block = static_cast<FreeBlock*>(frame);
-    block->next = g_freeFrames[c];
-    g_freeFrames[c] = block;
-}
-}  // namespace detail
-
 void Routine::promise_type::unhandled_exception() noexcept {
     // Game code does not throw; a routine that does is a programming error worth stopping at.
     std::terminate();

@@ -155,6 +155,7 @@ private:
     };
 
     GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
+    detail::CloneContext& BeginClone();
     void Awaken(Component& component);
     void RunStarts();
     void RunPhysicsStep(float step);
@@ -182,10 +183,16 @@ private:
     HookList tickList_;
     HookList physicsTickList_;
     detail::CloneContext* cloneContext_ = nullptr;
+    std::vector<std::unique_ptr<detail::CloneContext>> cloneScratch_;  // one per depth of nested copying
+    std::size_t cloneDepth_ = 0;
+    /// Released objects, emptied, whose name, component list and child list keep their memory for the next
+    /// objects made.
+    std::vector<std::unique_ptr<GameObject>> spareObjects_;
 
     std::vector<GameObject*> destroyQueue_;
     std::vector<Delayed> delayedDestroys_;
     std::vector<GameObject*> destroyBatch_;
+    std::vector<GameObject*> doomed_;
 
     Scheduler scheduler_;
     std::unique_ptr<TweenEngine> tweens_;

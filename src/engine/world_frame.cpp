@@ -57,7 +57,8 @@ void World::RunStarts() {
         }
         pendingStarts_.resize(kept);
         if (startBatch_.empty()) return;
-        std::stable_sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
+        // Creation order is unique, so a plain sort gives the stable order without a stable sort's buffer.
+        std::sort(startBatch_.begin(), startBatch_.end(), [](const Component* a, const Component* b) {
             if (a->type_->executionOrder != b->type_->executionOrder)
                 return a->type_->executionOrder < b->type_->executionOrder;
             return a->sequence_ < b->sequence_;

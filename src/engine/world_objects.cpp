@@ -1,4 +1,5 @@
 // The object store: making, finding, switching and destroying objects and their components.
+#include "engine/clone_context.h"
 #include "engine/runtime.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
@@ -46,9 +47,21 @@ World::World(uint32_t runtimeSerial, detail::ClockState& clock)
 
 World::~World() = default;  // the runtime resets the world first, while physics and navigation still exist
 
+namespace {
+// Enough for the objects a fight makes and drops again within a few seconds, without keeping a whole
+// unloaded scene's worth.
+constexpr std::size_t kMaxSpareObjects = 4096;
+}  // namespace
+
 GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
     const ObjectId id = objects_.Acquire();
-    objects_[id.index].reset(new GameObject(std::move(name)));
+    if (spareObjects_.empty()) {
+        objects_[id.index].reset(new GameObject(std::move(name)));
+    } else {
+        objects_[id.index] = std::move(spareObjects_.back());
+        spareObjects_.pop_back();
+        objects_[id.index]->name_ = std::move(name);
+    }
     GameObject& object = *objects_[id.index];
     object.id_ = id;
     object.runtime_ = runtimeSerial_;
@@ -192,6 +205,8 @@ void World::DestroyNow(std::vector<GameObject*>& roots) {
     // Every object of every tree hears its hooks before any of them is released, so teardown code can still
     // read its neighbours. A root whose ancestor is in the same batch is collected with that ancestor.
     std::vector<GameObject*> doomed;
+    doomed.swap(doomed_);  // kept between frames for its memory; swapped out in case a hook unloads a scene
+    doomed.clear();
     auto collect = [&doomed](auto& self, GameObject& object) -> void {
         doomed.push_back(&object);
         object.destroyRequested_ = true;
@@ -221,6 +236,7 @@ void World::DestroyNow(std::vector<GameObject*>& roots) {
         }
     // Children before parents, so no parent is freed while a child still points at it.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) Release(**it);
+    doomed_.swap(doomed);
 }
 
 void World::Release(GameObject& object) {
@@ -242,7 +258,13 @@ void World::Release(GameObject& object) {
     const uint32_t index = object.Id().index;
     SF_ASSERT(objects_[index].get() == &object, "releasing an object that no longer holds its slot");
     objects_.Retire(index);
-    objects_[index].reset();
+    if (spareObjects_.size() < kMaxSpareObjects) {
+        object.components_.clear();
+        object.ResetForReuse();
+        spareObjects_.push_back(std::move(objects_[index]));
+    } else {
+        objects_[index].reset();
+    }
     objects_.Recycle(index);
 }
 

@@ -57,6 +57,7 @@ void World::Reset() {
         };
         releaseTree(releaseTree, *t);
     }
+    spareObjects_.clear();
     scheduler_.Clear();
     tweens_->Clear();
     pendingStarts_.clear();

@@ -1,46 +1,65 @@
 // Template copying: Instantiate copies an object tree and points the copied Refs into the copy.
+#include "engine/clone_context.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/ref.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 namespace sf {
 
 namespace detail {
-struct CloneContext {
-    std::unordered_map<const GameObject*, GameObject*> objects;
-    std::unordered_map<const Component*, Component*> components;
-    struct Fixup {
-        void* ref;
-        void (*fix)(void*, const CloneContext&);
-    };
-    std::vector<Fixup> fixups;
-};
-
 void OnRefCopied(void* ref, void (*fix)(void*, const CloneContext&)) {
     Runtime* runtime = Runtime::CurrentOrNull();
     if (runtime == nullptr) return;
     if (CloneContext* context = runtime->world().CloneInProgress()) context->fixups.push_back({ref, fix});
 }
 
+namespace {
+template <class T>
+T* Remap(const std::vector<std::pair<const T*, T*>>& bySource, const T* source) {
+    const auto it =
+        std::lower_bound(bySource.begin(), bySource.end(), source,
+                         [](const auto& pair, const T* key) { return std::less<>{}(pair.first, key); });
+    return it != bySource.end() && it->first == source ? it->second : nullptr;
+}
+
+template <class Pairs>
+void SortBySource(Pairs& pairs) {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
+}
+}  // namespace
+
 GameObject* RemapObject(const CloneContext& context, GameObject* source) {
-    auto it = context.objects.find(source);
-    return it == context.objects.end() ? nullptr : it->second;
+    return Remap(context.objectsBySource, static_cast<const GameObject*>(source));
 }
 
 Component* RemapComponent(const CloneContext& context, Component* source) {
-    auto it = context.components.find(source);
-    return it == context.components.end() ? nullptr : it->second;
+    return Remap(context.componentsBySource, static_cast<const Component*>(source));
 }
 }  // namespace detail
 
+namespace {
+constexpr std::size_t kListRoom = 4;
+}  // namespace
+
+detail::CloneContext& World::BeginClone() {
+    // A copy's awake hooks may instantiate too: each depth of nesting has its own scratch, kept for reuse.
+    if (cloneDepth_ == cloneScratch_.size())
+        cloneScratch_.push_back(std::make_unique<detail::CloneContext>());
+    detail::CloneContext& context = *cloneScratch_[cloneDepth_++];
+    context.Clear();
+    return context;
+}
+
 GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
-    detail::CloneContext context;
+    detail::CloneContext& context = BeginClone();
 
     // Objects first, so every Ref into the source tree has somewhere to point.
-    std::vector<std::pair<const GameObject*, GameObject*>> order;
     auto copyTree = [&](auto& self, const GameObject& from, Transform* under) -> GameObject& {
         GameObject& to = NewObject(from.name_, under, false);
         to.layer_ = from.layer_;
@@ -50,8 +69,11 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         to.transform_.SetLocalPosition(from.transform_.LocalPosition());
         to.transform_.SetLocalRotation(from.transform_.LocalRotation());
         to.transform_.SetLocalScale(from.transform_.LocalScale());
-        context.objects.emplace(&from, &to);
-        order.emplace_back(&from, &to);
+        context.objects.emplace_back(&from, &to);
+        // Released objects are kept and reused for later copies (World::Release), with the lists they had:
+        // room for a few components and children lets any of them serve the next copy of a small template.
+        to.components_.reserve(std::max(from.components_.size(), kListRoom));
+        to.transform_.children_.reserve(std::max(from.transform_.Children().size(), kListRoom));
         for (Transform* child : from.transform_.Children()) self(self, child->gameObject(), &to.transform_);
         return to;
     };
@@ -60,7 +82,7 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
 
     // Components next, with Ref copies recorded; then the recorded Refs are pointed into the copy.
     cloneContext_ = &context;
-    for (auto [from, to] : order) {
+    for (auto [from, to] : context.objects) {
         for (const auto& c : from->components_) {
             std::unique_ptr<Component> copy = c->type_->clone(*c);
             if (!copy) {
@@ -68,7 +90,7 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
                     static_cast<int>(c->type_->name.size()), c->type_->name.data(), from->name_.c_str());
                 continue;
             }
-            context.components.emplace(c.get(), copy.get());
+            context.componentsBySource.emplace_back(c.get(), copy.get());
             copy->owner_ = to;
             copy->type_ = c->type_;
             copy->sequence_ = nextSequence_++;
@@ -76,10 +98,14 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         }
     }
     cloneContext_ = nullptr;
+    context.objectsBySource = context.objects;
+    detail::SortBySource(context.objectsBySource);
+    detail::SortBySource(context.componentsBySource);
     for (const auto& f : context.fixups) f.fix(f.ref, context);
 
-    for (auto [from, to] : order)
+    for (auto [from, to] : context.objects)
         for (const auto& c : to->components_) Awaken(*c);
+    --cloneDepth_;
     Instantiated.Invoke(source, root);
     return root;
 }

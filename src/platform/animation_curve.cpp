@@ -1,21 +1,28 @@
 #include "platform/animation_curve.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace sf {
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(),
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+    std::stable_sort(keys.begin(), keys.end(),
                      [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    if (!keys.empty()) shared_ = std::make_shared<const std::vector<Keyframe>>(std::move(keys));
+}
+
+bool operator==(const AnimationCurve& a, const AnimationCurve& b) {
+    return std::ranges::equal(a.Keys(), b.Keys());
 }
 
 float AnimationCurve::Evaluate(float time) const {
-    if (keys_.empty()) return 0.0f;
-    if (!(time > keys_.front().time)) return keys_.front().value;  // also catches NaN
-    if (time >= keys_.back().time) return keys_.back().value;
+    const std::span<const Keyframe> keys = Keys();
+    if (keys.empty()) return 0.0f;
+    if (!(time > keys.front().time)) return keys.front().value;  // also catches NaN
+    if (time >= keys.back().time) return keys.back().value;
 
     // The first key later than `time`; it exists and is not the first, by the two tests above.
-    const auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
+    const auto next = std::upper_bound(keys.begin(), keys.end(), time,
                                        [](float t, const Keyframe& k) { return t < k.time; });
     const Keyframe& a = *(next - 1);
     const Keyframe& b = *next;

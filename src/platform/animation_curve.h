@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/fields.h"
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -33,12 +34,16 @@ public:
 
     /// The curve's value at `time`. Costs a binary search over the keys; never allocates.
     float Evaluate(float time) const;
-    std::span<const Keyframe> Keys() const { return keys_; }
+    std::span<const Keyframe> Keys() const {
+        return shared_ ? std::span<const Keyframe>(*shared_) : std::span<const Keyframe>();
+    }
 
-    friend bool operator==(const AnimationCurve&, const AnimationCurve&) = default;
+    friend bool operator==(const AnimationCurve& a, const AnimationCurve& b);
 
 private:
-    std::vector<Keyframe> keys_;
+    // Keys never change after construction, so copies share them: copying a shot that carries its flight
+    // curve costs no allocation.
+    std::shared_ptr<const std::vector<Keyframe>> shared_;
 };
 
 }  // namespace sf

@@ -4,6 +4,7 @@
 #include "platform/routine.h"
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -17,7 +18,10 @@ class Transform;
 
 namespace detail {
 uint32_t& FirstRoutineOf(Component& owner);
-}
+/// Memory for scene objects and components, recycled by size (engine/block_pool.cpp).
+void* AllocateObjectMemory(std::size_t size);
+void FreeObjectMemory(void* memory, std::size_t size) noexcept;
+}  // namespace detail
 
 /// Which lifecycle hooks a component type overrides. The runtime only dispatches the hooks a type has.
 enum HookBits : uint32_t {
@@ -60,6 +64,13 @@ struct ComponentType {
 class Component {
 public:
     virtual ~Component() = default;
+
+    // Component memory is recycled by size, so copies of templates made and destroyed all through a fight
+    // do not reach the heap once the game has held as many at once.
+    static void* operator new(std::size_t size) { return detail::AllocateObjectMemory(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept {
+        detail::FreeObjectMemory(memory, size);
+    }
 
     /// The object this component is attached to; there is none yet in the component's constructor.
     GameObject& gameObject() const {
@@ -151,6 +162,8 @@ constexpr std::string_view TypeNameOf() {
 template <class T>
     requires std::derived_from<T, Component>
 const ComponentType& ComponentTypeOf() {
+    static_assert(alignof(T) <= alignof(std::max_align_t),
+                  "component memory is recycled at the allocator's alignment");
     static const ComponentType type{
         .name = detail::TypeNameOf<T>(),
         .hooks = detail::HooksOf<T, Component>(),

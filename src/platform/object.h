@@ -19,6 +19,13 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
+    // Recycled by size like components, so objects made and dropped all through a fight do not reach the
+    // heap.
+    static void* operator new(std::size_t size) { return detail::AllocateObjectMemory(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept {
+        detail::FreeObjectMemory(memory, size);
+    }
+
     ObjectId Id() const { return id_; }
     const std::string& Name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
@@ -73,6 +80,9 @@ private:
     friend class World;
     explicit GameObject(std::string name) : name_(std::move(name)) {}
     void Attach(std::unique_ptr<Component> component, const ComponentType& type);
+    /// Back to the state of a new object, keeping the memory of its name and lists; the world does this to
+    /// a released object (without components, parent or children) it keeps for reuse.
+    void ResetForReuse();
 
     std::string name_;
     Transform transform_{*this};

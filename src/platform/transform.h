@@ -7,6 +7,7 @@
 namespace sf {
 
 class GameObject;
+class World;
 
 /// Position, rotation and scale of a scene object, relative to its parent. World values are derived on
 /// demand and cached; setting any local value marks the object and its descendants for recomputation.
@@ -51,6 +52,7 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
 private:
+    friend class World;  // sizes the child list of a template's copy before the children are made
     void MarkDirty();
     void UpdateWorld() const;
 

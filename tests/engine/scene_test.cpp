@@ -77,6 +77,62 @@ TEST_F(SceneTest, ACopysReferencesIntoItsTemplatePointIntoTheCopy) {
     EXPECT_EQ(part.ticks, 0);
 }
 
+// Released objects are kept for reuse: whatever a destroyed object went through, what is made after it
+// starts as a new object would.
+TEST_F(SceneTest, ObjectsMadeAfterOthersWereDestroyedStartAfresh) {
+    GameObject& pattern = world().CreateTemplate("pattern");
+    pattern.SetLayer(3);
+    pattern.AddComponent<Part>().value = 5;
+    GameObject& partTemplate = world().CreateTemplate("part", &pattern.transform());
+    partTemplate.transform().SetLocalPosition({0, 2, 0});
+    partTemplate.AddComponent<Part>().value = 7;
+
+    GameObject& first = Instantiate(pattern, {5, 0, 0}, kIdentity);
+    Frame();
+    GameObject& firstPart = first.transform().Children()[0]->gameObject();
+    firstPart.GetComponent<Part>()->value = 99;
+    firstPart.transform().SetLocalScale({3, 3, 3});
+    first.AddComponent<Links>();
+    CreateObject("extra", &first.transform()).AddComponent<Part>();
+    first.SetLayer(9);
+    first.SetActive(false);
+    const Ref<GameObject> gone(first);
+    const ObjectId goneId = first.Id();
+    Destroy(first);
+    Frame();
+    ASSERT_EQ(gone.Get(), nullptr);
+
+    GameObject& again = Instantiate(pattern, {1, 0, 0}, kIdentity);
+    GameObject& plain = CreateObject("plain");
+    EXPECT_NE(again.Id(), goneId);
+    EXPECT_EQ(again.Layer(), 3);
+    EXPECT_TRUE(again.ActiveSelf());
+    EXPECT_TRUE(again.ActiveInHierarchy());
+    EXPECT_FALSE(again.IsDestroyRequested());
+    ASSERT_EQ(again.Components().size(), 1u);
+    EXPECT_EQ(again.GetComponent<Part>()->value, 5);
+    ASSERT_EQ(again.transform().Children().size(), 1u);
+    GameObject& againPart = again.transform().Children()[0]->gameObject();
+    EXPECT_EQ(againPart.Name(), "part");
+    EXPECT_EQ(againPart.transform().LocalScale(), Vec3(1, 1, 1));
+    EXPECT_EQ(againPart.transform().Position(), Vec3(1, 2, 0));
+    EXPECT_EQ(againPart.GetComponent<Part>()->value, 7);
+    EXPECT_TRUE(againPart.GetComponent<Part>()->awoke);
+
+    EXPECT_EQ(plain.Name(), "plain");
+    EXPECT_EQ(plain.Layer(), 0);
+    EXPECT_TRUE(plain.ActiveInHierarchy());
+    EXPECT_TRUE(plain.Components().empty());
+    EXPECT_EQ(plain.ComponentHooks(), 0u);
+    EXPECT_EQ(plain.transform().Parent(), nullptr);
+    EXPECT_TRUE(plain.transform().Children().empty());
+    EXPECT_EQ(plain.transform().Position(), Vec3(0, 0, 0));
+    EXPECT_EQ(plain.transform().LocalScale(), Vec3(1, 1, 1));
+
+    Frame();
+    EXPECT_EQ(againPart.GetComponent<Part>()->ticks, 1) << "started and ticking like any new copy";
+}
+
 /// Keeps what World::Instantiated reports, and whether the copy was awake by then.
 struct InstantiationLog {
     struct Entry {

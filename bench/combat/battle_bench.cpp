@@ -1,8 +1,8 @@
 // What a frame of the fight costs, headless, on the bundled content: Level 3 in full battle as a player who
-// stands still sees it, and a crowd far beyond any level: 500
-// walking enemies, 40 towers, 200 shots in flight and 300 loose drops. Each reports the median and p99 of
-// its frames and the heap allocations per frame (a fight creates shots, hit effects and damage numbers, so
-// this is not zero; the figure says how much).
+// stands still sees it, and heavy battles far beyond any level (500 walking enemies, 40 towers, 200 shots in
+// flight and 300 loose drops, times the scale). Each reports the median and p99 of its frames in
+// milliseconds and the heap allocations per frame; the larger heavy battles also their median over the 1x
+// one (`ratio`), which stays near the scale while the cost per entity is flat.
 #include "allocation_counter.h"
 #include "analytics/recording_analytics.h"
 #include "app/game_types.h"
@@ -85,29 +85,36 @@ private:
     Runtime runtime_;  // last, so it ends first, while what it points at still exists
 };
 
+struct FrameFigures {
+    double medianMs = 0.0;
+    double p99Ms = 0.0;
+};
+
 /// Runs the benchmark's frames one by one, timing each, and reports the median, p99 and allocations per
 /// frame.
-void MeasureFrames(benchmark::State& state) {
-    std::vector<double> micros;
-    micros.reserve(static_cast<std::size_t>(state.max_iterations));
+FrameFigures MeasureFrames(benchmark::State& state) {
+    std::vector<double> millis;
+    millis.reserve(static_cast<std::size_t>(state.max_iterations));
     const uint64_t allocationsBefore = bench::AllocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         Runtime::Current().world().RunFrame(kFrame);
         const auto spent =
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start);
-        micros.push_back(spent.count());
-        state.SetIterationTime(spent.count() * 1e-6);
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        millis.push_back(spent.count());
+        state.SetIterationTime(spent.count() * 1e-3);
     }
     const uint64_t allocations = bench::AllocationCount() - allocationsBefore;
-    std::sort(micros.begin(), micros.end());
+    std::sort(millis.begin(), millis.end());
     const auto at = [&](double q) {
-        return micros[static_cast<std::size_t>(q * static_cast<double>(micros.size() - 1))];
+        return millis[static_cast<std::size_t>(q * static_cast<double>(millis.size() - 1))];
     };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
+    const FrameFigures figures{.medianMs = at(0.5), .p99Ms = at(0.99)};
+    state.counters["median_ms"] = figures.medianMs;
+    state.counters["p99_ms"] = figures.p99Ms;
     state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(micros.size());
+        static_cast<double>(allocations) / static_cast<double>(millis.size());
+    return figures;
 }
 
 // Level 3 as a player who stands still at the start sees it after 130 s: waves of five grunts, the one tower
@@ -129,61 +136,90 @@ void BM_Level3Battle(benchmark::State& state) {
     const PlayerBase* keep = FindObjectOfType<PlayerBase>();
     state.counters["keep_hp"] = keep != nullptr ? static_cast<double>(keep->CurrentHp()) : -1.0;
 }
-BENCHMARK(BM_Level3Battle)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level3Battle)->Iterations(1200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// A 40 m x 140 m field: the keep at the south end, 500 grunts spread along it walking south, 40 crossbow
-// towers in two rows beside the lane, 200 slow arrows homing on the farthest grunts, 300 loose drops.
-// Enemies cannot die (their hit points are out of reach), so the crowd stays the same while it is measured.
-void BM_CrowdedFight(benchmark::State& state) {
+// Lanes side by side, one per unit of scale, so that density and path lengths stay the same as the counts
+// grow: each lane is a 40 m x 140 m stretch of one shared field with a keep at its south end, 500 grunts
+// spread along it walking south, 40 crossbow towers in two rows beside it, 200 slow arrows homing on its
+// farthest grunts and 300 loose drops. Enemies cannot die (their hit points are out of reach), so the crowd
+// stays the same while it is measured.
+constexpr float kLaneWidth = 40.0f;
+
+void BuildLane(const Game& game, float x) {
+    PlayerBase& keep =
+        Instantiate(*game.Template("Headquarters").GetComponent<PlayerBase>(), {x, 0, -8}, Quat{1, 0, 0, 0});
+    for (int i = 0; i < 40; ++i)
+        Instantiate(game.Template("Crossbow Tower I"),
+                    {x + (i % 2 == 0 ? -4.0f : 4.0f), 0.0f, 3.0f * static_cast<float>(i / 2)},
+                    Quat{1, 0, 0, 0});
+
+    // Fields are set on the copies, before their start hooks run: the templates stay as authored.
+    const WalkableEnemy& grunt = *game.Template("Grunt").GetComponent<WalkableEnemy>();
+    std::vector<WalkableEnemy*> crowd;
+    for (int i = 0; i < 500; ++i) {
+        const Vec3 at{x - 15.0f + 1.5f * static_cast<float>(i % 20), 0.0f,
+                      10.0f + 4.5f * static_cast<float>(i / 20)};
+        WalkableEnemy& enemy = Instantiate(grunt, at, Quat{1, 0, 0, 0});
+        SetField<WalkableEnemy>(enemy, "hp", 1e9f);
+        enemy.SetTarget(keep);
+        crowd.push_back(&enemy);
+    }
+    const Bullet& arrow = *game.Template("Arrow").GetComponent<Bullet>();
+    for (int i = 0; i < 200; ++i) {
+        Bullet& shot =
+            Instantiate(arrow, {x - 10.0f + 0.1f * static_cast<float>(i), 2.0f, -4.0f}, Quat{1, 0, 0, 0});
+        SetField(shot, "moveSpeed", 0.5f);
+        shot.SetTarget(*crowd[crowd.size() - 1 - static_cast<std::size_t>(i)], 1.0f);
+    }
+    const GameObject& wood = game.Template("Wood Drop");
+    for (int i = 0; i < 300; ++i)
+        Instantiate(wood, {x - 18.0f + 0.12f * static_cast<float>(i), 0.0f, -12.0f}, Quat{1, 0, 0, 0});
+}
+
+/// The median frame of the 1x scene, once it has run in this process: the larger scenes report their
+/// median over it.
+double g_heavyMedianAt1x = 0.0;
+
+void BM_HeavyBattle(benchmark::State& state) {
     Game game;
     if (!game.Ok() || !bench::AllocationCounterIsLive()) {
         state.SkipWithError("content did not load, or the allocation counter is not live");
         return;
     }
-    Runtime::Current().world().RegisterScene("Crowd", [&game] {
+    const int lanes = static_cast<int>(state.range(0));
+    Runtime::Current().world().RegisterScene("Heavy battle", [&game, lanes] {
+        const float width = kLaneWidth * static_cast<float>(lanes);
         GameObject& ground = CreateObject("Ground");
-        ground.transform().SetPosition({0.0f, -0.5f, 60.0f});
-        ground.transform().SetLocalScale({40.0f, 1.0f, 140.0f});
+        ground.transform().SetPosition({width / 2.0f, -0.5f, 60.0f});
+        ground.transform().SetLocalScale({width, 1.0f, 140.0f});
         ground.AddComponent<BoxCollider>();
         ground.AddComponent<NavMeshWalkableBox>();
         CreateObject("Navigation").AddComponent<NavMeshSurface>().cellSize = 0.3f;
-
-        PlayerBase& keep = Instantiate(*game.Template("Headquarters").GetComponent<PlayerBase>(), {0, 0, -8},
-                                       Quat{1, 0, 0, 0});
-        for (int i = 0; i < 40; ++i)
-            Instantiate(game.Template("Crossbow Tower I"),
-                        {i % 2 == 0 ? -4.0f : 4.0f, 0.0f, 3.0f * static_cast<float>(i / 2)},
-                        Quat{1, 0, 0, 0});
-
-        // Fields are set on the copies, before their start hooks run: the templates stay as authored.
-        const WalkableEnemy& grunt = *game.Template("Grunt").GetComponent<WalkableEnemy>();
-        std::vector<WalkableEnemy*> crowd;
-        for (int i = 0; i < 500; ++i) {
-            const Vec3 at{-15.0f + 1.5f * static_cast<float>(i % 20), 0.0f,
-                          10.0f + 4.5f * static_cast<float>(i / 20)};
-            WalkableEnemy& enemy = Instantiate(grunt, at, Quat{1, 0, 0, 0});
-            SetField<WalkableEnemy>(enemy, "hp", 1e9f);
-            enemy.SetTarget(keep);
-            crowd.push_back(&enemy);
-        }
-        const Bullet& arrow = *game.Template("Arrow").GetComponent<Bullet>();
-        for (int i = 0; i < 200; ++i) {
-            Bullet& shot =
-                Instantiate(arrow, {-10.0f + 0.1f * static_cast<float>(i), 2.0f, -4.0f}, Quat{1, 0, 0, 0});
-            SetField(shot, "moveSpeed", 0.5f);
-            shot.SetTarget(*crowd[crowd.size() - 1 - static_cast<std::size_t>(i)], 1.0f);
-        }
-        const GameObject& wood = game.Template("Wood Drop");
-        for (int i = 0; i < 300; ++i)
-            Instantiate(wood, {-18.0f + 0.12f * static_cast<float>(i), 0.0f, -12.0f}, Quat{1, 0, 0, 0});
+        for (int lane = 0; lane < lanes; ++lane)
+            BuildLane(game, kLaneWidth * (static_cast<float>(lane) + 0.5f));
     });
-    Runtime::Current().world().LoadSceneNow("Crowd");
+    Runtime::Current().world().LoadSceneNow("Heavy battle");
     for (int frame = 0; frame < 120; ++frame) Runtime::Current().world().RunFrame(kFrame);
-    MeasureFrames(state);
-    state.counters["walking_enemies"] = static_cast<double>(FindObjectsOfType<WalkableEnemy>().size());
+    const FrameFigures figures = MeasureFrames(state);
+    if (lanes == 1) g_heavyMedianAt1x = figures.medianMs;
+    if (lanes > 1 && g_heavyMedianAt1x > 0.0) state.counters["ratio"] = figures.medianMs / g_heavyMedianAt1x;
+
+    int walking = 0;
+    for (const WalkableEnemy* enemy : FindObjectsOfType<WalkableEnemy>()) {
+        const NavMeshAgent* agent = enemy->gameObject().GetComponent<NavMeshAgent>();
+        walking += agent != nullptr && agent->IsOnNavMesh();
+    }
+    state.counters["walking_enemies"] = walking;
     state.counters["shots"] = static_cast<double>(FindObjectsOfType<Bullet>().size());
 }
-BENCHMARK(BM_CrowdedFight)->Iterations(600)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeavyBattle)
+    ->Name("HeavyBattle")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sf
