@@ -1,0 +1,77 @@
+// The bundled level set as the executable plays it: the scene each saved number plays (the two tutorial
+// levels once, then Levels 3 to 6 over and over), and the bot winning every level, each in more game time
+// than the one before and none in more than fifteen game minutes.
+#include "game_process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using sf::test::GameRun;
+using sf::test::ParseSummary;
+using sf::test::Summary;
+
+class LevelSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir =
+            fs::temp_directory_path() / ("stackfort-levels-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dataDir);
+    }
+    void TearDown() override { fs::remove_all(dataDir); }
+    /// Runs the game from a fresh data folder whose save holds `level`.
+    GameRun PlayFrom(int level, const std::string& arguments) {
+        fs::remove_all(dataDir);
+        const std::string folder = " --data-dir '" + dataDir.string() + "'";
+        const GameRun set = Run("save set last_level " + std::to_string(level) + folder);
+        EXPECT_EQ(set.status, 0) << set.out;
+        return Run(arguments + folder);
+    }
+    static GameRun Run(const std::string& arguments) {
+        return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
+    }
+    fs::path dataDir;
+};
+
+TEST_F(LevelSetTest, EachSavedNumberPlaysItsLevelAndLaterNumbersCycleThroughLevelsThreeToSix) {
+    const struct {
+        int saved;
+        const char* scene;
+    } cases[] = {{1, "Level 1"}, {2, "Level 2"},  {3, "Level 3"},  {6, "Level 6"},
+                 {7, "Level 3"}, {10, "Level 6"}, {11, "Level 3"}, {100, "Level 4"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saved);
+        const GameRun run = PlayFrom(c.saved, "--headless --frames 2");
+        ASSERT_EQ(run.status, 0) << run.out;
+        Summary s;
+        ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+        EXPECT_EQ(s.level, c.saved) << "the save keeps the number, not the scene";
+        EXPECT_EQ(s.scene, c.scene);
+    }
+}
+
+TEST_F(LevelSetTest, TheBotWinsEveryLevelEachTakingLongerThanTheOneBeforeAndNoneOverFifteenMinutes) {
+    double previous = 0.0;
+    for (int level = 1; level <= 6; ++level) {
+        SCOPED_TRACE(level);
+        const GameRun run = PlayFrom(level, "--headless --autoplay --until win");
+        ASSERT_EQ(run.status, 0) << run.out;
+        Summary s;
+        ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+        EXPECT_EQ(s.scene, "Level " + std::to_string(level));
+        EXPECT_EQ(s.level, level + 1) << "won, and the next number saved";
+        EXPECT_LT(s.seconds, 15.0 * 60.0);
+        EXPECT_GT(s.seconds, previous) << "each level asks more than the one before";
+        previous = s.seconds;
+    }
+}
+
+}  // namespace
