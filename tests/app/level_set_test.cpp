@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -27,13 +29,15 @@ protected:
         fs::remove_all(dataDir);
     }
     void TearDown() override { fs::remove_all(dataDir); }
-    /// Runs the game from a fresh data folder whose save holds `level`.
-    GameRun PlayFrom(int level, const std::string& arguments) {
-        fs::remove_all(dataDir);
-        const std::string folder = " --data-dir '" + dataDir.string() + "'";
-        const GameRun set = Run("save set last_level " + std::to_string(level) + folder);
-        EXPECT_EQ(set.status, 0) << set.out;
-        return Run(arguments + folder);
+    /// Runs the game from a fresh data folder of its own whose save holds `level`; several may run at once.
+    GameRun PlayFrom(int level, const std::string& arguments) const {
+        const fs::path folder = dataDir / std::to_string(level);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string dir = " --data-dir '" + folder.string() + "'";
+        GameRun set = Run("save set last_level " + std::to_string(level) + dir);
+        if (set.status != 0) return set;
+        return Run(arguments + dir);
     }
     static GameRun Run(const std::string& arguments) {
         return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
@@ -59,10 +63,16 @@ TEST_F(LevelSetTest, EachSavedNumberPlaysItsLevelAndLaterNumbersCycleThroughLeve
 }
 
 TEST_F(LevelSetTest, TheBotWinsEveryLevelEachTakingLongerThanTheOneBeforeAndNoneOverFifteenMinutes) {
+    // The levels are played side by side: game time is stepped, so the load does not change the outcome.
+    std::vector<std::future<GameRun>> runs;
+    for (int level = 1; level <= 6; ++level)
+        runs.push_back(std::async(std::launch::async, [this, level] {
+            return PlayFrom(level, "--headless --autoplay --until win");
+        }));
     double previous = 0.0;
     for (int level = 1; level <= 6; ++level) {
         SCOPED_TRACE(level);
-        const GameRun run = PlayFrom(level, "--headless --autoplay --until win");
+        const GameRun run = runs[static_cast<std::size_t>(level - 1)].get();
         ASSERT_EQ(run.status, 0) << run.out;
         Summary s;
         ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
