@@ -16,6 +16,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef NDEBUG
+constexpr bool kOptimisedBuild = true;
+#else
+constexpr bool kOptimisedBuild = false;
+#endif
+
 using sf::test::GameRun;
 using sf::test::ParseSummary;
 using sf::test::Summary;
@@ -63,6 +69,9 @@ TEST_F(LevelSetTest, EachSavedNumberPlaysItsLevelAndLaterNumbersCycleThroughLeve
 }
 
 TEST_F(LevelSetTest, TheBotWinsEveryLevelEachTakingLongerThanTheOneBeforeAndNoneOverFifteenMinutes) {
+    // Minutes of play per level: the unoptimised and sanitizer builds would take many times the release
+    // build's seconds for no new code path (app.game_runs plays Levels 1 and 3 there).
+    if (!kOptimisedBuild) GTEST_SKIP() << "the level set's balance is checked in the release build";
     // The levels are played side by side: game time is stepped, so the load does not change the outcome.
     std::vector<std::future<GameRun>> runs;
     for (int level = 1; level <= 6; ++level)
