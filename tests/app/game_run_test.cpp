@@ -26,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using sf::test::GameRun;
+using sf::test::ParseSummary;
+using sf::test::Summary;
 
 GameRun RunGame(const std::string& arguments) {
     return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
@@ -36,38 +38,6 @@ std::string ReadFile(const fs::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-/// The numbers of the run summary line.
-struct Summary {
-    int level = 0;
-    std::string scene;
-    double seconds = 0.0;
-    int deaths = 0;
-    int carried = 0;
-    int completed = 0;
-    int kills = 0;
-    int towers = 0;
-    int headquarters = -1;  // percent; -1 on a level without one
-};
-
-bool ParseSummary(const std::string& out, Summary& s) {
-    static const std::regex line(
-        R"re(level (\d+), scene "([^"]*)", ([0-9.]+) s, (\d+) deaths, (\d+) items carried, )re"
-        R"re((\d+) deposit points completed, (\d+) enemies killed, (\d+) towers, )re"
-        R"re((no headquarters|headquarters (\d+)%))re");
-    std::smatch m;
-    if (!std::regex_search(out, m, line)) return false;
-    s = {std::stoi(m[1]),
-         m[2],
-         std::stod(m[3]),
-         std::stoi(m[4]),
-         std::stoi(m[5]),
-         std::stoi(m[6]),
-         std::stoi(m[7]),
-         std::stoi(m[8]),
-         m[10].matched ? std::stoi(m[10]) : -1};
-    return true;
 }
 
 /// A save value as `save show` prints it, or empty.

@@ -160,10 +160,12 @@ TEST_F(GameSaveFaultTest, AnotherDatabasesLogIsSetAsideAndTheSaveAndAResetStillW
     EXPECT_NE(run.out.find("last_level = (not set"), std::string::npos) << run.out;
 }
 
-// A file-size limit stands for a full disk: the writes fail, the game plays on and says so once.
+// A file-size limit stands for a full disk: the writes fail, the game plays on and says so once. The run
+// lasts long enough for the bot to complete Level 2's second deposit point, whose save overflows the limit in
+// play.
 TEST_F(GameSaveFaultTest, AFullDiskInPlayIsReportedOnceAndFailsTheRunWithoutTearingTheSave) {
     Save();
-    const GameRun run = RunGame("ulimit -f 64;", "--headless --autoplay --frames 1200 " + DataArg());
+    const GameRun run = RunGame("ulimit -f 64;", "--headless --autoplay --frames 2100 " + DataArg());
     EXPECT_NE(run.status, 0) << run.out;
     EXPECT_NE(run.out.find("deposit points completed"), std::string::npos) << "played to the end:\n"
                                                                            << run.out;

@@ -138,6 +138,11 @@ TEST_F(LevelTutorialTest, LevelTwoTeachesTheFightWithAnArrowAtEveryStep) {
                               static_cast<const void*>(portal), static_cast<const void*>(keep)})
         ASSERT_NE(found, nullptr);
 
+    // The scout waits for the player: it stands out of the keep's reach.
+    Frames(60 * 20);
+    ASSERT_EQ(Named<Enemy>("Goblin Scout"), scout);
+    EXPECT_EQ(tutorial->CurrentStepIndex(), 0);
+
     // The line shown, where the arrow hovers (over an object, or else over the nearest node of a kind), and
     // what the player then does.
     struct Step {
