@@ -119,15 +119,21 @@ void Animator::Advance(float dt) {
     }
 }
 
-void Animator::TipForward(Part part, float degrees) const {
-    if (GameObject* object = PartObject(part))
-        object->transform().SetLocalRotation(rest_[part].rotation * AboutX(degrees));
+void Animator::TipForward(const PartTransforms& parts, Part part, float degrees) const {
+    if (Transform* transform = parts[part])
+        transform->SetLocalRotation(rest_[part].rotation * AboutX(degrees));
 }
 
 // Arms and legs hang below their pivots, so swinging them forward turns them the other way about x.
-void Animator::SwingForward(Part part, float degrees) const { TipForward(part, -degrees); }
+void Animator::SwingForward(const PartTransforms& parts, Part part, float degrees) const {
+    TipForward(parts, part, -degrees);
+}
 
 void Animator::ApplyPose() const {
+    PartTransforms parts{};
+    for (int i = 0; i < kPartCount; ++i)
+        if (GameObject* object = PartObject(static_cast<Part>(i))) parts[i] = &object->transform();
+
     const float lying = SmoothStep(downWeight_);
     const float run = runWeight_ * (1.0f - lying);
     const float stride = std::sin(stridePhase_);
@@ -135,21 +141,21 @@ void Animator::ApplyPose() const {
     const float swing = swinging ? swingSeconds_ / attackDuration : 0.0f;
     const float arm = SwingShape(swing, kArmPeak);
 
-    if (GameObject* object = PartObject(kBody)) {
+    if (Transform* torso = parts[kBody]) {
         const float lift = bodyBob * run * stride * stride - deathDrop * lying;
-        object->transform().SetLocalPosition(rest_[kBody].position + kUp * lift);
+        torso->SetLocalPosition(rest_[kBody].position + kUp * lift);
     }
-    TipForward(kBody, bodyLean * run + deathAngle * lying);
-    TipForward(kHead, headNod * run * std::sin(2.0f * stridePhase_));
-    SwingForward(kLeftLeg, legSwing * run * stride);
-    SwingForward(kRightLeg, -legSwing * run * stride);
-    SwingForward(kLeftArm, -armSwing * run * stride);
-    SwingForward(kRightArm, armSwing * run * stride * (1.0f - arm) + attackSwing * arm);
+    TipForward(parts, kBody, bodyLean * run + deathAngle * lying);
+    TipForward(parts, kHead, headNod * run * std::sin(2.0f * stridePhase_));
+    SwingForward(parts, kLeftLeg, legSwing * run * stride);
+    SwingForward(parts, kRightLeg, -legSwing * run * stride);
+    SwingForward(parts, kLeftArm, -armSwing * run * stride);
+    SwingForward(parts, kRightArm, armSwing * run * stride * (1.0f - arm) + attackSwing * arm);
 
-    if (GameObject* object = PartObject(kBarrel)) {
+    if (Transform* muzzle = parts[kBarrel]) {
         const Vec3 back = rest_[kBarrel].rotation * -kForward;
         const float recoil = barrelRecoil * SwingShape(swing, kBarrelPeak);
-        object->transform().SetLocalPosition(rest_[kBarrel].position + back * recoil);
+        muzzle->SetLocalPosition(rest_[kBarrel].position + back * recoil);
     }
 }
 

@@ -33,6 +33,8 @@ constexpr int kSteerCorners = 3;
 // Corners are found again every this many ticks (agents take turns), and at once when the agent enters
 // another polygon, its corridor changes or it comes near its next corner.
 constexpr uint64_t kCornerRefreshTicks = 4;
+
+constexpr uint64_t kNeverMeasured = ~uint64_t{0};
 // Avoidance samples velocities for half the agents a tick; the others keep the velocity chosen a tick ago.
 constexpr uint64_t kAvoidanceTicks = 2;
 // Searches that no goal field can answer (an unreachable goal) are spread over ticks: at most this many a
@@ -107,6 +109,9 @@ struct NavCrowd::Agent {
     bool lastCornerIsEnd = false;
     bool cornersStale = true;  // the corridor changed since the corners were found
     dtPolyRef cornersFrom = 0;
+    // Many turrets ask how far an agent still walks each tick; the answer holds until the next Update.
+    mutable float remainingLength = -1.0f;
+    mutable uint64_t remainingMeasuredAt = kNeverMeasured;
 };
 
 void NavCrowd::DetourDeleter::operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
@@ -148,6 +153,7 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
     }
     crowd->fieldLastUsed_.assign(kMaxFields, 0);
     crowd->cornerScratch_.resize(kMaxPathCorners * 3);
+    crowd->remainingScratch_.resize(kMaxPathCorners);
     return NavResult<NavCrowd>{std::move(crowd), {}};
 }
 
@@ -234,6 +240,7 @@ NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
     agent.cornerCount = 0;
     agent.cornersStale = true;
     agent.avoided = false;
+    agent.remainingMeasuredAt = kNeverMeasured;
     return handle;
 }
 
@@ -256,6 +263,7 @@ bool NavCrowd::SetDestination(NavAgentHandle handle, Vec3 destination) {
     Agent& agent = *agents_[handle.index];
     agent.targetPolygon = polygon;
     dtVset(agent.target, onMesh.x, onMesh.y, onMesh.z);
+    agent.remainingMeasuredAt = kNeverMeasured;
     const float cell = mesh_.settings().cellSize;
     slot.offMesh = glm::distance2(Vec2(onMesh.x, onMesh.z), Vec2(destination.x, destination.z)) > cell * cell;
     slot.requested = destination;
@@ -271,6 +279,7 @@ void NavCrowd::Stop(NavAgentHandle handle) {
     agent.hasTarget = false;
     agent.cutShort = false;
     agent.cornerCount = 0;
+    agent.remainingMeasuredAt = kNeverMeasured;
     dtVset(agent.vel, 0.0f, 0.0f, 0.0f);
     dtVset(agent.desiredVel, 0.0f, 0.0f, 0.0f);
     dtVset(agent.newVel, 0.0f, 0.0f, 0.0f);
@@ -333,6 +342,20 @@ size_t NavCrowd::PathCorners(NavAgentHandle handle, std::span<Vec3> out) const {
     for (int i = 0; i < count; ++i)
         out[static_cast<size_t>(i)] = ToVec3(&cornerScratch_[static_cast<size_t>(i) * 3]);
     return static_cast<size_t>(count);
+}
+
+float NavCrowd::RemainingLength(NavAgentHandle handle) const {
+    const Agent* agent = AgentOf(handle);
+    if (agent == nullptr) return -1.0f;
+    if (agent->remainingMeasuredAt != ticks_) {
+        const size_t count = PathCorners(handle, remainingScratch_);
+        float length = count == 0 ? -1.0f : 0.0f;
+        for (size_t i = 1; i < count; ++i)
+            length += glm::distance(remainingScratch_[i - 1], remainingScratch_[i]);
+        agent->remainingLength = length;
+        agent->remainingMeasuredAt = ticks_;
+    }
+    return agent->remainingLength;
 }
 
 // ---- planning ---------------------------------------------------------------------------------------------

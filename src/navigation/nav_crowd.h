@@ -99,6 +99,9 @@ public:
     /// points between. Writes at most `out.size()` (and at most kMaxPathCorners) corners and returns how many
     /// it wrote; 0 when the agent has no destination. Costs a string-pulling query over the path.
     size_t PathCorners(NavAgentHandle agent, std::span<Vec3> out) const;
+    /// The length of those corners (all kMaxPathCorners of them) end to end; -1 when there are none.
+    /// Measured once per agent between Updates, however often it is read.
+    float RemainingLength(NavAgentHandle agent) const;
 
     /// Moves every agent by `stepSeconds` (> 0; other values do nothing) and advances path planning.
     /// Allocates nothing.
@@ -145,6 +148,7 @@ private:
     std::vector<uint64_t> fieldLastUsed_;
     uint64_t ticks_ = 0;
     mutable std::vector<float> cornerScratch_;
+    mutable std::vector<Vec3> remainingScratch_;
 };
 
 }  // namespace sf

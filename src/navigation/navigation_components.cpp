@@ -36,6 +36,9 @@ NavMeshPathStatus NavMeshAgent::PathStatus() const {
 std::span<const Vec3> NavMeshAgent::PathCorners() const {
     return Runtime::Current().navigation().PathCorners(*this);
 }
+float NavMeshAgent::RemainingPathLength() const {
+    return Runtime::Current().navigation().RemainingPathLength(*this);
+}
 Vec3 NavMeshAgent::Velocity() const { return Runtime::Current().navigation().Velocity(*this); }
 bool NavMeshAgent::IsOnNavMesh() const { return Runtime::Current().navigation().IsOnNavMesh(*this); }
 

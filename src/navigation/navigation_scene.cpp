@@ -297,6 +297,12 @@ std::span<const Vec3> NavigationScene::PathCorners(const NavMeshAgent& agent) co
     return {corners_.data(), crowd_->PathCorners(record->handle, corners_)};
 }
 
+float NavigationScene::RemainingPathLength(const NavMeshAgent& agent) const {
+    const AgentRecord* record = RecordOf(agent);
+    if (record == nullptr || !record->handle) return -1.0f;
+    return crowd_->RemainingLength(record->handle);
+}
+
 Vec3 NavigationScene::Velocity(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
     return record != nullptr && record->handle ? crowd_->Velocity(record->handle) : Vec3(0.0f);

@@ -47,6 +47,7 @@ public:
     bool PathPending(const NavMeshAgent& agent) const;
     NavMeshPathStatus PathStatus(const NavMeshAgent& agent) const;
     std::span<const Vec3> PathCorners(const NavMeshAgent& agent) const;
+    float RemainingPathLength(const NavMeshAgent& agent) const;
     Vec3 Velocity(const NavMeshAgent& agent) const;
     bool IsOnNavMesh(const NavMeshAgent& agent) const;
 

@@ -103,8 +103,10 @@ private:
     void UseParameters();
     void Advance(float deltaSeconds);
     void ApplyPose() const;
-    void TipForward(Part part, float degrees) const;
-    void SwingForward(Part part, float degrees) const;
+    // `parts` holds each part's transform (null for a part the figure lacks), looked up once a pose.
+    using PartTransforms = std::array<Transform*, kPartCount>;
+    void TipForward(const PartTransforms& parts, Part part, float degrees) const;
+    void SwingForward(const PartTransforms& parts, Part part, float degrees) const;
 
     std::array<Pose, kPartCount> rest_{};
     bool isRun_ = false;

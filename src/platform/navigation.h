@@ -137,6 +137,9 @@ public:
     /// The remaining straight path: the agent's position first, the path's end last, the turning points
     /// between. Empty without a path. The span stays valid until the next PathCorners call on any agent.
     std::span<const Vec3> PathCorners() const;
+    /// The length of PathCorners end to end, -1 without corners; cheap to read often (kept until the next
+    /// navigation step).
+    float RemainingPathLength() const;
     /// Metres per second, zero while not on the mesh.
     Vec3 Velocity() const;
     /// True while the agent is in the crowd (its object is active and a mesh is near it).

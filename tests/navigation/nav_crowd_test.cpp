@@ -64,6 +64,34 @@ TEST_F(NavCrowdTest, CornersLeadAroundTheWallAndKeepTheAgentRadiusFromIt) {
     EXPECT_EQ(crowd_->PathCorners(agent, std::span<Vec3>(corners.data(), 2)), 2u) << "writes only what fits";
 }
 
+// The remaining length is measured once between updates: every read must still match the corners of now.
+TEST_F(NavCrowdTest, RemainingLengthFollowsTheCornersThroughStepsStopsAndRemoval) {
+    const NavAgentHandle agent = Add({-5.0f, 0.0f, 0.0f});
+    EXPECT_EQ(crowd_->RemainingLength(agent), -1.0f) << "no destination";
+    ASSERT_TRUE(crowd_->SetDestination(agent, {5.0f, 0.0f, 0.0f}));
+    StepUntilPlanned(*crowd_, agent);
+    const float planned = crowd_->RemainingLength(agent);
+    EXPECT_NEAR(planned, PolylineLength(Corners(*crowd_, agent)), 1e-4f);
+    EXPECT_GT(planned, 16.0f) << "round the wall";
+
+    for (int i = 0; i < 30; ++i) crowd_->Update(kStep);
+    const float walked = crowd_->RemainingLength(agent);
+    EXPECT_NEAR(walked, PolylineLength(Corners(*crowd_, agent)), 1e-4f);
+    EXPECT_LT(walked, planned - 1.0f);
+
+    crowd_->Stop(agent);
+    EXPECT_EQ(crowd_->RemainingLength(agent), -1.0f) << "read in the same tick as the stop";
+    ASSERT_TRUE(crowd_->SetDestination(agent, {-5.0f, 0.0f, 8.0f}));
+    StepUntilPlanned(*crowd_, agent);
+    EXPECT_NEAR(crowd_->RemainingLength(agent), PolylineLength(Corners(*crowd_, agent)), 1e-4f);
+
+    crowd_->RemoveAgent(agent);
+    EXPECT_EQ(crowd_->RemainingLength(agent), -1.0f);
+    const NavAgentHandle reused = Add({-5.0f, 0.0f, 0.0f});
+    ASSERT_EQ(reused.index, agent.index);
+    EXPECT_EQ(crowd_->RemainingLength(reused), -1.0f) << "a reused slot forgets the old agent's length";
+}
+
 TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths) {
     NavGeometry islands;
     islands.AddGroundQuad({-6.0f, 0.0f, 0.0f}, Vec2(4.0f, 4.0f));
