@@ -11,6 +11,7 @@
 #include "content/content_loader.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
+#include "json_mutator.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
 #include "platform/layers.h"
@@ -101,6 +102,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::atexit(RemoveCopy);
     sf::RegisterGameTypes(fixture->types);
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    return sf::fuzz::MutateInput(data, size, maxSize, seed, 1);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -2,6 +2,7 @@
 // kind of list. What is accepted must keep the records' rules, and writing it back must give a text that
 // reads as the same records and writes as the same text again.
 #include "core/save_records.h"
+#include "json_mutator.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,11 @@ void CheckRoundTrip(std::string_view text) {
 }
 
 }  // namespace
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    return sf::fuzz::MutateInput(data, size, maxSize, seed, 0);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

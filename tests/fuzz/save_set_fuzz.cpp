@@ -9,6 +9,7 @@
 #include "core/save_data_manager.h"
 #include "core/save_records.h"
 #include "engine/runtime.h"
+#include "json_mutator.h"
 #include "platform/services.h"
 #include "storage/memory_settings_store.h"
 
@@ -92,6 +93,11 @@ std::string Stored(const sf::SettingsStore& store, const std::string& key) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     runtime = new sf::Runtime;
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed) {
+    return sf::fuzz::MutateInput(data, size, maxSize, seed, 1);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
