@@ -139,9 +139,11 @@ TEST_F(RoutineTest, AZeroWaitResumesInTheNextFrameNotTheSameOne) {
             co_await WaitForSeconds{0.0f};
         }
     };
-    (void)host->StartRoutine(zero(&destroyed, &steps));
+    RoutineHandle h = host->StartRoutine(zero(&destroyed, &steps));
     Frames(5);
     EXPECT_EQ(steps, 6);
+    host->StopRoutine(h);  // its frame points at this test's counters
+    EXPECT_EQ(destroyed, 1);
 }
 
 }  // namespace
