@@ -30,10 +30,11 @@ void AddCounts(const std::string& text, Counts& into) {
         into[(*it)[2].str()] += std::stoi((*it)[1].str());
 }
 
-/// What the save holds of the level's items: carried, and counted at deposit points.
+/// What the save holds of the level's items: carried, and counted at deposit points or spent by completed
+/// ones.
 struct Ledger {
     Counts carried;
-    Counts counted;  // carried + at points
+    Counts counted;  // carried + at points + spent
     int Carried() const {
         int n = 0;
         for (const auto& [kind, count] : carried) n += count;
@@ -51,9 +52,10 @@ std::optional<Ledger> ReadLedger(const fs::path& file) {
     sqlite3_busy_timeout(db, 100);
     std::optional<Ledger> ledger;
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(
-            db, "SELECT key, value FROM settings WHERE key IN ('player_store', 'level_drop_objects')", -1,
-            &select, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db,
+                           "SELECT key, value FROM settings WHERE key IN ('player_store', "
+                           "'level_drop_objects', 'level_spent')",
+                           -1, &select, nullptr) == SQLITE_OK) {
         ledger.emplace();
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
