@@ -51,6 +51,10 @@ const char* UsageText() {
            "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next "
            "level\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
+           "  --record FILE        write what the stick did to FILE, as a joystick script that replays the "
+           "run\n"
+           "  --hash               print a hash of the game's state at exit (a replay prints the same one)\n"
+           "  --frame-stats FILE   append frame times and resident memory to FILE once a minute\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
            "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n";
 }
@@ -129,6 +133,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return missing();
             if (v->empty()) return emptyPath();
             command.options.script = *v;
+        } else if (a == "--record") {
+            auto v = value(a);
+            if (!v) return missing();
+            if (v->empty()) return emptyPath();
+            command.options.record = *v;
+        } else if (a == "--frame-stats") {
+            auto v = value(a);
+            if (!v) return missing();
+            if (v->empty()) return emptyPath();
+            command.options.frameStats = *v;
+        } else if (a == "--hash") {
+            command.options.hash = true;
         } else if (a == "--menu") {
             auto v = value(a);
             if (!v) return missing();

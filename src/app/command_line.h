@@ -21,8 +21,11 @@ struct GameOptions {
     int width = 540;
     int height = 960;
     unsigned long long seed = 1;
-    bool autoplay = false;  // a bot steers the joystick
-    std::string script;     // a joystick script steers it
+    bool autoplay = false;   // a bot steers the joystick
+    std::string script;      // a joystick script steers it
+    std::string record;      // where to write what the stick did, as a joystick script
+    bool hash = false;       // print the state hash at exit
+    std::string frameStats;  // where to write frame times and memory each minute (app/frame_stats.h)
     StopCondition until;
     /// The pause menu ("pause" or "settings") opened for the last of `frames` (for a screenshot), or from the
     /// start without them; empty: not opened.

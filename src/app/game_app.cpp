@@ -3,12 +3,15 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/frame_stats.h"
 #include "app/game_loop.h"
 #include "app/game_types.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
 #include "app/run_summary.h"
 #include "app/save_tool.h"
+#include "app/state_hash.h"
+#include "app/stick_recording.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
@@ -113,6 +116,8 @@ private:
     TypeRegistry types_;
     std::optional<JoystickScript> script_;
     std::optional<Autoplay> bot_;
+    std::optional<StickRecording> recording_;
+    std::optional<FrameStats> frameStats_;
     std::string startScene_;
     WinWatch winWatch_;
     KillTally kills_;
@@ -163,8 +168,12 @@ bool Session::ShouldStop(long frame) const {
 
 InputFrame Session::NextInput(const InputFrame& fromWindow, Vec2 screenPx) {
     InputFrame input = fromWindow;
-    if (!script_ && !bot_) return input;
+    if (!script_ && !bot_) {
+        if (recording_) recording_->Sample(Clock::Now(), input.move);
+        return input;
+    }
     input.move = bot_ ? bot_->Steer(Clock::Now()) : script_->StickAt(Clock::Now());
+    if (recording_) recording_->Sample(Clock::Now(), input.move);
     // Show the stick the way a thumb would hold it, low in the middle of the screen.
     const float radius = screenPx.y * 0.06f;
     input.joystick = {
@@ -214,6 +223,23 @@ int Session::Run() {
         }
     }
     if (options_.autoplay) bot_.emplace();
+    if (!options_.record.empty()) {
+        std::string error;
+        const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
+                                   ", content " + ContentFolder(options_).string() +
+                                   (options_.headless ? ", headless" : ", in a window");
+        if (!recording_.emplace().Open(options_.record, header, error)) {
+            err_ << "stackfort: " << error << "\n";
+            return 1;
+        }
+    }
+    if (!options_.frameStats.empty()) {
+        std::string error;
+        if (!frameStats_.emplace().Open(options_.frameStats, 60.0, error)) {
+            err_ << "stackfort: " << error << "\n";
+            return 1;
+        }
+    }
     if (options_.headless && !options_.screenshot.empty()) {
         err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
         return 2;
@@ -268,6 +294,7 @@ int Session::Run() {
     auto last = SteadyClock::now();
     long frame = 0;
     for (; !ShouldStop(frame); ++frame) {
+        const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
             loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
@@ -289,6 +316,8 @@ int Session::Run() {
         loop.Advance(input, delta);
         kills_.Watch();
         WatchSaving(loop);
+        if (frameStats_)
+            frameStats_->Add(std::chrono::duration<double>(SteadyClock::now() - frameStart).count());
 
         if (renderSystem) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
@@ -298,7 +327,11 @@ int Session::Run() {
         }
     }
 
+    if (frameStats_) frameStats_->Finish();
     out_ << RunSummary(kills_.Kills()) << "\n";
+    if (options_.hash) out_ << StateHashLine() << "\n";
+    if (recording_ && !recording_->Ok())
+        err_ << "stackfort: warning: the recording " << options_.record << " could not be written whole\n";
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
     running.reset();  // its sound cues listen to the vault, which the reset takes away
