@@ -299,11 +299,12 @@ int RunCampaign(int argc, char** argv) {
         if (worst > worstImbalance || (worstImbalance == 0 && atStake > mostAtStake)) {
             worstImbalance = std::max(worst, worstImbalance);
             mostAtStake = atStake;
-            worstCase =
-                "trial " + std::to_string(trial) + ", level " + std::to_string(level) + ", killed after " +
-                std::to_string(delay) + " ms: " + std::to_string(Sum(ledger.carried)) + " carried, " +
-                std::to_string(Sum(ledger.atPoints)) + " at points, " + std::to_string(Sum(ledger.spent)) +
-                " spent of " + std::to_string(Sum(ledger.collected)) + " collected";
+            worstCase = "trial " + std::to_string(trial) + ", level " + std::to_string(killedAt) +
+                        ", killed after " + std::to_string(delay) + " ms: " + std::to_string(worst) +
+                        " items off; " + std::to_string(Sum(ledger.carried)) + " carried, " +
+                        std::to_string(Sum(ledger.atPoints)) + " at points, " +
+                        std::to_string(Sum(ledger.spent)) + " spent of " +
+                        std::to_string(Sum(ledger.collected)) + " collected";
         }
     }
 
