@@ -55,6 +55,10 @@ const char* UsageText() {
            "level\n"
            "  --autoplay guided    a bot plays as a newcomer, following only the tutorial's arrows\n"
            "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
+           "  --record FILE        write what the stick did to FILE, as a joystick script that replays the "
+           "run\n"
+           "  --hash               print a hash of the game's state at exit (a replay prints the same one)\n"
+           "  --minute-log FILE    append frame times and resident memory to FILE once a minute\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
            "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n"
            "  --stats              at exit, print each frame section's median, p99 and mean milliseconds "
@@ -150,6 +154,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             if (!v) return missing();
             if (v->empty()) return emptyPath();
             command.options.script = *v;
+        } else if (a == "--record") {
+            auto v = value(a);
+            if (!v) return missing();
+            if (v->empty()) return emptyPath();
+            command.options.record = *v;
+        } else if (a == "--minute-log") {
+            auto v = value(a);
+            if (!v) return missing();
+            if (v->empty()) return emptyPath();
+            command.options.minuteLog = *v;
+        } else if (a == "--hash") {
+            command.options.hash = true;
         } else if (a == "--menu") {
             auto v = value(a);
             if (!v) return missing();

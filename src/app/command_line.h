@@ -26,6 +26,9 @@ struct GameOptions {
     bool autoplay = false;  // a bot steers the joystick
     bool guided = false;    // with autoplay: the bot follows only the tutorial's arrows
     std::string script;     // a joystick script steers it
+    std::string record;     // where to write what the stick did, as a joystick script
+    bool hash = false;      // print the state hash at exit
+    std::string minuteLog;  // where to write frame times and memory each minute (app/minute_log.h)
     StopCondition until;
     /// The pause menu ("pause" or "settings") opened for the last of `frames` (for a screenshot), or from the
     /// start without them; empty: not opened.

@@ -10,9 +10,12 @@
 #include "app/guided_autoplay.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
+#include "app/minute_log.h"
 #include "app/playtest.h"
 #include "app/run_summary.h"
 #include "app/save_tool.h"
+#include "app/state_hash.h"
+#include "app/stick_recording.h"
 #include "app/unseen_frames.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
@@ -122,6 +125,8 @@ private:
     std::optional<JoystickScript> script_;
     std::optional<Autoplay> bot_;
     std::optional<GuidedAutoplay> guidedBot_;
+    std::optional<StickRecording> recording_;
+    std::optional<MinuteLog> minuteLog_;
     std::string startScene_;
     WinWatch winWatch_;
     KillTally kills_;
@@ -172,13 +177,14 @@ bool Session::ShouldStop(long frame) const {
 
 InputFrame Session::NextInput(const InputFrame& fromWindow, Vec2 screenPx) {
     InputFrame input = fromWindow;
-    if (!script_ && !bot_ && !guidedBot_) return input;
     if (bot_)
         input.move = bot_->Steer(Clock::Now());
     else if (guidedBot_)
         input.move = guidedBot_->Steer(Clock::Now(), screenPx);
-    else
+    else if (script_)
         input.move = script_->StickAt(Clock::Now());
+    if (recording_) recording_->Sample(Clock::Now(), input.move);
+    if (!bot_ && !guidedBot_ && !script_) return input;
     // Show the stick the way a thumb would hold it, low in the middle of the screen.
     const float radius = screenPx.y * 0.06f;
     input.joystick = {
@@ -231,6 +237,23 @@ int Session::Run() {
         guidedBot_.emplace();
     else if (options_.autoplay)
         bot_.emplace();
+    if (!options_.record.empty()) {
+        std::string error;
+        const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
+                                   ", content " + ContentFolder(options_.contentDir).string() +
+                                   (options_.headless ? ", headless" : ", in a window");
+        if (!recording_.emplace().Open(options_.record, header, error)) {
+            err_ << "stackfort: " << error << "\n";
+            return 1;
+        }
+    }
+    if (!options_.minuteLog.empty()) {
+        std::string error;
+        if (!minuteLog_.emplace().Open(options_.minuteLog, 60.0, error)) {
+            err_ << "stackfort: " << error << "\n";
+            return 1;
+        }
+    }
     if (options_.headless && !options_.screenshot.empty()) {
         err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
         return 2;
@@ -301,6 +324,7 @@ int Session::Run() {
     auto last = SteadyClock::now();
     long frame = 0;
     for (; !ShouldStop(frame); ++frame) {
+        const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
             loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
@@ -322,6 +346,8 @@ int Session::Run() {
         loop.Advance(input, delta);
         kills_.Watch();
         WatchSaving(loop);
+        if (minuteLog_)
+            minuteLog_->Add(std::chrono::duration<double>(SteadyClock::now() - frameStart).count());
 
         if (renderSystem) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
@@ -331,6 +357,7 @@ int Session::Run() {
         }
     }
 
+    if (minuteLog_) minuteLog_->Finish();
     out_ << RunSummary(kills_.Kills()) << "\n";
     if (stats) {
         world.SetFrameStats(nullptr);
@@ -338,6 +365,9 @@ int Session::Run() {
         out_ << FrameStatsTable(*stats, unseenFrames ? "no window: frames built, not drawn" : "",
                                 allocations_.unavailable);
     }
+    if (options_.hash) out_ << StateHashLine() << "\n";
+    if (recording_ && !recording_->Ok())
+        err_ << "stackfort: warning: the recording " << options_.record << " could not be written whole\n";
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
     running.reset();  // its sound cues listen to the vault, which the reset takes away

@@ -175,7 +175,7 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
         case Kind::StoreDataList: {
             auto records = ParseList<StoreData>(info, text, err);
             if (!records) return 2;
-            SaveDataManager::SetPlayerStore(*records);
+            SaveDataManager::SetStoreDataList(key, *records);
             return 0;
         }
         case Kind::LevelDropsList: {

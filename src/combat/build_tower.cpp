@@ -33,10 +33,14 @@ void BuildTower::Start() {
     for (const auto& object : upgradeObjects)
         if (object) object->SetActive(false);
     const int levelBeforeRestore = currentLevel;
-    TakeDrop::Start();
+    RestoreCompletion();
     // A pre-built point that the bought list has just restored already stands; building it again here
     // would hand out an upgrade nobody paid for.
     if (isPreBuild && currentLevel == levelBeforeRestore) AfterTakenDrops(true);
+    // The saved record counts towards the need in place now, the build or the next upgrade: a completion
+    // empties the record (see TakeDrop::CheckOpen), so what it holds was handed for this need.
+    if (currentLevel <= static_cast<int>(towerLevels.size())) RestoreProgress();
+    FinishStart();
 }
 
 void BuildTower::AfterTakenDrops(bool isInit) {
@@ -68,7 +72,7 @@ void BuildTower::AfterTakenDrops(bool isInit) {
     Services::Haptic().Pop();
     if (currentLevel < static_cast<int>(towerLevels.size())) {
         needDrops = towerLevels[static_cast<std::size_t>(currentLevel)].Drop;
-        currentDrop.Clear();
+        BeginStage();
         RefreshDropCanvas();
     }
     ++currentLevel;

@@ -10,7 +10,7 @@ void RecoveryPlayerBase::Start() {
 }
 
 void RecoveryPlayerBase::Prepare() {
-    currentDrop.Clear();
+    BeginStage();
     RefreshDropCanvas();
 }
 

@@ -7,6 +7,8 @@
 #include "items/drop_info.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/settings_store.h"
 
 #include <limits>
 
@@ -29,12 +31,16 @@ void GameVaultManager::PlayerWin(int time, int deathCount) {
     HideAllWalkableEnemies();
     const int level = SaveDataManager::LastLevel();
     AnalyticsController::LevelFinish(level, time, deathCount);
+    // The next level and its empty progress are one change: a kill between them would start the next level
+    // with what the won one held.
+    const SettingsTransaction oneChange(Services::Settings());
     // The count never wraps: at the largest number the player keeps replaying the last level it maps to.
     SaveDataManager::SetLastLevel(level < std::numeric_limits<int>::max() ? level + 1 : level);
     ResetPlayerSave();
 }
 
 void GameVaultManager::ResetPlayerSave() {
+    const SettingsTransaction oneChange(Services::Settings());
     SaveDataManager::SetPlayerStore({});
     SaveDataManager::SetLevelDropObjects({});
     SaveDataManager::SetLevelBuyObjects({});
@@ -42,6 +48,8 @@ void GameVaultManager::ResetPlayerSave() {
     SaveDataManager::SetDestroyedEnemyBases({});
     SaveDataManager::SetPlayerHp(1.0f);
     SaveDataManager::SetPlayerBaseHp(1.0f);
+    SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_COLLECTED, {});
+    SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_SPENT, {});
 }
 
 void GameVaultManager::RecoveryPlayerBase() {

@@ -2,6 +2,9 @@
 
 #include "platform/services.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace sf {
 
 template <class T>
@@ -69,6 +72,36 @@ void SaveDataManager::SetTowerLevels(const std::vector<TowerLevel>& records) {
 std::vector<StoreData> SaveDataManager::PlayerStore() { return GetListFromJson<StoreData>(PLAYER_STORE); }
 void SaveDataManager::SetPlayerStore(const std::vector<StoreData>& records) {
     SaveListToJson(PLAYER_STORE, records);
+}
+
+std::vector<StoreData> SaveDataManager::LevelCollected() {
+    return GetListFromJson<StoreData>(LEVEL_COLLECTED);
+}
+void SaveDataManager::AddLevelCollected(std::string_view dropName, int count) {
+    AddToCount(LEVEL_COLLECTED, dropName, count);
+}
+
+std::vector<StoreData> SaveDataManager::LevelSpent() { return GetListFromJson<StoreData>(LEVEL_SPENT); }
+void SaveDataManager::AddLevelSpent(std::string_view dropName, int count) {
+    AddToCount(LEVEL_SPENT, dropName, count);
+}
+
+void SaveDataManager::SetStoreDataList(std::string_view key, const std::vector<StoreData>& records) {
+    SaveListToJson(key, records);
+}
+
+void SaveDataManager::AddToCount(std::string_view key, std::string_view dropName, int count) {
+    if (count <= 0) return;
+    std::vector<StoreData> counts = GetListFromJson<StoreData>(key);
+    auto it = std::find_if(counts.begin(), counts.end(),
+                           [&](const StoreData& r) { return r.DropName == dropName; });
+    if (it == counts.end()) {
+        counts.push_back({count, std::string(dropName)});
+    } else {
+        constexpr int kMost = std::numeric_limits<int>::max();
+        it->Count = it->Count > kMost - count ? kMost : it->Count + count;
+    }
+    SaveListToJson(key, counts);
 }
 
 float SaveDataManager::PlayerHp() { return GetHpFraction(PLAYER_HP); }

@@ -32,15 +32,17 @@ public:
     static constexpr std::string_view PLAYER_STORE = "player_store";
     static constexpr std::string_view PLAYER_HP = "player_hp";
     static constexpr std::string_view PLAYER_BASE_HP = "player_base_hp";
+    static constexpr std::string_view LEVEL_COLLECTED = "level_collected";
+    static constexpr std::string_view LEVEL_SPENT = "level_spent";
 
     /// How a key's value is stored: a native int or float, or the JSON text of a list of ids or records.
     enum class Kind { Int, Float, IdList, StoreDataList, LevelDropsList, TowerLevelList };
     struct KeyInfo {
         std::string_view key;
         Kind kind;
-        bool levelProgress;  // one of the seven keys reset when a level is won
+        bool levelProgress;  // one of the keys reset when a level is won
     };
-    static constexpr std::array<KeyInfo, 8> Keys = {{
+    static constexpr std::array<KeyInfo, 10> Keys = {{
         {LAST_LEVEL, Kind::Int, false},
         {DESTROYED_ENEMY_BASES, Kind::IdList, true},
         {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},
@@ -49,6 +51,8 @@ public:
         {PLAYER_STORE, Kind::StoreDataList, true},
         {PLAYER_HP, Kind::Float, true},
         {PLAYER_BASE_HP, Kind::Float, true},
+        {LEVEL_COLLECTED, Kind::StoreDataList, true},
+        {LEVEL_SPENT, Kind::StoreDataList, true},
     }};
 
     static constexpr int kDefaultLevel = 1;
@@ -81,6 +85,15 @@ public:
     static std::vector<StoreData> PlayerStore();
     static void SetPlayerStore(const std::vector<StoreData>& records);
 
+    /// The item ledger of the level in play (docs/storage.md, "The item ledger"): every unit that entered the
+    /// player's store, and every unit that completed deposit points used up. Counts stop at 2^31-1.
+    static std::vector<StoreData> LevelCollected();
+    static void AddLevelCollected(std::string_view dropName, int count);
+    static std::vector<StoreData> LevelSpent();
+    static void AddLevelSpent(std::string_view dropName, int count);
+    /// Writes any of the StoreData list keys: the player's store or a ledger list.
+    static void SetStoreDataList(std::string_view key, const std::vector<StoreData>& records);
+
     /// Health as a fraction of full health, in [0, 1].
     static float PlayerHp();
     static void SetPlayerHp(float fraction);
@@ -92,6 +105,7 @@ private:
     static std::vector<T> GetListFromJson(std::string_view key);
     template <class T>
     static void SaveListToJson(std::string_view key, const std::vector<T>& list);
+    static void AddToCount(std::string_view key, std::string_view dropName, int count);
     static float GetHpFraction(std::string_view key);
     static void SetFloat(std::string_view key, float value);
 };

@@ -7,6 +7,8 @@
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/settings_store.h"
 #include "platform/tween.h"
 #include "widgets/face_camera.h"
 #include "widgets/store_ui_element.h"
@@ -20,31 +22,45 @@ bool TakeDrop::CanAddDrop() const {
 }
 
 void TakeDrop::Start() {
+    if (!RestoreCompletion()) RestoreProgress();
+    FinishStart();
+}
+
+bool TakeDrop::RestoreCompletion() {
     currentDrop.Clear();
     onTheWay.Clear();
     const std::vector<std::string> bought = SaveDataManager::LevelBuyObjects();
-    if (std::find(bought.begin(), bought.end(), id) != bought.end()) {
-        for (const DropCount& need : needDrops) currentDrop.Add(need.Drop, need.Count);
-        CheckOpen(true);
-    } else {
-        const std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
-        const auto record =
-            std::find_if(records.begin(), records.end(), [&](const LevelDrops& r) { return r.Id == id; });
-        if (record != records.end() && vaultManager != nullptr) {
-            for (const StoreData& saved : record->Store) {
-                // A kind the catalogue no longer has cannot be counted; it is left out.
-                if (const Drop* pattern = vaultManager->GetDropByName(saved.DropName))
-                    currentDrop.Add(pattern->GetDropInfo(), saved.Count);
-            }
-            // The record may already meet the need: the last items were on their way when the app ended, or
-            // the need was lowered since. The completion never ran, so it runs now as it would have in play.
-            if (!needDrops.empty()) CheckOpen(false);
-        }
+    if (std::find(bought.begin(), bought.end(), id) == bought.end()) return false;
+    for (const DropCount& need : needDrops) currentDrop.Add(need.Drop, need.Count);
+    CheckOpen(true);
+    return true;
+}
+
+void TakeDrop::RestoreProgress() {
+    const std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
+    const auto record =
+        std::find_if(records.begin(), records.end(), [&](const LevelDrops& r) { return r.Id == id; });
+    if (record == records.end() || vaultManager == nullptr) return;
+    for (const StoreData& saved : record->Store) {
+        // A kind the catalogue no longer has cannot be counted; it is left out.
+        if (const Drop* pattern = vaultManager->GetDropByName(saved.DropName))
+            currentDrop.Add(pattern->GetDropInfo(), saved.Count);
     }
+    // The record may already meet the need: the last items were on their way when the app ended, or the need
+    // was lowered since. The completion never ran, so it runs now as it would have in play.
+    if (!needDrops.empty()) CheckOpen(false);
+}
+
+void TakeDrop::FinishStart() {
     isCanvasShow = true;
     RefreshDropCanvas();
     if (vaultManager) vaultManager->OnPlayerBaseChangeState.AddListener<&TakeDrop::OnLosePlayerBase>(this);
     camera = Camera::Main();
+}
+
+void TakeDrop::BeginStage() {
+    currentDrop.Clear();
+    stageSettled_ = false;
 }
 
 void TakeDrop::OnPauseChange(bool paused) {
@@ -76,6 +92,13 @@ void TakeDrop::AddToStore(const DropInfo* drop) {
 void TakeDrop::CheckOpen(bool isInit) {
     for (const DropCount& need : needDrops)
         if (!currentDrop.Contains(need.Drop) || currentDrop.Count(need.Drop) < need.Count) return;
+    // What arrived is used up and the record moves on to the next need (units still on their way), in one
+    // change with the completion's own writes; a later arrival that meets the same need again settles
+    // nothing.
+    const bool settles = !isInit && !stageSettled_ && MaySave();
+    stageSettled_ = true;
+    const DropStore arrived = currentDrop;
+    const SettingsTransaction oneChange(Services::Settings());
     AfterTakenDrops(isInit);
     if (!MaySave()) return;
     std::vector<std::string> bought = SaveDataManager::LevelBuyObjects();
@@ -83,6 +106,11 @@ void TakeDrop::CheckOpen(bool isInit) {
         bought.push_back(id);
         SaveDataManager::SetLevelBuyObjects(bought);
     }
+    if (!settles) return;
+    arrived.ForEach([](const DropInfo* kind, int count) {
+        if (kind != nullptr) SaveDataManager::AddLevelSpent(kind->Name, count);
+    });
+    WriteRecord(onTheWay);
 }
 
 void TakeDrop::AfterTakenDrops(bool /*isInit*/) {
@@ -105,15 +133,19 @@ void TakeDrop::ExpectDrops(const DropStore& sent) {
 
 void TakeDrop::WriteProgress() const {
     if (!MaySave()) return;
-    std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
-    std::erase_if(records, [&](const LevelDrops& r) { return r.Id == id; });
     DropStore counted = currentDrop;
     onTheWay.ForEach([&](const DropInfo* kind, int count) { counted.Add(kind, count); });
+    WriteRecord(counted);
+}
+
+void TakeDrop::WriteRecord(const DropStore& counted) const {
+    std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
+    std::erase_if(records, [&](const LevelDrops& r) { return r.Id == id; });
     LevelDrops record{id, {}};
     counted.ForEach([&](const DropInfo* kind, int count) {
         if (kind != nullptr) record.Store.push_back({count, kind->Name});
     });
-    records.push_back(std::move(record));
+    if (!record.Store.empty()) records.push_back(std::move(record));
     SaveDataManager::SetLevelDropObjects(records);
 }
 

@@ -59,6 +59,15 @@ protected:
     /// The completion step. Overrides run this base step first.
     virtual void AfterTakenDrops(bool isInit);
 
+    /// The three steps of Start: a point in the bought list is filled and completed again (true); otherwise
+    /// `RestoreProgress` counts its saved record towards the need in place; `FinishStart` shows the canvas.
+    bool RestoreCompletion();
+    void RestoreProgress();
+    void FinishStart();
+    /// Empties what was delivered for a new need (the next upgrade, a rebuild), whose completion settles
+    /// anew.
+    void BeginStage();
+
     void RefreshDropCanvas();
     void ClearDropContainer();
     void ChangeDropContainerState();
@@ -74,6 +83,8 @@ private:
     void OnLosePlayerBase(bool state);
     /// Replaces the point's record by what has arrived plus what is on its way.
     void WriteProgress() const;
+    /// Replaces the point's record by `counted`; an empty one is removed.
+    void WriteRecord(const DropStore& counted) const;
     /// False once the level is won: its progress was reset and must stay so.
     bool MaySave() const;
 
@@ -91,6 +102,8 @@ private:
     bool isFillDrop = false;
     /// Units sent here by hand-overs that have not arrived yet.
     DropStore onTheWay;
+    /// The current need's completion has been counted in the ledger (docs/storage.md, "The item ledger").
+    bool stageSettled_ = false;
 };
 
 }  // namespace sf

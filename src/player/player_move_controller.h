@@ -91,7 +91,8 @@ public:
 
 private:
     // store and stack
-    void SaveStore() const;
+    /// False after a win, when nothing is written.
+    bool SaveStore() const;
     void RefreshStoreCanvas();
     void RefreshStack();
     void ShowLootLabel(const DropInfo* drop);

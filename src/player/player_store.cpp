@@ -40,7 +40,11 @@ void PlayerMoveController::AddToStore(const DropInfo* drop) {
     }
     ShowLootLabel(drop);
     Services::Haptic().Vibrate(20);
-    SaveStore();
+    {
+        // The ledger's count of collected items moves with the store, so a kill never splits them.
+        const SettingsTransaction oneChange(Services::Settings());
+        if (SaveStore()) SaveDataManager::AddLevelCollected(drop->Name, 1);
+    }
     if (collectDropParticlePrefab)
         SpawnOneShot(*collectDropParticlePrefab, transform().Position(), Random::Rotation());
     RefreshStoreCanvas();
@@ -81,10 +85,11 @@ void PlayerMoveController::RemoveFromStore(const DropInfo* drop, int count) {
     RefreshStack();
 }
 
-void PlayerMoveController::SaveStore() const {
+bool PlayerMoveController::SaveStore() const {
     // After a win the level's progress is reset; items that land later must not bring it back.
-    if (gameVaultManager == nullptr || !gameVaultManager->IsLevelWon())
-        SaveDataManager::SetPlayerStore(saveStore);
+    if (gameVaultManager != nullptr && gameVaultManager->IsLevelWon()) return false;
+    SaveDataManager::SetPlayerStore(saveStore);
+    return true;
 }
 
 void PlayerMoveController::RefreshStoreCanvas() {

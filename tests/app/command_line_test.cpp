@@ -8,7 +8,8 @@ namespace {
 TEST(CommandLineTest, GameOptionsAreRead) {
     const auto r =
         ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size", "720x1280",
-                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings", "--stats"});
+                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings", "--stats",
+                          "--record", "run.txt", "--hash", "--minute-log", "frames.txt"});
     ASSERT_TRUE(r.command) << r.error;
     const GameOptions& o = r.command->options;
     EXPECT_EQ(r.command->kind, Command::Kind::Play);
@@ -21,6 +22,9 @@ TEST(CommandLineTest, GameOptionsAreRead) {
     EXPECT_EQ(o.seed, 9u);
     EXPECT_EQ(o.menu, "settings");
     EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.record, "run.txt");
+    EXPECT_TRUE(o.hash);
+    EXPECT_EQ(o.minuteLog, "frames.txt");
 }
 
 TEST(CommandLineTest, SubCommandsKeepTheirOwnWordsAndShareTheDataFolder) {
@@ -54,6 +58,9 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
         {{"save", "show", "--data-dir", ""}, "--data-dir needs a path, not an empty one"},
         {{"--content", ""}, "--content needs a path, not an empty one"},
         {{"--script", ""}, "--script needs a path, not an empty one"},
+        {{"--record", ""}, "--record needs a path, not an empty one"},
+        {{"--record"}, "--record needs a value"},
+        {{"--minute-log", ""}, "--minute-log needs a path, not an empty one"},
     };
     for (const auto& c : cases) {
         const auto r = ParseCommandLine(c.args);

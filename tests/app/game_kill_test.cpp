@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -30,10 +32,12 @@ void AddCounts(const std::string& text, Counts& into) {
         into[(*it)[2].str()] += std::stoi((*it)[1].str());
 }
 
-/// What the save holds of the level's items: carried, and counted at deposit points.
+/// What the save holds of the level's items: carried, and counted at deposit points or spent by completed
+/// ones.
 struct Ledger {
     Counts carried;
-    Counts counted;  // carried + at points
+    Counts counted;    // carried + at points + spent
+    Counts collected;  // what the save says entered the player's store; equal to counted (docs/storage.md)
     int Carried() const {
         int n = 0;
         for (const auto& [kind, count] : carried) n += count;
@@ -51,9 +55,10 @@ std::optional<Ledger> ReadLedger(const fs::path& file) {
     sqlite3_busy_timeout(db, 100);
     std::optional<Ledger> ledger;
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(
-            db, "SELECT key, value FROM settings WHERE key IN ('player_store', 'level_drop_objects')", -1,
-            &select, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db,
+                           "SELECT key, value FROM settings WHERE key IN ('player_store', "
+                           "'level_drop_objects', 'level_spent', 'level_collected')",
+                           -1, &select, nullptr) == SQLITE_OK) {
         ledger.emplace();
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
@@ -61,7 +66,7 @@ std::optional<Ledger> ReadLedger(const fs::path& file) {
             const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
             const std::string text = value ? value : "";
             if (key == "player_store") AddCounts(text, ledger->carried);
-            AddCounts(text, ledger->counted);
+            AddCounts(text, key == "level_collected" ? ledger->collected : ledger->counted);
         }
         if (rc != SQLITE_DONE) ledger.reset();
     }
@@ -99,11 +104,19 @@ protected:
     fs::path dataDir;
 };
 
-// Level 1 has no towers, so nothing spends items before the win: carried + counted at points never shrinks
-// while the level is played (pickups only add). Killed at the first and at the second hand-over.
-TEST_F(GameKillTest, KilledAsAHandOverStartsTheSaveStillHoldsEveryItemAndTheLevelIsWon) {
-    for (int handOver = 1; handOver <= 2; ++handOver) {
-        SCOPED_TRACE("killed at hand-over " + std::to_string(handOver));
+// Carried + counted at points + spent never shrinks while the level is played (pickups only add). Killed as
+// the first and as the second hand-over starts (its first copy is launched in that frame), and a few
+// milliseconds into the first, inside the 3 game seconds (some 20 ms here) before it settles; the ledger must
+// balance exactly after each kill.
+TEST_F(GameKillTest, KilledInsideAHandOverTheSaveStillHoldsEveryItemAndTheLevelIsWon) {
+    const struct {
+        int handOver;
+        int delayMs;
+    } cases[] = {{1, 0}, {2, 0}, {1, 8}};
+    for (const auto& c : cases) {
+        const int handOver = c.handOver;
+        SCOPED_TRACE("killed " + std::to_string(c.delayMs) + " ms into hand-over " +
+                     std::to_string(handOver));
         fs::remove_all(dataDir);
         const fs::path file = dataDir / "settings.sqlite";
         const pid_t game =
@@ -122,6 +135,7 @@ TEST_F(GameKillTest, KilledAsAHandOverStartsTheSaveStillHoldsEveryItemAndTheLeve
             if (!now) continue;
             if (before && now->Carried() < before->Carried()) {
                 if (++seen == handOver) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
                     ::kill(game, SIGKILL);
                     break;
                 }
@@ -137,6 +151,7 @@ TEST_F(GameKillTest, KilledAsAHandOverStartsTheSaveStillHoldsEveryItemAndTheLeve
         for (const auto& [kind, count] : before->counted)
             EXPECT_GE(after->counted.count(kind) ? after->counted.at(kind) : 0, count)
                 << kind << ": carried or counted at a point before the hand-over, gone after the kill";
+        EXPECT_EQ(after->collected, after->counted) << "collected = carried + at points + spent";
 
         EXPECT_EQ(RunGame("save show --data-dir '" + dataDir.string() + "'"), 0);
         EXPECT_EQ(RunGame("--headless --autoplay --until win --data-dir '" + dataDir.string() + "'"), 0)

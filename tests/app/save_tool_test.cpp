@@ -49,6 +49,7 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
     store.SetString("player_store", "{broken");
     store.SetFloat("player_hp", std::numeric_limits<float>::quiet_NaN());
     store.SetFloat("player_base_hp", 1.5f);
+    store.SetString("level_collected", R"({"Elements":[{"Count":0,"DropName":"Wood"}]})");
     store.SetString("settings_sound", "off");
     store.SetString("settings_volume", "1.2");
     store.SetInt("settings_haptics", 0);
@@ -69,6 +70,9 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "tower_levels = (not a text; reads as an empty list)\n"
         "player_hp = (not a number; reads as 1)\n"
         "player_base_hp = 1.5 (outside 0..1; reads as 1)\n"
+        "level_collected = {\"Elements\":[{\"Count\":0,\"DropName\":\"Wood\"}]} (refused: Elements[0].Count: "
+        "expected a whole number from 1 to 2147483647; reads as an empty list)\n"
+        "level_spent = (not set; reads as an empty list)\n"
         "settings_sound = off\n"
         "settings_volume = 1.2 (refused: wants a number from 0 to 1; reads as 0.8)\n"
         "settings_haptics = (not a text; reads as on)\n"
@@ -119,6 +123,8 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
         {"player_store", R"( { "Elements" : [ { "DropName" : "Wood" , "Count" : 3 } ] } )",
          R"({"Elements":[{"Count":3,"DropName":"Wood"}]})"},
         {"player_store", R"({"Elements":[]})", R"({"Elements":[]})"},
+        {"level_spent", R"({"Elements":[{"DropName":"Wood","Count":7}]})",
+         R"({"Elements":[{"Count":7,"DropName":"Wood"}]})"},
         {"level_drop_objects",
          R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Stone"}]},{"Id":"x","Store":[]}]})",
          R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Stone"}]},{"Id":"x","Store":[]}]})"},

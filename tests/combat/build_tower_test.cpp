@@ -15,12 +15,13 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Call = RecordingProgressionAnalytics::Call;
 
-/// "Level 1" holds the build point "arrow": 2 wood build "Arrow I", 1 stone upgrades it to "Arrow II",
-/// 1 crystal to "Arrow III". Each load builds the scene afresh.
+/// "Level 1" holds the build point "arrow": 2 wood build "Arrow I", `stonesToUpgrade` stone (1) upgrade it to
+/// "Arrow II", 1 crystal to "Arrow III". Each load builds the scene afresh; "Elsewhere" holds nothing.
 class BuildTowerTest : public TowerSceneTest {
 protected:
     void SetUp() override {
         TowerSceneTest::SetUp();
+        world().RegisterScene("Elsewhere", [] {});
         for (const char* name : {"Arrow I", "Arrow II", "Arrow III"}) {
             GameObject& pattern = world().CreateTemplate(name);
             towers.push_back(&pattern.AddComponent<Tower>());
@@ -37,7 +38,7 @@ protected:
                     SetField(b, "buildTowerParent", &parent);
                     SetField(b, "isPreBuild", preBuilt);
                     SetField(b, "towerLevels",
-                             std::vector<BuildTower::TowerLevels>{{{{stone, 1}}, towers[1]},
+                             std::vector<BuildTower::TowerLevels>{{{{stone, stonesToUpgrade}}, towers[1]},
                                                                   {{{crystal, 1}}, towers[2]}});
                     SetField(b, "particleOnBuildPrefab", puffTemplate);
                     SetField(b, "upgradeObjects", std::vector<Ref<GameObject>>{upgradeSign});
@@ -89,6 +90,7 @@ protected:
     GameObject* site = nullptr;
     GameObject* upgradeSign = nullptr;
     bool preBuilt = false;
+    int stonesToUpgrade = 1;
 };
 
 TEST_F(BuildTowerTest, TheBuildAndEveryUpgradeReplaceTheTowerReportAndSaveTheReachedLevel) {
@@ -192,6 +194,60 @@ TEST_F(BuildTowerTest, APreBuiltPointStandsFromTheStartAndItsFirstDeliveryIsAnUp
     EXPECT_THAT(Standing(), ElementsAre("Arrow II")) << "restored once, not upgraded again for free";
     EXPECT_THAT(RowIcons(point->rows), ElementsAre(crystalIcon));
     EXPECT_THAT(TowerReports(), IsEmpty());
+}
+
+// Stones handed to an upgrade and counted at the point (on their way or arrived) are still there after the
+// app is killed (no teardown runs) or quits, for a point built in play and for a pre-built one: half the
+// upgrade's need still asks for the other half, the whole need completes the upgrade as the start restores
+// it.
+TEST_F(BuildTowerTest, ItemsHandedToAnUpgradeSurviveAKillOrAQuit) {
+    struct Case {
+        const char* name;
+        bool preBuilt;
+        int handed;  // of the 2 stones the upgrade needs
+        bool killed;
+    };
+    const std::vector<Case> cases = {
+        {"built, half handed, killed", false, 1, true},
+        {"built, half handed, quit", false, 1, false},
+        {"pre-built, half handed, killed", true, 1, true},
+        {"built, all handed, killed", false, 2, true},
+    };
+    stonesToUpgrade = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preBuilt = c.preBuilt;
+        ASSERT_TRUE(world().LoadSceneNow("Elsewhere"));  // the last case's teardown saves before the clear
+        settings.values.DeleteAll();
+        LoadLevel();
+        if (!c.preBuilt) {
+            Point().AddToStore(wood);
+            Point().AddToStore(wood);
+        }
+        ASSERT_THAT(Standing(), ElementsAre("Arrow I"));
+        DropStore sent;
+        sent.Set(stone, c.handed);
+        Point().ExpectDrops(sent);
+        Point().AddToStore(stone);  // the first one lands
+
+        if (c.killed) {
+            const MemorySettingsStore atTheKill = settings.values;
+            MemorySettingsStore lost;
+            Runtime::Current().services().SetSettings(&lost);
+            ASSERT_TRUE(world().LoadSceneNow("Elsewhere"));
+            settings.values = atTheKill;
+            Runtime::Current().services().SetSettings(&settings);
+        }
+        LoadLevel();
+        if (c.handed == 1) {
+            EXPECT_THAT(Standing(), ElementsAre("Arrow I"));
+            EXPECT_EQ(Point().NeedDropCount(stone), 1) << "the handed stone still counts towards the upgrade";
+        } else {
+            EXPECT_THAT(Standing(), ElementsAre("Arrow II"));
+            EXPECT_THAT(SaveDataManager::TowerLevels(), ElementsAre(TowerLevel{"arrow", 1}));
+            EXPECT_THAT(RowIcons(point->rows), ElementsAre(crystalIcon));
+        }
+    }
 }
 
 TEST_F(BuildTowerTest, ASavedLevelBeyondTheUpgradesIsReportedAndRestoresTheLastTower) {

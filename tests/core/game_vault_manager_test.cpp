@@ -63,17 +63,23 @@ TEST_F(GameVaultManagerTest, AWinReportsTheSavedLevelThenAdvancesItAndResetsTheL
                                       ProgressionStatus::Complete,
                                       "level7",
                                       {{"level_number", 7}, {"time", 83}, {"death", 2}}}}));
+    // One change each, the win's with the next level's number: a kill between them would start the next
+    // level with the won one's progress.
     const std::vector<std::string> reset = {
-        "set player_store",   "flush", "set level_drop_objects",    "flush", "set level_buy_objects", "flush",
-        "set tower_levels",   "flush", "set destroyed_enemy_bases", "flush", "set player_hp",         "flush",
-        "set player_base_hp", "flush"};
-    std::vector<std::string> win = {"set last_level", "flush"};
+        "begin", "set player_store",          "flush", "set level_drop_objects",
+        "flush", "set level_buy_objects",     "flush", "set tower_levels",
+        "flush", "set destroyed_enemy_bases", "flush", "set player_hp",
+        "flush", "set player_base_hp",        "flush", "set level_collected",
+        "flush", "set level_spent",           "flush", "commit"};
+    std::vector<std::string> win = {"begin", "set last_level", "flush"};
     win.insert(win.end(), reset.begin(), reset.end());
+    win.emplace_back("commit");
     EXPECT_EQ(settings.journal, win);
     EXPECT_EQ(SaveDataManager::LastLevel(), 8);
     for (std::string_view key : {SaveDataManager::PLAYER_STORE, SaveDataManager::LEVEL_DROP_OBJECTS,
                                  SaveDataManager::LEVEL_BUY_OBJECTS, SaveDataManager::TOWER_LEVELS,
-                                 SaveDataManager::DESTROYED_ENEMY_BASES})
+                                 SaveDataManager::DESTROYED_ENEMY_BASES, SaveDataManager::LEVEL_COLLECTED,
+                                 SaveDataManager::LEVEL_SPENT})
         EXPECT_EQ(settings.values.GetString(key), R"({"Elements":[]})") << key;
     EXPECT_EQ(SaveDataManager::PlayerHp(), 1.0f);
     EXPECT_EQ(SaveDataManager::PlayerBaseHp(), 1.0f);

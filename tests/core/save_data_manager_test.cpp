@@ -35,9 +35,11 @@ TEST_F(SaveDataManagerTest, AnEmptyStoreYieldsEveryDefault) {
 }
 
 TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
-    const std::vector<std::string_view> keys = {
-        "last_level",   "destroyed_enemy_bases", "level_drop_objects", "level_buy_objects",
-        "tower_levels", "player_store",          "player_hp",          "player_base_hp"};
+    const std::vector<std::string_view> keys = {"last_level",         "destroyed_enemy_bases",
+                                                "level_drop_objects", "level_buy_objects",
+                                                "tower_levels",       "player_store",
+                                                "player_hp",          "player_base_hp",
+                                                "level_collected",    "level_spent"};
     ASSERT_EQ(SDM::Keys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(SDM::Keys[i].key, keys[i]);

@@ -139,8 +139,8 @@ TEST_F(LevelUIControllerTest, TheNextLevelControlResetsTheProgressAndLoadsTheSav
     player->controller.AddToStore(wood);  // written after the win's reset: the next reset clears it again
     settings.journal.clear();
     screen->next.Click();
-    EXPECT_THAT(std::vector<std::string>(settings.journal.begin(), settings.journal.begin() + 2),
-                ElementsAre("set player_store", "flush"));
+    EXPECT_THAT(std::vector<std::string>(settings.journal.begin(), settings.journal.begin() + 3),
+                ElementsAre("begin", "set player_store", "flush"));
     EXPECT_EQ(settings.values.GetString(SaveDataManager::PLAYER_STORE), R"({"Elements":[]})");
     EXPECT_EQ(settings.values.GetFloat(SaveDataManager::PLAYER_HP), 1.0f);
     Frame();
