@@ -17,7 +17,7 @@ public:
 private:
     void OnDead(Enemy& enemy);
 
-    std::unordered_set<uint64_t> watched_;
+    std::unordered_set<uint64_t> watched_;  // object ids of the enemies listened to
     int kills_ = 0;
 };
 
