@@ -10,7 +10,7 @@ namespace sf {
 void Bullet::SetTarget(Enemy& newTarget, float newDamage) {
     target = newTarget;
     isArmed = true;
-    newTarget.OnDead.AddListener<&Bullet::OnTargetDead>(this);
+    newTarget.incomingShots_.Add(*this);
     damage = newDamage;
     flyTime = 0.0f;
 }
@@ -48,8 +48,6 @@ void Bullet::Attack() {
 
 void Bullet::OnTargetDead(Enemy& /*unit*/) { Destroy(gameObject()); }
 
-void Bullet::OnTeardown() {
-    if (Enemy* aimed = target.Get()) aimed->OnDead.RemoveListener<&Bullet::OnTargetDead>(this);
-}
+void Bullet::OnTeardown() { ShotList::Remove(*this); }
 
 }  // namespace sf

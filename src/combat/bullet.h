@@ -1,4 +1,5 @@
 #pragma once
+#include "combat/shot_list.h"
 #include "platform/animation_curve.h"
 #include "platform/component.h"
 #include "platform/fields.h"
@@ -37,6 +38,7 @@ protected:
     float damage = 0.0f;
 
 private:
+    friend class ShotList;
     void OnTargetDead(Enemy& unit);
 
     float distanceToDamage = 0.3f;
@@ -47,6 +49,7 @@ private:
 
     float flyTime = 0.0f;
     bool isArmed = false;
+    ShotList::Link shotLink_;
 };
 
 }  // namespace sf

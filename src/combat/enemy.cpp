@@ -45,6 +45,7 @@ void Enemy::Start() {
 }
 
 void Enemy::OnTeardown() {
+    incomingShots_.Clear();
     if (vaultManager)
         vaultManager->OnPlayerBaseChangeState.RemoveListener<&Enemy::OnPlayerBaseChangeState>(this);
 }
@@ -111,6 +112,7 @@ void Enemy::Kill(bool isDropLoot) {
     if (isDead) return;
     isDead = true;
     OnDead.Invoke(*this);
+    incomingShots_.RaiseTargetDead(*this);
     CallTutorialCallback();
     if (isDropLoot) {
         if (vaultManager) vaultManager->SpawnLoot(loots, transform().Position());

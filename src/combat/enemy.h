@@ -1,4 +1,5 @@
 #pragma once
+#include "combat/shot_list.h"
 #include "items/drop_count.h"
 #include "items/tutorial_callback.h"
 #include "platform/event.h"
@@ -57,6 +58,8 @@ public:
     bool IsPlayerTarget() const { return isPlayerTarget; }
 
     Event<Enemy&> OnDead;
+    /// Shots in flight at this enemy; each vanishes on its death, right after the OnDead listeners ran.
+    std::size_t ShotsInFlight() const { return incomingShots_.Count(); }
 
     void Start() override;
     void PhysicsTick(float stepSeconds) override;
@@ -71,6 +74,7 @@ protected:
     double lastAttackTime = 0.0;
 
 private:
+    friend class Bullet;  // a shot joins incomingShots_ when it is fired
     void OnPlayerBaseChangeState(bool isAlive);
     void FillHp();
     void ShowDamageNumber(float damage);
@@ -95,6 +99,7 @@ private:
     Ref<Camera> camera;
     Vec3 startBounceSize{1.0f};
     Color startColor{1.0f};
+    ShotList incomingShots_;
 };
 
 }  // namespace sf

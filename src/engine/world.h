@@ -60,6 +60,10 @@ public:
     /// Raised by every Instantiate once the copy is awake, with the source and the copy: what the game makes
     /// can be watched from outside it (the sound cues listen).
     Event<const GameObject&, GameObject&> Instantiated;
+    /// Readies the memory for `copies` copies of `source` held at once (objects kept for reuse and recycled
+    /// component blocks), so a fight that holds that many reaches the heap no more as it makes them. The
+    /// copies are made and freed again without waking: no hook runs, Instantiated is not raised.
+    void Prewarm(const GameObject& source, std::size_t copies);
     void Destroy(GameObject& object, float delaySeconds);
     GameObject* Find(ObjectId id) const;
     /// True while the object `id` named is alive (its destruction has not taken effect).
@@ -156,6 +160,8 @@ private:
 
     GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
     detail::CloneContext& BeginClone();
+    /// Copies the objects and components of `source` under `parent`, Refs pointed into the copy; not awake.
+    GameObject& CopyTree(detail::CloneContext& context, const GameObject& source, Transform* parent);
     void Awaken(Component& component);
     void RunStarts();
     void RunPhysicsStep(float step);

@@ -56,9 +56,7 @@ detail::CloneContext& World::BeginClone() {
     return context;
 }
 
-GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
-    detail::CloneContext& context = BeginClone();
-
+GameObject& World::CopyTree(detail::CloneContext& context, const GameObject& source, Transform* parent) {
     // Objects first, so every Ref into the source tree has somewhere to point.
     auto copyTree = [&](auto& self, const GameObject& from, Transform* under) -> GameObject& {
         GameObject& to = NewObject(from.name_, under, false);
@@ -78,7 +76,6 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
         return to;
     };
     GameObject& root = copyTree(copyTree, source, parent);
-    root.transform_.SetPositionAndRotation(position, rotation);
 
     // Components next, with Ref copies recorded; then the recorded Refs are pointed into the copy.
     cloneContext_ = &context;
@@ -102,12 +99,31 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
     detail::SortBySource(context.objectsBySource);
     detail::SortBySource(context.componentsBySource);
     for (const auto& f : context.fixups) f.fix(f.ref, context);
+    return root;
+}
 
+GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
+    detail::CloneContext& context = BeginClone();
+    GameObject& root = CopyTree(context, source, parent);
+    root.transform_.SetPositionAndRotation(position, rotation);
     for (auto [from, to] : context.objects)
         for (const auto& c : to->components_) Awaken(*c);
     --cloneDepth_;
     Instantiated.Invoke(source, root);
     return root;
+}
+
+void World::Prewarm(const GameObject& source, std::size_t copies) {
+    std::vector<GameObject*> trees;
+    for (std::size_t i = 0; i < copies; ++i) {
+        detail::CloneContext& context = BeginClone();
+        CopyTree(context, source, nullptr);
+        for (auto [from, to] : context.objects) trees.push_back(to);
+        --cloneDepth_;
+    }
+    // All copies exist at once before any is freed, so the kept objects and recycled blocks reach the count
+    // asked for. Never awake, they are released as they are; children before parents.
+    for (auto it = trees.rbegin(); it != trees.rend(); ++it) Release(**it);
 }
 
 }  // namespace sf

@@ -52,7 +52,7 @@ TEST_F(BulletTest, FliesStraightAtItsTargetAndHitsInTheFirstFrameThatStartsClose
     }
     RunFor(0.5f);
     EXPECT_EQ(HitEffects(), 0) << "the effect goes after its duration";
-    EXPECT_EQ(target.OnDead.ListenerCount(), 0u) << "the bullet's teardown unsubscribed";
+    EXPECT_EQ(target.ShotsInFlight(), 0u) << "the bullet's teardown took it off its target's list";
 }
 
 TEST_F(BulletTest, ABulletExactlyAtTheHitDistanceDoesNotHitYet) {
@@ -189,6 +189,30 @@ TEST_F(BulletTest, ABulletWhoseTargetDiesInFlightVanishesWithoutEffectAndStaysId
     const Ref<GameObject> late(&Fire(*plainBullet, {3.0f, 0.0f, -5.0f}, vanishing).gameObject());
     RunFor(1.0f);
     EXPECT_FALSE(late) << "gone once its target is gone, not hanging in the air";
+    EXPECT_EQ(HitEffects(), 0);
+
+    // Removed outright, without a death: the shot must not touch it afterwards (the sanitizer build would
+    // catch that) and goes once it finds its target gone.
+    Enemy& removed = StandingEnemy({-3.0f, 0.0f, 5.0f});
+    Frame();
+    const Ref<GameObject> orphan(&Fire(*plainBullet, {-3.0f, 0.0f, -5.0f}, removed).gameObject());
+    Destroy(removed.gameObject());
+    RunFor(0.1f);
+    EXPECT_FALSE(orphan);
+
+    // A copy of an enemy under fire has no shots at it: killing the copy leaves the original's shot flying.
+    Enemy& original = StandingEnemy({6.0f, 0.0f, 50.0f});
+    Frame();
+    const Ref<GameObject> atOriginal(&Fire(*plainBullet, {6.0f, 0.0f, -5.0f}, original).gameObject());
+    Enemy& copy = Instantiate(original, {9.0f, 0.0f, 50.0f}, kIdentity);
+    EXPECT_EQ(original.ShotsInFlight(), 1u);
+    EXPECT_EQ(copy.ShotsInFlight(), 0u);
+    copy.Kill(false);
+    Frame();
+    EXPECT_TRUE(atOriginal);
+    original.Kill(false);
+    Frame();
+    EXPECT_FALSE(atOriginal);
     EXPECT_EQ(HitEffects(), 0);
 
     Bullet& unarmed = Instantiate(*plainBullet, {1.0f, 2.0f, 3.0f}, kIdentity);

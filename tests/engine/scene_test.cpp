@@ -170,6 +170,42 @@ TEST_F(SceneTest, EveryInstantiateIsReportedOnceWithItsSourceAndTheAwakeCopy) {
     EXPECT_EQ(log.entries[1].copy, &second);
 }
 
+/// Counts its live instances and journals its hooks, to show what Prewarm leaves behind.
+struct Tracked : Component {
+    static inline int live = 0;
+    Tracked() { ++live; }
+    Tracked(const Tracked& other) : Component(other) { ++live; }
+    Tracked& operator=(const Tracked&) = delete;
+    ~Tracked() override { --live; }
+    void Awake() override { Journal().push_back(gameObject().Name() + ".awake"); }
+    void Start() override { Journal().push_back(gameObject().Name() + ".start"); }
+    void OnTeardown() override { Journal().push_back(gameObject().Name() + ".teardown"); }
+};
+
+TEST_F(SceneTest, PrewarmLeavesNothingBehindAndLaterCopiesAreWhole) {
+    GameObject& pattern = world().CreateTemplate("shot");
+    pattern.AddComponent<Tracked>();
+    world().CreateTemplate("trail", &pattern.transform()).AddComponent<Tracked>();
+    InstantiationLog log;
+    world().Instantiated.AddListener<&InstantiationLog::OnInstantiated>(&log);
+
+    world().Prewarm(pattern, 50);
+    Frames(2);
+    EXPECT_EQ(Tracked::live, 2) << "only the template's own";
+    EXPECT_TRUE(Journal().empty()) << "no copy woke, started or was torn down";
+    EXPECT_TRUE(log.entries.empty());
+
+    GameObject& copy = Instantiate(pattern, {1, 0, 0}, kIdentity);
+    Frame();
+    EXPECT_THAT(Journal(), ElementsAre("shot.awake", "trail.awake", "shot.start", "trail.start"));
+    ASSERT_EQ(copy.transform().Children().size(), 1u);
+    EXPECT_EQ(copy.transform().Children()[0]->gameObject().Name(), "trail");
+    EXPECT_EQ(copy.transform().Children()[0]->Position(), Vec3(1, 0, 0));
+    EXPECT_EQ(log.entries.size(), 1u);
+    EXPECT_EQ(Tracked::live, 4);
+    world().Instantiated.RemoveListener<&InstantiationLog::OnInstantiated>(&log);
+}
+
 TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {
     auto& a = CreateObject("a").AddComponent<Part>();
     GameObject& hidden = CreateObject("hidden");
