@@ -21,7 +21,6 @@ namespace sf {
 namespace {
 
 constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node before it lets the swing happen
-constexpr float kArrived = 0.4f;
 constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with before anything else
 constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
 constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
@@ -146,9 +145,8 @@ Vec2 Autoplay::Steer(double now) {
     if (const Enemy* enemy = Threat(*player)) return Fight(*player, *enemy);
 
     if (Portal* portal = ActivePortal()) {
-        const Vec3 stop =
-            NextStop(player->gameObject(), portal->transform().Position(), &portal->gameObject());
-        return stuck_.Unstick(Toward(at, stop), at, now);
+        const Vec3 there = portal->transform().Position();
+        return walkIn_.Steer(at, there, NextStop(player->gameObject(), there, &portal->gameObject()), stuck_, now);
     }
     TakeDrop* point = ChoosePoint(*player);
     if (point != nullptr) return Work(*player, *point, now);
@@ -159,7 +157,6 @@ Vec2 Autoplay::Steer(double now) {
 Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double now) {
     const Vec3 at = player.transform().Position();
     if (player.IsHandingOverTo(point)) return Vec2{0.0f};  // let the items land before counting again
-    if (now < backOffUntil_) return Toward(point.transform().Position(), at);
 
     bool carryingAll = true;
     bool carryingSome = false;
@@ -204,19 +201,9 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
     }
     const bool nothingToGather = best == std::numeric_limits<float>::max();
     if (carryingAll || (nothingToGather && carryingSome)) {
-        // Deliver: walk into the point; standing in it already, step out and come back in.
-        const Vec3 target = point.transform().Position();
-        if (FlatDistance(at, target) < kArrived) {
-            if (stillAtPointSince_ < 0.0) stillAtPointSince_ = now;
-            if (now - stillAtPointSince_ > 1.0) {
-                backOffUntil_ = now + 1.0;
-                stillAtPointSince_ = -1.0;
-            }
-            return Vec2{0.0f};
-        }
-        stillAtPointSince_ = -1.0;
-        return stuck_.Unstick(Toward(at, NextStop(player.gameObject(), target, &point.gameObject())), at,
-                              now);
+        // Deliver: walk into the point (standing in it already, step out and come back in).
+        const Vec3 there = point.transform().Position();
+        return walkIn_.Steer(at, there, NextStop(player.gameObject(), there, &point.gameObject()), stuck_, now);
     }
     if (nothingToGather) return Vec2{0.0f};  // wait for nodes to grow back
     if (harvest && best <= kHarvestStandOff) {

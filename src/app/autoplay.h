@@ -5,7 +5,8 @@
 // deposit point at a time: the recovery point while the headquarters is lost, then a build point whose tower
 // is missing, then an upgrade after the headquarters has come under attack, then the other points in scene
 // order. It harvests the nodes whose drops that point needs (through an opened gate when the straight way is
-// blocked), walks in to deliver, walks into the portal once it is active, and starts the next level from the
+// blocked), walks in to deliver, walks into the portal once it is active (out and in again when it turns on while
+// the bot stands in it), and starts the next level from the
 // win panel.
 #include "app/bot_moves.h"
 #include "platform/math.h"
@@ -30,8 +31,7 @@ private:
 
     WinPanelTap winPanel_;
     StuckWatch stuck_;
-    double backOffUntil_ = -1.0;
-    double stillAtPointSince_ = -1.0;
+    WalkIn walkIn_;
     float fullHp_ = 0.0f;  // the bar at its fullest, as the bot has seen it
     Ref<PlayerMoveController> player_;
     Vec3 home_{0.0f};  // where the player stood when the bot first saw it in this level

@@ -9,6 +9,9 @@ namespace sf {
 namespace {
 
 constexpr double kReadWinPanel = 1.5;  // seconds a person looks at the win panel before tapping it
+constexpr float kInside = 0.4;          // this close to a place's middle the character stands in it
+constexpr double kWaitInside = 1.0;
+constexpr double kStepOut = 1.0;
 
 }  // namespace
 
@@ -44,6 +47,23 @@ Vec2 StuckWatch::Unstick(Vec2 wanted, Vec3 position, double now) {
 void StuckWatch::Settle(Vec3 position, double now) {
     lastPosition_ = position;
     lastProgressAt_ = now;
+}
+
+Vec2 WalkIn::Steer(Vec3 at, Vec3 place, Vec3 nextStop, StuckWatch& stuck, double now) {
+    if (now < outUntil_) return outward_;
+    if (FlatDistance(at, place) >= kInside) {
+        standingSince_ = -1.0;
+        return stuck.Unstick(Toward(at, nextStop), at, now);
+    }
+    if (standingSince_ < 0.0) standingSince_ = now;
+    if (now - standingSince_ > kWaitInside) {
+        // Away from the middle; from the very middle, down the screen.
+        outward_ = Toward(place, at);
+        if (outward_ == Vec2{0.0f}) outward_ = Vec2{0.0f, -1.0f};
+        outUntil_ = now + kStepOut;
+        standingSince_ = -1.0;
+    }
+    return Vec2{0.0f};
 }
 
 bool WinPanelTap::Handle(double now) {

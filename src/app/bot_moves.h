@@ -1,6 +1,7 @@
 #pragma once
 // What both bots do with the stick as a person would: head for a place, turn to face something, sidestep
-// when pushed against an obstacle for a while, and tap the win panel's button after a look at it.
+// when pushed against an obstacle for a while, walk into a place again when standing in it does nothing, and
+// tap the win panel's button after a look at it.
 #include "platform/math.h"
 
 namespace sf {
@@ -26,6 +27,21 @@ private:
     double lastProgressAt_ = 0.0;
     double detourUntil_ = -1.0;
     Vec2 detour_{0.0f};
+};
+
+/// Walks into a place that reacts when it is entered (a deposit point, the portal). Having stood in it for a
+/// second with nothing happening, it steps back out for a second and comes in again, as a person does when
+/// the place they stand in wakes up under them (a portal that turns on while the character is inside it
+/// waits for the next entry).
+class WalkIn {
+public:
+    /// The stick toward `place`, walking by way of `nextStop` (the next stop of the route there).
+    Vec2 Steer(Vec3 at, Vec3 place, Vec3 nextStop, StuckWatch& stuck, double now);
+
+private:
+    double standingSince_ = -1.0;
+    double outUntil_ = -1.0;
+    Vec2 outward_{0.0f};
 };
 
 /// Waits at the win panel as a person reads it, then taps its button.

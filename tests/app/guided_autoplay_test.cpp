@@ -1,20 +1,14 @@
 // The guided bot in the bundled Level 1 with the tutorial held back, so the test alone decides what the
 // arrows show: the bot goes where they are drawn and nowhere else.
 #include "app/guided_autoplay.h"
-#include "app/game_types.h"
-#include "content/content_loader.h"
-#include "engine/runtime.h"
+#include "bundled_content_test.h"
 #include "engine/world.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
-#include "platform/joystick.h"
 #include "platform/scene.h"
 #include "player/player_move_controller.h"
 #include "render/camera_system.h"
-#include "storage/memory_settings_store.h"
 #include "tutorial/tutorial_controller.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
@@ -26,14 +20,11 @@ constexpr Vec2 kScreen{540.0f, 960.0f};
 
 float Flat(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
-class GuidedAutoplayTest : public testing::Test {
+class GuidedAutoplayTest : public BundledContentTest {
 protected:
     void SetUp() override {
-        runtime.services().SetSettings(&store);
-        RegisterGameTypes(types);
+        BundledContentTest::SetUp();
         runtime.world().AddSubsystem(cameras);  // the camera follows the player, as in the game
-        const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
-        for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
         ASSERT_TRUE(runtime.world().LoadSceneNow("Level 1"));
         tutorial = FindObjectOfType<TutorialController>();
         ASSERT_NE(tutorial, nullptr);
@@ -44,10 +35,8 @@ protected:
         start = player->transform().Position();
     }
     void TearDown() override {
-        Input::SetCurrent({});
-        runtime.world().Reset();
         runtime.world().RemoveSubsystem(cameras);
-        runtime.services().Reset();
+        BundledContentTest::TearDown();
     }
     /// Game seconds with the bot on the stick; returns how far from `start` the player got at most.
     float Play(double seconds) {
@@ -69,9 +58,6 @@ protected:
     GameObject& Arrow() { return *tutorial->tutorialArrowTransform; }
     GameObject& Navigation() { return *tutorial->navigationArrowTransform; }
 
-    Runtime runtime;
-    MemorySettingsStore store;
-    TypeRegistry types;
     CameraSystem cameras;
     GuidedAutoplay bot;
     TutorialController* tutorial = nullptr;

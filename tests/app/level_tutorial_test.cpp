@@ -1,25 +1,18 @@
 // The bundled tutorial levels run their steps: the hint line follows them and the arrow hovers over what to
 // do next. Level 1 teaches the loop, Level 2 the fight, with the detour to the keep's ruins while it is lost.
-#include "app/game_types.h"
+#include "bundled_content_test.h"
 #include "combat/build_tower.h"
 #include "combat/enemy.h"
 #include "combat/player_base.h"
 #include "combat/recovery_player_base.h"
-#include "content/content_loader.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
-#include "engine/runtime.h"
-#include "engine/world.h"
 #include "items/drop.h"
 #include "items/drop_info.h"
-#include "platform/joystick.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
-#include "storage/memory_settings_store.h"
 #include "tutorial/tutorial_controller.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -30,19 +23,8 @@ namespace {
 
 float FlatDistance(Vec3 a, Vec3 b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
-class LevelTutorialTest : public testing::Test {
+class LevelTutorialTest : public BundledContentTest {
 protected:
-    void SetUp() override {
-        runtime.services().SetSettings(&store);
-        RegisterGameTypes(types);
-        const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
-        for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
-    }
-    void TearDown() override {
-        Input::SetCurrent({});
-        runtime.world().Reset();
-        runtime.services().Reset();
-    }
     void Load(const char* scene) {
         ASSERT_TRUE(runtime.world().LoadSceneNow(scene));
         Frames(2);
@@ -87,9 +69,6 @@ protected:
         return nullptr;
     }
 
-    Runtime runtime;
-    MemorySettingsStore store;
-    TypeRegistry types;
     TutorialController* tutorial = nullptr;
     PlayerMoveController* player = nullptr;
 };

@@ -1,23 +1,18 @@
 // The bundled levels' screens at every phone shape, laid out by the real frame builder with the pause button,
 // the save notice and a fixed stick over them: everything in the safe area, nothing over anything else, and
 // every text large enough to read.
-#include "app/game_types.h"
+#include "bundled_content_test.h"
 #include "app/pause_menu.h"
 #include "app/save_notice.h"
-#include "content/content_loader.h"
 #include "device/floating_joystick.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "items/drop_info.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "render/frame_builder.h"
-#include "storage/memory_settings_store.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/level_ui_controller.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -91,16 +86,8 @@ struct Block {
     bool modal = false;  // a panel over the play that may cover the counters, never the controls
 };
 
-class ScreenLayoutTest : public testing::Test {
+class ScreenLayoutTest : public BundledContentTest {
 protected:
-    void SetUp() override {
-        runtime.services().SetSettings(&store);
-        RegisterGameTypes(types);
-        const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
-        for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
-    }
-    void TearDown() override { runtime.world().Reset(); }
-
     void Load(const char* scene) {
         ASSERT_TRUE(runtime.world().LoadSceneNow(scene));
         for (int i = 0; i < 3; ++i) runtime.world().RunFrame(1.0f / 60.0f);
@@ -191,9 +178,6 @@ protected:
         return *levelScreen;
     }
 
-    Runtime runtime;
-    MemorySettingsStore store;
-    TypeRegistry types;
     FrameBuilder builder;
     NoResources resources;
     GameObject* levelScreen = nullptr;

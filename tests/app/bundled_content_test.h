@@ -1,0 +1,34 @@
+#pragma once
+// Tests of the bundled levels: a fresh runtime per test with the game's types and the bundled content loaded as
+// the game loads them, and the in-memory settings store; each test loads the scene it plays.
+#include "app/game_types.h"
+#include "content/content_loader.h"
+#include "engine/runtime.h"
+#include "engine/world.h"
+#include "platform/joystick.h"
+#include "storage/memory_settings_store.h"
+
+#include <gtest/gtest.h>
+
+namespace sf {
+
+class BundledContentTest : public testing::Test {
+protected:
+    void SetUp() override {
+        runtime.services().SetSettings(&store);
+        RegisterGameTypes(types);
+        const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
+        for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
+    }
+    void TearDown() override {
+        Input::SetCurrent({});
+        runtime.world().Reset();
+        runtime.services().Reset();
+    }
+
+    Runtime runtime;  // first, so it ends last, after everything that reaches into it
+    MemorySettingsStore store;
+    TypeRegistry types;
+};
+
+}  // namespace sf
