@@ -1,4 +1,5 @@
 #include "engine/generational_pool.h"
+#include "allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,17 @@ TEST(GenerationalPool, ClearMakesEveryHandleStaleAndReusesFromTheLowestSlot) {
         EXPECT_NE(reused.generation, h.generation);
     }
     EXPECT_EQ(pool.SlotCount(), 5u) << "Clear keeps the slots for reuse";
+}
+
+TEST(GenerationalPool, FreeingEverySlotAtOnceReachesNoHeap) {
+    GenerationalPool<int, ThingHandle> pool;
+    std::vector<ThingHandle> made;
+    for (int i = 0; i < 1000; ++i) made.push_back(pool.Acquire());  // grown one slot at a time
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    for (const ThingHandle handle : made) pool.Release(handle.index);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u) << "the free list has room for every slot";
+    EXPECT_EQ(pool.LiveCount(), 0u);
 }
 
 }  // namespace
