@@ -127,11 +127,11 @@ private:
         State state = State::Retired;
     };
 
-    // Every slot can be on the free list at once, so the list gets room as the slots do: freeing never
-    // reaches the heap, however many values end together.
+    // Every slot but 0 can be on the free list at once, so the list gets room as the slots do: freeing
+    // never reaches the heap, however many values end together.
     void Grow(std::size_t count) {
         slots_.resize(count);
-        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
+        if (free_.capacity() < slots_.capacity() - 1) free_.reserve(slots_.capacity() - 1);
     }
 
     HandleT Revive(uint32_t index) {
