@@ -2,16 +2,8 @@
 // builds the content, builds the scene (its objects wake; colliders join physics), builds the navigation
 // mesh, and runs the first frame (start hooks, the first physics step, ...). The largest level is the scene
 // with the most objects, so levels added later are picked up without a change here.
-#include "analytics/recording_analytics.h"
-#include "app/game_types.h"
-#include "content/content_loader.h"
-#include "content/type_registry.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
-#include "platform/haptics.h"
-#include "platform/random.h"
-#include "render/camera_system.h"
-#include "storage/memory_settings_store.h"
+#include "headless_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,41 +24,9 @@ double MillisSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// One start of the game: the runtime with its services in memory and the camera rig, as a headless run.
-class Start {
-public:
-    Start() {
-        ServiceSet& services = runtime_.services();
-        services.SetSettings(&settings_);
-        services.SetEvents(&events_);
-        services.SetProgression(&progression_);
-        services.SetHaptics(&haptics_);
-        RegisterGameTypes(types_);
-        runtime_.world().AddSubsystem(cameras_);
-        runtime_.world().SetStatsSection(cameras_, FrameSection::Camera);
-        Random::Seed(1);
-    }
-    ~Start() {
-        runtime_.world().Reset();
-        runtime_.world().RemoveSubsystem(cameras_);
-    }
-    LoadedContent& LoadContent() { return content_ = LoadContentFolder(STACKFORT_CONTENT_DIR, types_); }
-    World& world() { return runtime_.world(); }
-
-private:
-    MemorySettingsStore settings_;
-    RecordingEventAnalytics events_;
-    RecordingProgressionAnalytics progression_;
-    NullHaptics haptics_;
-    CameraSystem cameras_;
-    TypeRegistry types_;
-    LoadedContent content_;
-    Runtime runtime_;  // last, so it ends first, while what it points at still exists
-};
-
 /// The scene with the most objects once loaded, or "" when the content does not load.
 std::string LargestScene(std::size_t& objects) {
-    Start start;
+    bench::HeadlessGame start;
     const LoadedContent& content = start.LoadContent();
     if (!content.Ok()) return {};
     std::string largest;
@@ -92,7 +52,7 @@ void BM_LargestLevelLoad(benchmark::State& state) {
     std::vector<double> totals;
     for (auto _ : state) {
         const Clock::time_point begin = Clock::now();
-        Start start;
+        bench::HeadlessGame start;
         Clock::time_point at = Clock::now();
         start.LoadContent();
         parts["content_ms"].push_back(MillisSince(at));

@@ -2,20 +2,15 @@
 // through our crowd and through a bare dtCrowd set up the same way; and the game's siege of Level 3's keep,
 // ours against the bare dtCrowd in the same run.
 #include "allocation_counter.h"
-#include "analytics/recording_analytics.h"
-#include "app/game_types.h"
 #include "combat/enemy_base.h"
 #include "combat/player_base.h"
-#include "content/content_loader.h"
-#include "content/type_registry.h"
 #include "engine/runtime.h"
+#include "headless_game.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
 #include "navigation/navigation_scene.h"
-#include "platform/haptics.h"
+#include "percentile.h"
 #include "platform/scene.h"
-#include "platform/services.h"
-#include "storage/memory_settings_store.h"
 
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
@@ -219,37 +214,21 @@ BENCHMARK(BM_RawDetourCrowdTick)
 class Level3 {
 public:
     Level3() {
-        ServiceSet& services = runtime_.services();
-        services.SetSettings(&settings_);
-        services.SetEvents(&events_);
-        services.SetProgression(&progression_);
-        services.SetHaptics(&haptics_);
-        RegisterGameTypes(types_);
-        content_ = LoadContentFolder(STACKFORT_CONTENT_DIR, types_);
-        if (!content_.Ok()) return;
-        runtime_.world().LoadSceneNow("Level 3");
+        if (!game_.LoadContent().Ok()) return;
+        game_.world().LoadSceneNow("Level 3");
         const EnemyBase* camp = FindObjectOfType<EnemyBase>();
         const PlayerBase* keep = FindObjectOfType<PlayerBase>();
         if (camp == nullptr || keep == nullptr) return;
         camp_ = camp->transform().Position();
         keep_ = keep->transform().Position();
     }
-    ~Level3() { runtime_.world().Reset(); }
-    Level3(const Level3&) = delete;
-    Level3& operator=(const Level3&) = delete;
 
-    const NavMesh* Mesh() { return content_.Ok() ? runtime_.navigation().Mesh() : nullptr; }
+    const NavMesh* Mesh() { return game_.Ok() ? game_.runtime().navigation().Mesh() : nullptr; }
     Vec3 camp() const { return camp_; }
     Vec3 keep() const { return keep_; }
 
 private:
-    MemorySettingsStore settings_;
-    RecordingEventAnalytics events_;
-    RecordingProgressionAnalytics progression_;
-    NullHaptics haptics_;
-    TypeRegistry types_;
-    LoadedContent content_;
-    Runtime runtime_;
+    bench::HeadlessGame game_;
     Vec3 camp_{0.0f};
     Vec3 keep_{0.0f};
 };
@@ -258,11 +237,6 @@ private:
 Vec3 SiegeSpawn(Vec3 camp, int i) {
     return camp +
            Vec3(-9.5f + static_cast<float>(i % 20), 0.0f, -2.0f - 1.2f * static_cast<float>((i / 20) % 20));
-}
-
-double Percentile(std::vector<double>& values, double q) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
 }
 
 // The game's siege on Level 3's mesh: every agent walks from the camp to the keep; one that comes within
@@ -345,12 +319,12 @@ void CrowdVsDetour(benchmark::State& state) {
             replaceArrivals();
         }
     }
-    const double oursMedian = Percentile(oursMs, 0.5);
-    const double bareMedian = Percentile(bareMs, 0.5);
+    const double oursMedian = bench::Percentile(oursMs, 0.5);
+    const double bareMedian = bench::Percentile(bareMs, 0.5);
     state.counters["median_ms"] = oursMedian;
-    state.counters["p99_ms"] = Percentile(oursMs, 0.99);
+    state.counters["p99_ms"] = bench::Percentile(oursMs, 0.99);
     state.counters["detour_median_ms"] = bareMedian;
-    state.counters["detour_p99_ms"] = Percentile(bareMs, 0.99);
+    state.counters["detour_p99_ms"] = bench::Percentile(bareMs, 0.99);
     state.counters["ratio"] = oursMedian / bareMedian;
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(oursMs.size());

@@ -7,36 +7,23 @@
 //   (`xvfb-run -a`), and reports frames per second, how many frames were presented and the medians of the
 //   build and of the drawing (GL calls and present) from the frame stats.
 #include "allocation_counter.h"
-#include "analytics/recording_analytics.h"
-#include "app/game_types.h"
-#include "combat/bullet.h"
-#include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
-#include "content/content_loader.h"
-#include "content/type_registry.h"
 #include "device/render_error.h"
 #include "device/window.h"
 #include "engine/frame_stats.h"
 #include "engine/runtime.h"
-#include "platform/haptics.h"
-#include "platform/navigation.h"
-#include "platform/physics.h"
-#include "platform/random.h"
+#include "headless_game.h"
+#include "heavy_battle.h"
+#include "percentile.h"
 #include "platform/scene.h"
-#include "render/camera_system.h"
 #include "render/frame_builder.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
-#include "storage/memory_settings_store.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
-#include <string_view>
-#include <tuple>
-#include <type_traits>
 #include <vector>
 
 namespace sf {
@@ -45,115 +32,38 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr Vec2 kScreen{1080.0f, 1920.0f};
 
-/// Sets a designer-set field by its content name, as content loading does.
-template <class C, class V>
-void SetField(C& component, std::string_view name, const V& value) {
-    std::apply(
-        [&](const auto&... field) {
-            (
-                [&] {
-                    using Member = std::remove_reference_t<decltype(component.*(field.member))>;
-                    if constexpr (std::is_assignable_v<Member&, const V&>)
-                        if (field.name == name) component.*(field.member) = value;
-                }(),
-                ...);
-        },
-        C::Fields());
-}
-
 class NoResources : public FrameResources {
 public:
     SpriteId SpriteFor(const Sprite&) override { return SpriteId{1}; }
     ScreenEffectId EffectFor(const ScreenMaterial&) override { return ScreenEffectId{1}; }
 };
 
-/// The game's services in memory, the bundled content loaded and the camera rig running.
+/// One lane of the heavy battle (bench/common/heavy_battle.h) with the level's camera rig and screen, the
+/// camera looking down the lane from behind the keep, in a headless game with the bundled content loaded.
 class Battle {
 public:
     Battle() {
-        ServiceSet& services = runtime_.services();
-        services.SetSettings(&settings_);
-        services.SetEvents(&events_);
-        services.SetProgression(&progression_);
-        services.SetHaptics(&haptics_);
-        RegisterGameTypes(types_);
-        content_ = LoadContentFolder(STACKFORT_CONTENT_DIR, types_);
-        runtime_.world().AddSubsystem(cameras_);
-        Random::Seed(1);
-        if (content_.Ok()) Build();
-    }
-    ~Battle() {
-        runtime_.world().Reset();
-        runtime_.world().RemoveSubsystem(cameras_);
-    }
-    bool Ok() const { return content_.Ok(); }
-
-private:
-    const GameObject& Template(const char* name) const { return *content_.Template(name); }
-
-    // A 40 m x 140 m field: the keep at the south end, the grunts spread along it walking south between two
-    // rows of towers, arrows homing on the farthest grunts, drops in a heap by the keep. Grunts cannot die,
-    // so the crowd stays the same while it is measured. The camera looks down the lane from behind the keep.
-    void Build() {
-        World& world = runtime_.world();
+        if (!game_.LoadContent().Ok()) return;
+        World& world = game_.world();
         world.RegisterScene("Battle", [this] {
-            GameObject& ground = CreateObject("Ground");
-            ground.transform().SetPosition({0.0f, -0.5f, 60.0f});
-            ground.transform().SetLocalScale({40.0f, 1.0f, 140.0f});
-            ground.AddComponent<BoxCollider>();
-            ground.AddComponent<NavMeshWalkableBox>();
-            CreateObject("Navigation").AddComponent<NavMeshSurface>().cellSize = 0.3f;
-            Instantiate(Template("Camera Rig"), {0.0f, 18.0f, -16.0f}, EulerDegrees({40.0f, 0.0f, 0.0f}));
-            Instantiate(Template("Level Screen"), {0.0f, 0.0f, 0.0f}, Quat{1, 0, 0, 0});
-
-            PlayerBase& keep = Instantiate(*Template("Headquarters").GetComponent<PlayerBase>(), {0, 0, -8},
-                                           Quat{1, 0, 0, 0});
-            for (int i = 0; i < 40; ++i)
-                Instantiate(Template("Crossbow Tower I"),
-                            {i % 2 == 0 ? -4.0f : 4.0f, 0.0f, 3.0f * static_cast<float>(i / 2)},
-                            Quat{1, 0, 0, 0});
-            const WalkableEnemy& grunt = *Template("Grunt").GetComponent<WalkableEnemy>();
-            std::vector<WalkableEnemy*> crowd;
-            for (int i = 0; i < 500; ++i) {
-                const Vec3 at{-15.0f + 1.5f * static_cast<float>(i % 20), 0.0f,
-                              10.0f + 4.5f * static_cast<float>(i / 20)};
-                WalkableEnemy& enemy = Instantiate(grunt, at, Quat{1, 0, 0, 0});
-                SetField<WalkableEnemy>(enemy, "hp", 1e9f);
-                enemy.SetTarget(keep);
-                crowd.push_back(&enemy);
-            }
-            const Bullet& arrow = *Template("Arrow").GetComponent<Bullet>();
-            for (int i = 0; i < 200; ++i) {
-                Bullet& shot = Instantiate(arrow, {-10.0f + 0.1f * static_cast<float>(i), 2.0f, -4.0f},
-                                           Quat{1, 0, 0, 0});
-                SetField(shot, "moveSpeed", 0.5f);
-                shot.SetTarget(*crowd[crowd.size() - 1 - static_cast<std::size_t>(i)], 1.0f);
-            }
-            for (int i = 0; i < 300; ++i)
-                Instantiate(Template("Wood Drop"), {-18.0f + 0.12f * static_cast<float>(i), 0.0f, -12.0f},
-                            Quat{1, 0, 0, 0});
+            bench::BuildHeavyBattleField(0.0f, bench::kHeavyBattleLaneWidth);
+            Instantiate(game_.Template("Camera Rig"), {0.0f, 18.0f, -16.0f},
+                        EulerDegrees({40.0f, 0.0f, 0.0f}));
+            Instantiate(game_.Template("Level Screen"), {0.0f, 0.0f, 0.0f}, Quat{1, 0, 0, 0});
+            bench::BuildHeavyBattleLane(game_, 0.0f);
         });
         world.LoadSceneNow("Battle");
     }
+    bool Ok() const { return game_.Ok(); }
 
-    MemorySettingsStore settings_;
-    RecordingEventAnalytics events_;
-    RecordingProgressionAnalytics progression_;
-    NullHaptics haptics_;
-    CameraSystem cameras_;
-    TypeRegistry types_;
-    LoadedContent content_;
-    Runtime runtime_;  // last, so it ends first, while what it points at still exists
+private:
+    bench::HeadlessGame game_;
 };
 
-/// Reports the median and p99 of `millis` (sorted here) as counters.
+/// Reports the median and p99 of `millis` as counters.
 void ReportSpread(benchmark::State& state, std::vector<double>& millis) {
-    std::sort(millis.begin(), millis.end());
-    const auto at = [&](double q) {
-        return millis[static_cast<std::size_t>(q * static_cast<double>(millis.size() - 1))];
-    };
-    state.counters["median_ms"] = at(0.5);
-    state.counters["p99_ms"] = at(0.99);
+    state.counters["median_ms"] = bench::Percentile(millis, 0.5);
+    state.counters["p99_ms"] = bench::Percentile(millis, 0.99);
 }
 
 void BM_HeavyBattleFrameBuild(benchmark::State& state) {

@@ -37,7 +37,7 @@ public:
             free_.pop_back();
         } else {
             index = static_cast<uint32_t>(slots_.size());
-            slots_.emplace_back();
+            Grow(slots_.size() + 1);
         }
         return Revive(index);
     }
@@ -45,7 +45,7 @@ public:
     /// Takes slot `index` (not 0), which must be retired or not made yet; slots made on the way are retired.
     HandleT AcquireAt(uint32_t index) {
         SF_ASSERT(index != 0, "slot 0 names nothing");
-        if (index >= slots_.size()) slots_.resize(static_cast<std::size_t>(index) + 1);
+        if (index >= slots_.size()) Grow(static_cast<std::size_t>(index) + 1);
         SF_ASSERT(slots_[index].state == State::Retired, "taking a slot that is in use");
         return Revive(index);
     }
@@ -115,6 +115,8 @@ public:
 
     /// Slots made so far, slot 0 included: indices run from 1 to SlotCount() - 1.
     uint32_t SlotCount() const { return static_cast<uint32_t>(slots_.size()); }
+    /// Slots the pool holds room for: it reaches the heap again only to make more than these.
+    std::size_t SlotCapacity() const { return slots_.capacity(); }
     std::size_t LiveCount() const { return live_; }
 
 private:
@@ -124,6 +126,13 @@ private:
         Generation generation = 1;
         State state = State::Retired;
     };
+
+    // Every slot but 0 can be on the free list at once, so the list gets room as the slots do: freeing
+    // never reaches the heap, however many values end together.
+    void Grow(std::size_t count) {
+        slots_.resize(count);
+        if (free_.capacity() < slots_.capacity() - 1) free_.reserve(slots_.capacity() - 1);
+    }
 
     HandleT Revive(uint32_t index) {
         Slot& slot = slots_[index];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <utility>
 
 namespace sf {
@@ -17,12 +18,12 @@ constexpr float kTwoPi = glm::two_pi<float>();
 
 std::vector<ParticleSystem*>& LiveEffects() { return Runtime::Current().particleEffects(); }
 
-// Particle pools of destroyed effects, handed to the next effects that start: one-shot bursts made for every
-// hit then cost no allocation once as many have lived at once. Memory only, so it is shared by all runtimes.
-constexpr std::size_t kMaxSpareBuffers = 256;
-std::vector<std::vector<Particle>>& SpareBuffers() {
-    static std::vector<std::vector<Particle>> spares;
-    return spares;
+// Particle pools of destroyed effects, handed to the next effects made: one-shot bursts made for every hit
+// then cost no allocation once as many have lived at once (or were prewarmed).
+constexpr std::size_t kMaxSparePools = 256;
+std::vector<std::vector<Particle>>* SparePools() {
+    Runtime* runtime = Runtime::CurrentOrNull();
+    return runtime != nullptr ? &runtime->spareParticlePools() : nullptr;
 }
 
 template <class Visit>
@@ -41,10 +42,23 @@ uint64_t SplitMix(uint64_t& state) {
 }
 }  // namespace
 
+ParticleSystem::ParticleSystem(const ParticleSystem& other)
+    : Component(other), gravityMultiplier_(other.gravityMultiplier_) {
+    std::apply([&](const auto&... field) { ((this->*field.member = other.*field.member), ...); }, Fields());
+    // A copy is made to play, so its pool is readied now, from its own settings: a copy made and freed by
+    // World::Prewarm leaves a pool behind for the copies that will play.
+    ReadyPool();
+}
+
 ParticleSystem::~ParticleSystem() {
-    if (particles_.capacity() > 0 && SpareBuffers().size() < kMaxSpareBuffers) {
-        particles_.clear();
-        SpareBuffers().push_back(std::move(particles_));
+    std::vector<std::vector<Particle>>* spares = SparePools();
+    if (particles_.capacity() > 0 && spares != nullptr) {
+        // Room for every spare at once with the first one, so handing pools back never grows the list.
+        if (spares->capacity() == 0) spares->reserve(kMaxSparePools);
+        if (spares->size() < kMaxSparePools) {
+            particles_.clear();
+            spares->push_back(std::move(particles_));
+        }
     }
     const uint32_t index = registry_.index;
     if (index == RegistrySlot::kNone) return;
@@ -60,11 +74,6 @@ void ParticleSystem::Awake() {
     live.push_back(this);
     const ObjectId id = objectId();
     random_ = (static_cast<uint64_t>(id.index) << 32) | id.generation;
-    // A copy of a playing effect starts afresh.
-    particles_.clear();
-    emitting_ = false;
-    burstDue_ = false;
-    toldToPlayOrStop_ = false;
 }
 
 void ParticleSystem::Start() {
@@ -78,16 +87,30 @@ void ParticleSystem::Begin() {
     burstDue_ = true;
     cycleSeconds_ = 0.0f;
     rateCarry_ = 0.0f;
-    // The pool is sized once, at the first emission, when content has filled maxParticles in.
+    // Copies have theirs already; an effect added by code, or whose maxParticles grew since, gets it here.
+    ReadyPool();
+}
+
+void ParticleSystem::ReadyPool() {
     const auto capacity = static_cast<std::size_t>(std::max(maxParticles, 0));
     if (particles_.capacity() >= capacity) return;
-    std::vector<std::vector<Particle>>& spares = SpareBuffers();
-    if (!spares.empty() && spares.back().capacity() >= capacity) {
-        particles_.swap(spares.back());
-        spares.pop_back();
+    std::vector<std::vector<Particle>>* spares = SparePools();
+    if (spares == nullptr || !particles_.empty()) {
+        particles_.reserve(capacity);  // keeps what is alive
         return;
     }
-    particles_.reserve(capacity);
+    // The smallest spare that holds the pool, so small effects leave the large spares to large effects.
+    auto best = spares->end();
+    for (auto it = spares->begin(); it != spares->end(); ++it)
+        if (it->capacity() >= capacity && (best == spares->end() || it->capacity() < best->capacity()))
+            best = it;
+    if (best == spares->end()) {
+        particles_.reserve(capacity);
+        return;
+    }
+    particles_.swap(*best);
+    std::swap(*best, spares->back());
+    spares->pop_back();
 }
 
 void ParticleSystem::Play() {

@@ -5,6 +5,7 @@
 #include "engine/world.h"
 #include "platform/input.h"
 #include "platform/layers.h"
+#include "platform/particles.h"
 
 #include <array>
 #include <cstdint>
@@ -16,7 +17,6 @@ namespace sf {
 
 class Camera;
 class NavigationScene;
-class ParticleSystem;
 class PhysicsScene;
 class VirtualCamera;
 
@@ -33,9 +33,9 @@ struct RandomState {
 };
 
 /// Owns the clock, display settings, input, random state, layer names, services, the registers of awake
-/// particle effects and cameras, the object world and the physics and navigation scenes, made in that order
-/// and torn down in reverse; teardown first resets the world, so teardown hooks still find physics,
-/// navigation and the services.
+/// particle effects (with the spare pools of destroyed ones) and cameras, the object world and the physics
+/// and navigation scenes, made in that order and torn down in reverse; teardown first resets the world, so
+/// teardown hooks still find physics, navigation and the services.
 ///
 /// The free functions of platform/ (CreateObject, Clock::Now, Physics::OverlapSphere, Services::Settings,
 /// ...) reach the current runtime through Current(), the one entry point. A new runtime becomes current; when
@@ -70,6 +70,8 @@ public:
     ServiceSet& services() { return services_; }
     /// Every awake particle effect, so drawing them never searches the scene.
     std::vector<ParticleSystem*>& particleEffects() { return particleEffects_; }
+    /// Particle pools of destroyed effects, handed to the effects made next (engine/particles.cpp).
+    std::vector<std::vector<Particle>>& spareParticlePools() { return spareParticlePools_; }
     /// Every awake camera and camera rig in creation order, so finding the main one never searches the scene.
     std::vector<Camera*>& cameras() { return cameras_; }
     std::vector<VirtualCamera*>& virtualCameras() { return virtualCameras_; }
@@ -89,6 +91,7 @@ private:
     std::array<std::string, Layers::kCount> layerNames_{"Default"};
     ServiceSet services_;
     std::vector<ParticleSystem*> particleEffects_;
+    std::vector<std::vector<Particle>> spareParticlePools_;
     std::vector<Camera*> cameras_;
     std::vector<VirtualCamera*> virtualCameras_;
     World world_;

@@ -192,7 +192,9 @@ private:
     std::vector<std::unique_ptr<detail::CloneContext>> cloneScratch_;  // one per depth of nested copying
     std::size_t cloneDepth_ = 0;
     /// Released objects, emptied, whose name, component list and child list keep their memory for the next
-    /// objects made.
+    /// objects made. Enough for what a fight makes and drops again within a few seconds, without keeping a
+    /// whole unloaded scene's worth.
+    static constexpr std::size_t kMaxSpareObjects = 4096;
     std::vector<std::unique_ptr<GameObject>> spareObjects_;
 
     std::vector<GameObject*> destroyQueue_;

@@ -43,18 +43,21 @@ World::World(uint32_t runtimeSerial, detail::ClockState& clock)
       clock_(clock),
       tickList_(&Component::tickPlace_),
       physicsTickList_(&Component::physicsTickPlace_),
-      tweens_(std::make_unique<TweenEngine>()) {}
+      tweens_(std::make_unique<TweenEngine>()) {
+    spareObjects_.reserve(kMaxSpareObjects);
+}
 
 World::~World() = default;  // the runtime resets the world first, while physics and navigation still exist
 
-namespace {
-// Enough for the objects a fight makes and drops again within a few seconds, without keeping a whole
-// unloaded scene's worth.
-constexpr std::size_t kMaxSpareObjects = 4096;
-}  // namespace
-
 GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
     const ObjectId id = objects_.Acquire();
+    // Each live object is at most once in a destruction batch, so the batch lists get room as the object
+    // slots do: destroying never reaches the heap, however many objects go in one frame.
+    if (objects_.SlotCapacity() > doomed_.capacity()) {
+        destroyQueue_.reserve(objects_.SlotCapacity());
+        destroyBatch_.reserve(objects_.SlotCapacity());
+        doomed_.reserve(objects_.SlotCapacity());
+    }
     if (spareObjects_.empty()) {
         objects_[id.index].reset(new GameObject(std::move(name)));
     } else {
@@ -204,11 +207,11 @@ void World::CompactInOrder(std::vector<Component*>& list, uint32_t Component::*p
 void World::DestroyNow(std::vector<GameObject*>& roots) {
     // Every object of every tree hears its hooks before any of them is released, so teardown code can still
     // read its neighbours. A root whose ancestor is in the same batch is collected with that ancestor.
-    std::vector<GameObject*> doomed;
-    doomed.swap(doomed_);  // kept between frames for its memory; swapped out in case a hook unloads a scene
-    doomed.clear();
-    auto collect = [&doomed](auto& self, GameObject& object) -> void {
-        doomed.push_back(&object);
+    // The doomed list is a stack kept between frames for its memory: a hook that unloads a scene works on
+    // its own part past this batch's and leaves the list as it found it.
+    const std::size_t first = doomed_.size();
+    auto collect = [this](auto& self, GameObject& object) -> void {
+        doomed_.push_back(&object);
         object.destroyRequested_ = true;
         for (Transform* child : object.transform_.Children()) self(self, child->gameObject());
     };
@@ -220,23 +223,27 @@ void World::DestroyNow(std::vector<GameObject*>& roots) {
         if (!underDoomedAncestor) collect(collect, *root);
     }
     for (GameObject* root : roots) root->destroyBatchRoot_ = false;
-    for (GameObject* object : doomed) {
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component& c = *object->components_[i];
+    const std::size_t end = doomed_.size();
+    for (std::size_t d = first; d < end; ++d) {
+        GameObject& object = *doomed_[d];
+        for (std::size_t i = 0; i < object.components_.size(); ++i) {
+            Component& c = *object.components_[i];
             if (c.wasActive_) {
                 c.wasActive_ = false;
                 if (c.type_->hooks & kHookDisable) c.OnDisable();
             }
         }
     }
-    for (GameObject* object : doomed)
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component& c = *object->components_[i];
+    for (std::size_t d = first; d < end; ++d) {
+        GameObject& object = *doomed_[d];
+        for (std::size_t i = 0; i < object.components_.size(); ++i) {
+            Component& c = *object.components_[i];
             if (c.awoken_ && (c.type_->hooks & kHookTeardown)) c.OnTeardown();
         }
+    }
     // Children before parents, so no parent is freed while a child still points at it.
-    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) Release(**it);
-    doomed_.swap(doomed);
+    for (std::size_t d = end; d > first; --d) Release(*doomed_[d - 1]);
+    doomed_.resize(first);
 }
 
 void World::Release(GameObject& object) {

@@ -7,6 +7,7 @@
 #include "platform/physics.h"
 #include "platform/ref.h"
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -104,7 +105,10 @@ private:
     std::vector<Rigidbody*> sweeping_;
     std::vector<Rigidbody*> driven_;  // dynamic bodies moved by MovePosition/MoveRotation in this step
     std::vector<Collider*> fresh_;
-    std::vector<BodyHandle> found_;
+    // Ready for more than any query of the game asks for (a splash shot's 20 colliders are the most), so the
+    // first such query does not reach the heap mid-fight; a larger one grows it once.
+    static constexpr std::size_t kQueryRoom = 64;
+    std::vector<BodyHandle> found_ = std::vector<BodyHandle>(kQueryRoom);
 };
 
 }  // namespace sf

@@ -49,9 +49,10 @@ struct Particle {
 /// [startSpeedMin, startSpeedMax], falls under gravity x `gravityModifier` x the run-time multiplier, and
 /// fades from `startColor` to `endColor` over its life. Emission and simulation happen in the effect's tick
 /// (after the game's ticks, so a Play in a tick emits in the same frame), with the frame delta. The pool
-/// holds `maxParticles` (fixed when the effect wakes), so a steady frame allocates nothing and a full pool
-/// emits nothing more. Randomness comes from the effect's own stream, seeded from its object id, so effects
-/// never shift the game's random sequence.
+/// holds `maxParticles` and is readied when the effect is copied from its template (for an effect added by
+/// code, at its first emission), so a steady frame allocates nothing and a full pool emits nothing more. A
+/// copy starts afresh: no particles, not playing. Randomness comes from the effect's own stream, seeded from
+/// its object id, so effects never shift the game's random sequence.
 ///
 /// With `playOnAwake` the effect begins playing in its start hook (once its object is active), unless game
 /// code called Play or Stop before. Play, Stop and IsAlive act on this effect and every effect on objects
@@ -62,7 +63,7 @@ public:
     static constexpr int kExecutionOrder = 1000;
 
     ParticleSystem() = default;
-    ParticleSystem(const ParticleSystem&) = default;
+    ParticleSystem(const ParticleSystem& other);
     ~ParticleSystem() override;
 
     /// Starts a new cycle (burst included) unless already emitting; live particles are kept.
@@ -139,6 +140,8 @@ private:
         RegistrySlot& operator=(const RegistrySlot&) = delete;
     };
     void Begin();
+    /// Gives the pool room for maxParticles, from the spare pools of destroyed effects when one fits.
+    void ReadyPool();
     void Simulate(float dt);
     void Emit(float dt);
     void EmitOne();

@@ -1,4 +1,5 @@
 #include "engine/generational_pool.h"
+#include "allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,28 @@ TEST(GenerationalPool, ClearMakesEveryHandleStaleAndReusesFromTheLowestSlot) {
         EXPECT_NE(reused.generation, h.generation);
     }
     EXPECT_EQ(pool.SlotCount(), 5u) << "Clear keeps the slots for reuse";
+}
+
+TEST(GenerationalPool, OnceGrownOrReservedMakingAndFreeingReachNoHeap) {
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    constexpr int kValues = 1000;
+    std::vector<ThingHandle> made;
+    made.reserve(kValues);
+
+    GenerationalPool<int, ThingHandle> grown;
+    for (int i = 0; i < kValues; ++i) made.push_back(grown.Acquire());  // one slot at a time
+    uint64_t before = bench::AllocationCount();
+    for (const ThingHandle handle : made) grown.Release(handle.index);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u) << "freeing every slot at once";
+
+    GenerationalPool<int, ThingHandle> reserved;
+    reserved.Reserve(kValues);
+    made.clear();
+    before = bench::AllocationCount();
+    for (int i = 0; i < kValues; ++i) made.push_back(reserved.Acquire());
+    for (const ThingHandle handle : made) reserved.Release(handle.index);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u) << "making and freeing as many as were reserved";
+    EXPECT_EQ(reserved.SlotCount(), static_cast<uint32_t>(kValues + 1));
 }
 
 }  // namespace

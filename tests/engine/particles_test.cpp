@@ -1,4 +1,5 @@
 #include "platform/particles.h"
+#include "allocation_counter.h"
 #include "engine/runtime.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -286,6 +288,65 @@ TEST_F(ParticlesTest, OneShotCopiesOfATemplateEmitWhereTheyAreMadeAndVanishAfter
     for (const auto& copy : copies) EXPECT_FALSE(copy);
     EXPECT_EQ(DrawCount(), 0u);
     EXPECT_EQ(Runtime::Current().world().ObjectCount(), objectsBefore);
+}
+
+TEST_F(ParticlesTest, ACopyOfAPlayingEffectStartsAfreshWithItsSettings) {
+    ParticleSystem& source = StillEmitter(CreateObject("Fountain"));
+    source.burstCount = 4;
+    source.maxParticles = 6;
+    source.gravityModifier = 1.0f;
+    source.SetGravityModifierMultiplier(0.5f);
+    Frame();
+    ASSERT_EQ(source.Particles().size(), 4u);
+
+    ParticleSystem& copy = Instantiate(source, {3.0f, 0.0f, 0.0f}, kIdentity);
+    EXPECT_TRUE(copy.Particles().empty());
+    EXPECT_FALSE(copy.IsPlaying()) << "it begins in its own start hook";
+    EXPECT_EQ(copy.GravityModifierMultiplier(), 0.5f);
+    Frames(2);
+    ASSERT_EQ(copy.Particles().size(), 4u) << "the source's burst, not the default one";
+    EXPECT_EQ(copy.Particles()[0].lifetime, 5.0f);
+    EXPECT_FLOAT_EQ(copy.Particles()[0].velocity.y, -9.81f * 0.5f * kDt) << "the source's gravity, halved";
+}
+
+// Bursts made for every hit, as a fight makes them: once World::Prewarm has readied as many as are held at
+// once, making, playing and destroying them reaches the heap no more.
+TEST_F(ParticlesTest, PrewarmedBurstsPlayAndGoWithoutReachingTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer object and component memory goes to the heap each time";
+#endif
+    constexpr std::size_t kBursts = 30;
+    const auto burst = [this](const char* name, int maxParticles) -> GameObject& {
+        GameObject& pattern = world().CreateTemplate(name);
+        GameObject& part = world().CreateTemplate("part", &pattern.transform());
+        for (GameObject* object : {&pattern, &part}) {
+            ParticleSystem& effect = object->AddComponent<ParticleSystem>();
+            effect.burstCount = 5;
+            effect.maxParticles = maxParticles;
+        }
+        return pattern;
+    };
+    std::array<GameObject*, kBursts> made{};
+    const auto fight = [&](const GameObject& pattern) {
+        for (std::size_t i = 0; i < kBursts; ++i)
+            made[i] = &Instantiate(pattern, {static_cast<float>(i), 0.0f, 0.0f}, kIdentity);
+        Frames(3);
+        std::size_t alive = 0;
+        for (GameObject* copy : made) alive += copy->GetComponent<ParticleSystem>()->Particles().size();
+        for (GameObject* copy : made) Destroy(*copy);
+        Frame();
+        return alive;
+    };
+    // Bursts of the same shape that hold no particles ready the world's lists, kept objects and blocks, so
+    // what is left to count is the particle pools.
+    EXPECT_EQ(fight(burst("empty", 0)), 0u);
+    const GameObject& hit = burst("hit", 700);
+    world().Prewarm(hit, kBursts);
+
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    EXPECT_EQ(fight(hit), 5 * kBursts);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
 }
 
 TEST_F(ParticlesTest, PartsBelowAnEffectPlayStopAndStayAliveWithIt) {

@@ -1,9 +1,12 @@
 #include "platform/scene.h"
+#include "allocation_counter.h"
 #include "platform/clock.h"
 #include "platform/ref.h"
 #include "world_fixture.h"
 
 #include <gmock/gmock.h>
+
+#include <array>
 
 namespace sf::test {
 namespace {
@@ -204,6 +207,19 @@ TEST_F(SceneTest, PrewarmLeavesNothingBehindAndLaterCopiesAreWhole) {
     EXPECT_EQ(log.entries.size(), 1u);
     EXPECT_EQ(Tracked::live, 4);
     world().Instantiated.RemoveListener<&InstantiationLog::OnInstantiated>(&log);
+}
+
+TEST_F(SceneTest, DestroyingAHostOfObjectsInOneFrameReachesNoHeap) {
+    std::array<GameObject*, 500> made{};
+    for (GameObject*& object : made) object = &CreateObject("crate");
+    Frame();
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    for (GameObject* object : made) Destroy(*object);
+    Frame();
+    EXPECT_EQ(bench::AllocationCount() - before, 0u)
+        << "the destruction lists, kept objects and free slots got their room as the objects were made";
+    EXPECT_EQ(world().ObjectCount(), 0u);
 }
 
 TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {

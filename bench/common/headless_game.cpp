@@ -1,0 +1,30 @@
+#include "headless_game.h"
+
+#include "app/game_types.h"
+#include "engine/frame_stats.h"
+#include "platform/random.h"
+
+namespace sf::bench {
+
+HeadlessGame::HeadlessGame() {
+    ServiceSet& services = runtime_.services();
+    services.SetSettings(&settings_);
+    services.SetEvents(&events_);
+    services.SetProgression(&progression_);
+    services.SetHaptics(&haptics_);
+    RegisterGameTypes(types_);
+    runtime_.world().AddSubsystem(cameras_);
+    runtime_.world().SetStatsSection(cameras_, FrameSection::Camera);
+    Random::Seed(1);
+}
+
+HeadlessGame::~HeadlessGame() {
+    runtime_.world().Reset();
+    runtime_.world().RemoveSubsystem(cameras_);
+}
+
+LoadedContent& HeadlessGame::LoadContent() {
+    return content_ = LoadContentFolder(STACKFORT_CONTENT_DIR, types_);
+}
+
+}  // namespace sf::bench

@@ -1,0 +1,43 @@
+#pragma once
+// The game as a headless run has it, for the benchmarks on the bundled content: its services in memory, its
+// types registered, the camera rig running and the random stream seeded, in a runtime of its own.
+#include "analytics/recording_analytics.h"
+#include "content/content_loader.h"
+#include "content/type_registry.h"
+#include "engine/runtime.h"
+#include "platform/haptics.h"
+#include "render/camera_system.h"
+#include "storage/memory_settings_store.h"
+
+#include <string>
+
+namespace sf::bench {
+
+class HeadlessGame {
+public:
+    HeadlessGame();
+    ~HeadlessGame();
+    HeadlessGame(const HeadlessGame&) = delete;
+    HeadlessGame& operator=(const HeadlessGame&) = delete;
+
+    /// Reads and builds the bundled content. Not done on making, so a benchmark can time it.
+    LoadedContent& LoadContent();
+    /// The content loaded without errors.
+    bool Ok() const { return content_.Ok(); }
+    const GameObject& Template(const std::string& name) const { return *content_.Template(name); }
+    const LoadedContent& content() const { return content_; }
+    Runtime& runtime() { return runtime_; }
+    World& world() { return runtime_.world(); }
+
+private:
+    MemorySettingsStore settings_;
+    RecordingEventAnalytics events_;
+    RecordingProgressionAnalytics progression_;
+    NullHaptics haptics_;
+    CameraSystem cameras_;
+    TypeRegistry types_;
+    LoadedContent content_;
+    Runtime runtime_;  // last, so it ends first, while what it points at still exists
+};
+
+}  // namespace sf::bench
