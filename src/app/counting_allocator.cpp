@@ -1,14 +1,7 @@
 #include "app/counting_allocator.h"
+#include "platform/sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define STACKFORT_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define STACKFORT_SANITIZED 1
-#endif
-#endif
-
-#ifdef STACKFORT_SANITIZED
+#if defined(SF_ADDRESS_SANITIZER) || defined(SF_THREAD_SANITIZER)
 
 sf::AllocationCounting sf::GameAllocationCounting() {
     return {nullptr, "a sanitizer build keeps operator new for itself"};

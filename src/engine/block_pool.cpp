@@ -3,6 +3,7 @@
 // given back; they are memory only, like the allocator's own free lists, and hold no game state.
 #include "platform/component.h"
 #include "platform/routine.h"
+#include "platform/sanitizers.h"
 
 #include <cstddef>
 #include <new>
@@ -20,7 +21,7 @@ Link* g_freeBlocks[kClasses] = {};
 std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size + kGranule - 1) / kGranule - 1; }
 
 // Under the address sanitizer every block goes to the heap, so a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SF_ADDRESS_SANITIZER)
 constexpr bool kRecycle = false;
 #else
 constexpr bool kRecycle = true;

@@ -2,6 +2,7 @@
 #include "allocation_counter.h"
 #include "engine/runtime.h"
 #include "platform/ref.h"
+#include "platform/sanitizers.h"
 #include "platform/scene.h"
 #include "world_fixture.h"
 
@@ -312,7 +313,7 @@ TEST_F(ParticlesTest, ACopyOfAPlayingEffectStartsAfreshWithItsSettings) {
 // Bursts made for every hit, as a fight makes them: once World::Prewarm has readied as many as are held at
 // once, making, playing and destroying them reaches the heap no more.
 TEST_F(ParticlesTest, PrewarmedBurstsPlayAndGoWithoutReachingTheHeap) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SF_ADDRESS_SANITIZER)
     GTEST_SKIP() << "under the address sanitizer object and component memory goes to the heap each time";
 #endif
     constexpr std::size_t kBursts = 30;
