@@ -21,6 +21,9 @@ namespace sf {
 namespace {
 
 constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node before it lets the swing happen
+// Items fly to the player from about two metres, so the way to one needs to be clear only to this far from
+// it: a harvested item hovers inside its node, which a way to its very middle would always run into.
+constexpr float kPickUpReach = 1.5f;
 constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with before anything else
 constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
 constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
@@ -165,8 +168,10 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
         if (point.NeedDropCount(need.Drop) > 0 && player.Store().Count(need.Drop) > 0) carryingSome = true;
     }
 
-    // Loose drops of a needed kind first, then the nearest node that yields one.
+    // Loose drops of a needed kind first (the nearest, when the way to it is seen), then the nearest node that
+    // yields one.
     Vec3 goal{0.0f};
+    Vec3 route{0.0f};  // the next stop on the way to the goal
     const GameObject* goalObject = nullptr;
     float best = std::numeric_limits<float>::max();
     bool harvest = false;
@@ -181,6 +186,11 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
                 goalObject = &drop->gameObject();
             }
         }
+        if (goalObject != nullptr) {
+            bool reachable = false;
+            route = NextStop(player.gameObject(), goal, goalObject, &reachable, kPickUpReach);
+            if (!reachable) best = std::numeric_limits<float>::max();
+        }
         if (best == std::numeric_limits<float>::max()) {
             for (Resource* node : FindObjectsOfType<Resource>()) {
                 const Drop* yields = node->GetDrop();
@@ -188,12 +198,13 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
                     StillToGather(point, player, yields->GetDropInfo()) <= 0)
                     continue;
                 bool reachable = false;
-                NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
+                const Vec3 stop =
+                    NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
                 if (!reachable) continue;
                 if (const float d = FlatDistance(at, node->transform().Position()); d < best) {
                     best = d;
                     goal = node->transform().Position();
-                    goalObject = &node->gameObject();
+                    route = stop;
                     harvest = true;
                 }
             }
@@ -211,7 +222,7 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
         const Vec2 toNode = Toward(at, goal);
         return Facing(player, toNode) ? Vec2{0.0f} : toNode;
     }
-    return stuck_.Unstick(Toward(at, NextStop(player.gameObject(), goal, goalObject)), at, now);
+    return stuck_.Unstick(Toward(at, route), at, now);
 }
 
 }  // namespace sf
