@@ -1,5 +1,6 @@
 // The hook lists and the frame loop: starts, physics steps, ticks, routines, tweens and subsystems, in order.
 #include "engine/frame_stats.h"
+#include "engine/prefetch.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/assert.h"
@@ -36,6 +37,27 @@ void World::HookList::Compact() {
     if (!hasHoles) return;
     for (auto& [order, list] : buckets) CompactInOrder(list, place);
     hasHoles = false;
+}
+
+template <class Hook>
+void World::ForEachActive(const std::vector<Component*>& list, Hook hook) {
+    // The components of a crowd are spread over more memory than the caches hold, so each is fetched some
+    // turns ahead in two stages: its first line, then, once that line (which names its type) has arrived,
+    // the rest of it (at most a few lines).
+    constexpr std::size_t kMaxLines = 8;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + 8 < list.size() && list[i + 8] != nullptr) Prefetch(list[i + 8]);
+        if (i + 4 < list.size() && list[i + 4] != nullptr) {
+            const auto* bytes = reinterpret_cast<const char*>(list[i + 4]);
+            const std::size_t size = list[i + 4]->type_->size;
+            for (std::size_t line = 1; line < kMaxLines; ++line)
+                if (line * kCacheLine < size) Prefetch(bytes + line * kCacheLine);
+        }
+        Component* c = list[i];
+        if (c == nullptr) continue;
+        SF_ASSERT(c->wasActive_ == ActiveAndEnabled(*c), "a component's activity flag missed a change");
+        if (c->wasActive_) hook(*c);
+    }
 }
 
 // ---- frame loop
@@ -81,8 +103,7 @@ void World::RunPhysicsStep(float step) {
     {
         FrameStats::Scope timed(stats_, FrameSection::GameTicks);
         for (auto& [order, list] : physicsTickList_.buckets)
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->PhysicsTick(step);
+            ForEachActive(list, [step](Component& c) { c.PhysicsTick(step); });
     }
     for (Subsystem* s : subsystems_) {
         FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
@@ -132,8 +153,7 @@ void World::RunFrame(float deltaSeconds) {
     {
         FrameStats::Scope timed(stats_, FrameSection::GameTicks);
         for (auto& [order, list] : tickList_.buckets)
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->Tick(deltaSeconds);
+            ForEachActive(list, [deltaSeconds](Component& c) { c.Tick(deltaSeconds); });
     }
     {
         FrameStats::Scope timed(stats_, FrameSection::Routines);

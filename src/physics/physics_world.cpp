@@ -80,7 +80,7 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const Shape& s) {
 
 struct PhysicsWorld::Impl {
     struct Slot {
-        std::unique_ptr<btCollisionShape> collisionShape;
+        btCollisionShape* collisionShape = nullptr;  // shared with every body of the same shape
         std::unique_ptr<btRigidBody> body;
         Shape shape;
         uint64_t userValue = 0;
@@ -122,6 +122,15 @@ struct PhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
+    /// One Bullet shape for all bodies of equal shape (a crowd's capsules are all alike), so bounds updates
+    /// read one shape that stays in the cache rather than one of their own each.
+    struct SharedShape {
+        Shape shape;
+        std::unique_ptr<btCollisionShape> bullet;
+        std::size_t users = 0;
+    };
+    std::vector<SharedShape> shapes;
+
     Slots slots;
     TriggerPairTracker pairs;
     std::vector<TriggerEntry> entries;
@@ -138,6 +147,22 @@ struct PhysicsWorld::Impl {
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    btCollisionShape* AcquireShape(const Shape& shape) {
+        auto it = std::find_if(shapes.begin(), shapes.end(),
+                               [&](const SharedShape& s) { return s.shape == shape; });
+        if (it == shapes.end()) it = shapes.insert(shapes.end(), {shape, MakeCollisionShape(shape), 0});
+        ++it->users;
+        return it->bullet.get();
+    }
+
+    void ReleaseShape(const btCollisionShape* bullet) {
+        const auto it = std::find_if(shapes.begin(), shapes.end(),
+                                     [&](const SharedShape& s) { return s.bullet.get() == bullet; });
+        if (it == shapes.end() || --it->users > 0) return;
+        *it = std::move(shapes.back());
+        shapes.pop_back();
+    }
 
     Slot* Find(BodyHandle h) { return slots.Find(h); }
     const Slot* Find(BodyHandle h) const { return slots.Find(h); }
@@ -230,7 +255,7 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     const uint32_t index = handle.index;
     Impl::Slot& s = w.slots[index];
     s.shape = Sanitized(desc.shape);
-    s.collisionShape = MakeCollisionShape(s.shape);
+    s.collisionShape = w.AcquireShape(s.shape);
     s.userValue = desc.userValue;
     s.layer = desc.layer;
     s.mass = SafeMass(desc.mass);
@@ -241,7 +266,7 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
 
     Pose pose = desc.pose;
     if (!Normalize(pose)) pose = {};
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s.collisionShape.get());
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s.collisionShape);
     info.m_startWorldTransform = ToBt(pose);
     s.body = std::make_unique<btRigidBody>(info);
     s.body->setUserIndex(static_cast<int>(index));
@@ -259,7 +284,8 @@ void PhysicsWorld::Destroy(BodyHandle handle) {
     if (s->enabled) w.world.removeRigidBody(s->body.get());
     w.pairs.Forget(handle);
     s->body.reset();
-    s->collisionShape.reset();
+    w.ReleaseShape(s->collisionShape);
+    s->collisionShape = nullptr;
     w.slots.Release(handle.index);
 }
 
@@ -321,9 +347,10 @@ void PhysicsWorld::SetShape(BodyHandle handle, const Shape& shape) {
     const Shape safe = Sanitized(shape);
     if (s == nullptr || s->shape == safe) return;
     impl_->Rebuild(*s, [&](Impl::Slot& slot) {
+        impl_->ReleaseShape(slot.collisionShape);
         slot.shape = safe;
-        slot.collisionShape = MakeCollisionShape(safe);
-        slot.body->setCollisionShape(slot.collisionShape.get());
+        slot.collisionShape = impl_->AcquireShape(safe);
+        slot.body->setCollisionShape(slot.collisionShape);
         impl_->ApplySettings(slot);
     });
 }
