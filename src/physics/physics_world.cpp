@@ -1,12 +1,15 @@
 #include "physics/physics_world.h"
 
 #include "engine/generational_pool.h"
+#include "physics/bullet_memory.h"
 #include "physics/trigger_pairs.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace sf {
@@ -76,12 +79,51 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const Shape& s) {
     return std::make_unique<btSphereShape>(s.radius);
 }
 
+// Under the address sanitizer every body is its own heap allocation, so a use after its end is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBodiesSideBySide = false;
+#else
+constexpr bool kBodiesSideBySide = true;
+#endif
+
+/// Bullet's bodies side by side in the order of their slots. The world's step visits every body, and a
+/// crowd's bodies are made one after another, so they are then read one after another instead of from
+/// wherever the heap put each.
+class BodyStore {
+public:
+    struct Unmake {
+        void operator()(btRigidBody* body) const {
+            if constexpr (kBodiesSideBySide)
+                body->~btRigidBody();
+            else
+                delete body;
+        }
+    };
+    using Body = std::unique_ptr<btRigidBody, Unmake>;
+
+    /// The body of slot `index`; the slot's earlier body, if any, has ended.
+    Body Make(uint32_t index, const btRigidBody::btRigidBodyConstructionInfo& info) {
+        if constexpr (!kBodiesSideBySide) return Body(new btRigidBody(info));
+        const std::size_t chunk = index / kPerChunk;
+        if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
+        if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Chunk>();
+        return Body(new (chunks_[chunk]->bodies[index % kPerChunk]) btRigidBody(info));
+    }
+
+private:
+    static constexpr std::size_t kPerChunk = 256;
+    struct Chunk {
+        alignas(btRigidBody) std::byte bodies[kPerChunk][sizeof(btRigidBody)];
+    };
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     struct Slot {
         btCollisionShape* collisionShape = nullptr;  // shared with every body of the same shape
-        std::unique_ptr<btRigidBody> body;
+        BodyStore::Body body;
         Shape shape;
         uint64_t userValue = 0;
         int layer = 0;
@@ -115,6 +157,10 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // First, so that Bullet allocates nothing before its small blocks are recycled.
+    struct RecycledMemory {
+        RecycledMemory() { UseRecycledBulletMemory(); }
+    } recycledMemory;
     btDefaultCollisionConfiguration configuration;
     TriggerAwareDispatcher dispatcher{&configuration};
     PairFilter filter;
@@ -130,6 +176,7 @@ struct PhysicsWorld::Impl {
         std::size_t users = 0;
     };
     std::vector<SharedShape> shapes;
+    BodyStore bodies;  // before the slots, which end their bodies first
 
     Slots slots;
     TriggerPairTracker pairs;
@@ -268,7 +315,7 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     if (!Normalize(pose)) pose = {};
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s.collisionShape);
     info.m_startWorldTransform = ToBt(pose);
-    s.body = std::make_unique<btRigidBody>(info);
+    s.body = w.bodies.Make(index, info);
     s.body->setUserIndex(static_cast<int>(index));
     s.body->setUserIndex2(static_cast<int>(desc.group));
     s.body->setUserIndex3(desc.reportsTriggerEntries ? 1 : 0);
