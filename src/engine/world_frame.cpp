@@ -42,16 +42,19 @@ void World::HookList::Compact() {
 template <class Hook>
 void World::ForEachActive(const std::vector<Component*>& list, Hook hook) {
     // The components of a crowd are spread over more memory than the caches hold, so each is fetched some
-    // turns ahead in two stages: its first line, then, once that line (which names its type) has arrived,
-    // the rest of it (at most a few lines).
-    constexpr std::size_t kMaxLines = 8;
+    // turns ahead in two stages: its first line, then, once that line (which names its type and object) has
+    // arrived, the rest of it (up to a few lines) and its object.
+    constexpr std::size_t kMaxBytes = 8 * kCacheLine;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i + 8 < list.size() && list[i + 8] != nullptr) Prefetch(list[i + 8]);
         if (i + 4 < list.size() && list[i + 4] != nullptr) {
-            const auto* bytes = reinterpret_cast<const char*>(list[i + 4]);
-            const std::size_t size = list[i + 4]->type_->size;
-            for (std::size_t line = 1; line < kMaxLines; ++line)
-                if (line * kCacheLine < size) Prefetch(bytes + line * kCacheLine);
+            const Component& next = *list[i + 4];
+            const auto* bytes = reinterpret_cast<const char*>(&next);
+            const std::size_t size = std::min(next.type_->size, kMaxBytes);
+            for (std::size_t offset = kCacheLine; offset < kMaxBytes; offset += kCacheLine)
+                if (offset < size) Prefetch(bytes + offset);
+            Prefetch(bytes + size - 1);
+            PrefetchObject(*next.owner_);
         }
         Component* c = list[i];
         if (c == nullptr) continue;
