@@ -1,5 +1,7 @@
 #include "platform/animator.h"
 
+#include "engine/prefetch.h"
+
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
@@ -133,6 +135,9 @@ void Animator::ApplyPose() const {
     PartTransforms parts{};
     for (int i = 0; i < kPartCount; ++i)
         if (GameObject* object = PartObject(static_cast<Part>(i))) parts[i] = &object->transform();
+    // In a crowd the parts are rarely in the cache: ask for all of them at once rather than wait for each.
+    for (const Transform* part : parts)
+        if (part != nullptr) Prefetch(part);
 
     const float lying = SmoothStep(downWeight_);
     const float run = runWeight_ * (1.0f - lying);

@@ -7,7 +7,9 @@ namespace sf {
 void Transform::MarkDirty() {
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
+    if (descendantsDirty_) return;
     for (Transform* child : children_) child->MarkDirty();
+    descendantsDirty_ = true;
 }
 
 void Transform::UpdateWorld() const {
@@ -23,6 +25,7 @@ void Transform::UpdateWorld() const {
         worldPosition_ = parentPosition + parentRotation * (parentScale * localPosition_);
         worldRotation_ = parentRotation * localRotation_;
         worldScale_ = parentScale * localScale_;
+        parent_->descendantsDirty_ = false;
     }
     dirty_ = false;
 }

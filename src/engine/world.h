@@ -172,6 +172,9 @@ private:
     /// Every live object without a parent; with `sceneOnly`, templates left out.
     std::vector<GameObject*> Roots(bool sceneOnly) const;
     void CompactSceneComponents();
+    /// Calls `hook` on each component of the hook list `list` that is active and enabled, in order.
+    template <class Hook>
+    static void ForEachActive(const std::vector<Component*>& list, Hook hook);
     /// Drops the nulls of `list`, keeping its order, and tells the components that moved their new place.
     static void CompactInOrder(std::vector<Component*>& list, uint32_t Component::*place);
     void UnloadScene();

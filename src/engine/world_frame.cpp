@@ -1,5 +1,6 @@
 // The hook lists and the frame loop: starts, physics steps, ticks, routines, tweens and subsystems, in order.
 #include "engine/frame_stats.h"
+#include "engine/prefetch.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/assert.h"
@@ -36,6 +37,30 @@ void World::HookList::Compact() {
     if (!hasHoles) return;
     for (auto& [order, list] : buckets) CompactInOrder(list, place);
     hasHoles = false;
+}
+
+template <class Hook>
+void World::ForEachActive(const std::vector<Component*>& list, Hook hook) {
+    // The components of a crowd are spread over more memory than the caches hold, so each is fetched some
+    // turns ahead in two stages: its first line, then, once that line (which names its type and object) has
+    // arrived, the rest of it (up to a few lines) and its object.
+    constexpr std::size_t kMaxBytes = 8 * kCacheLine;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + 8 < list.size() && list[i + 8] != nullptr) Prefetch(list[i + 8]);
+        if (i + 4 < list.size() && list[i + 4] != nullptr) {
+            const Component& next = *list[i + 4];
+            const auto* bytes = reinterpret_cast<const char*>(&next);
+            const std::size_t size = std::min(next.type_->size, kMaxBytes);
+            for (std::size_t offset = kCacheLine; offset < kMaxBytes; offset += kCacheLine)
+                if (offset < size) Prefetch(bytes + offset);
+            Prefetch(bytes + size - 1);
+            PrefetchObject(*next.owner_);
+        }
+        Component* c = list[i];
+        if (c == nullptr) continue;
+        SF_ASSERT(c->wasActive_ == ActiveAndEnabled(*c), "a component's activity flag missed a change");
+        if (c->wasActive_) hook(*c);
+    }
 }
 
 // ---- frame loop
@@ -81,8 +106,7 @@ void World::RunPhysicsStep(float step) {
     {
         FrameStats::Scope timed(stats_, FrameSection::GameTicks);
         for (auto& [order, list] : physicsTickList_.buckets)
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->PhysicsTick(step);
+            ForEachActive(list, [step](Component& c) { c.PhysicsTick(step); });
     }
     for (Subsystem* s : subsystems_) {
         FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
@@ -132,8 +156,7 @@ void World::RunFrame(float deltaSeconds) {
     {
         FrameStats::Scope timed(stats_, FrameSection::GameTicks);
         for (auto& [order, list] : tickList_.buckets)
-            for (std::size_t i = 0; i < list.size(); ++i)
-                if (Component* c = list[i]; c != nullptr && ActiveAndEnabled(*c)) c->Tick(deltaSeconds);
+            ForEachActive(list, [deltaSeconds](Component& c) { c.Tick(deltaSeconds); });
     }
     {
         FrameStats::Scope timed(stats_, FrameSection::Routines);

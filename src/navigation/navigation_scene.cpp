@@ -1,5 +1,6 @@
 #include "navigation/navigation_scene.h"
 
+#include "engine/prefetch.h"
 #include "engine/world.h"
 #include "platform/assert.h"
 #include "platform/log.h"
@@ -218,12 +219,14 @@ void NavigationScene::Leave(AgentRecord& record) {
 void NavigationScene::MoveObject(AgentRecord& record, float stepSeconds) {
     NavMeshAgent& agent = *record.agent;
     Transform& transform = agent.transform();
+    // Read before the move, which leaves the world pose to be worked out again: the object's descendants are
+    // then marked for it once, not twice.
+    const Quat current = transform.Rotation();
     transform.SetPosition(crowd_->Position(record.handle) + Vec3(0.0f, agent.baseOffset, 0.0f));
     if (!agent.updateRotation) return;
     const Vec3 velocity = crowd_->Velocity(record.handle);
     const Vec3 heading(velocity.x, 0.0f, velocity.z);
     if (glm::length2(heading) < kTurnSpeedSquared) return;
-    const Quat current = transform.Rotation();
     const Quat target = LookRotation(heading);
     const float angle = AngleDegrees(current, target);
     const float turn = std::max(agent.angularSpeed, 0.0f) * stepSeconds;
@@ -233,15 +236,19 @@ void NavigationScene::MoveObject(AgentRecord& record, float stepSeconds) {
 void NavigationScene::PhysicsStep(float stepSeconds) {
     if (DeclarationsChanged()) Build();
     if (!crowd_) return;
-    for (AgentRecord& record : agents_) {
+    const auto agentOf = [](const AgentRecord& record) { return record.agent; };
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        PrefetchComponentAndObject(agents_, i, agentOf);
+        AgentRecord& record = agents_[i];
         const bool active = record.agent->IsActiveAndEnabled();
         if (record.handle && !active) Leave(record);
         if (!record.handle && active && !record.refused) Join(record);
         if (record.handle) crowd_->SetSpeed(record.handle, record.agent->speed);
     }
     crowd_->Update(stepSeconds);
-    for (AgentRecord& record : agents_) {
-        if (record.handle) MoveObject(record, stepSeconds);
+    for (std::size_t i = 0; i < agents_.size(); ++i) {
+        PrefetchComponentAndObject(agents_, i, agentOf);
+        if (agents_[i].handle) MoveObject(agents_[i], stepSeconds);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "physics/physics_scene.h"
 
+#include "engine/prefetch.h"
+
 #include "platform/object.h"
 
 #include <algorithm>
@@ -248,7 +250,11 @@ void PhysicsScene::Sync(Record& r) {
 }
 
 void PhysicsScene::SyncBodies() {
-    for (Record& r : records_) Sync(r);
+    const auto colliderOf = [](const Record& r) { return r.collider; };
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        PrefetchComponentAndObject(records_, i, colliderOf);
+        Sync(records_[i]);
+    }
 }
 
 void PhysicsScene::SyncFresh() {

@@ -1,12 +1,15 @@
 #include "physics/physics_world.h"
 
 #include "engine/generational_pool.h"
+#include "physics/bullet_memory.h"
 #include "physics/trigger_pairs.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace sf {
@@ -76,12 +79,51 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const Shape& s) {
     return std::make_unique<btSphereShape>(s.radius);
 }
 
+// Under the address sanitizer every body is its own heap allocation, so a use after its end is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kBodiesSideBySide = false;
+#else
+constexpr bool kBodiesSideBySide = true;
+#endif
+
+/// Bullet's bodies side by side in the order of their slots. The world's step visits every body, and a
+/// crowd's bodies are made one after another, so they are then read one after another instead of from
+/// wherever the heap put each.
+class BodyStore {
+public:
+    struct Unmake {
+        void operator()(btRigidBody* body) const {
+            if constexpr (kBodiesSideBySide)
+                body->~btRigidBody();
+            else
+                delete body;
+        }
+    };
+    using Body = std::unique_ptr<btRigidBody, Unmake>;
+
+    /// The body of slot `index`; the slot's earlier body, if any, has ended.
+    Body Make(uint32_t index, const btRigidBody::btRigidBodyConstructionInfo& info) {
+        if constexpr (!kBodiesSideBySide) return Body(new btRigidBody(info));
+        const std::size_t chunk = index / kPerChunk;
+        if (chunk >= chunks_.size()) chunks_.resize(chunk + 1);
+        if (!chunks_[chunk]) chunks_[chunk] = std::make_unique<Chunk>();
+        return Body(new (chunks_[chunk]->bodies[index % kPerChunk]) btRigidBody(info));
+    }
+
+private:
+    static constexpr std::size_t kPerChunk = 256;
+    struct Chunk {
+        alignas(btRigidBody) std::byte bodies[kPerChunk][sizeof(btRigidBody)];
+    };
+    std::vector<std::unique_ptr<Chunk>> chunks_;
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
     struct Slot {
-        std::unique_ptr<btCollisionShape> collisionShape;
-        std::unique_ptr<btRigidBody> body;
+        btCollisionShape* collisionShape = nullptr;  // shared with every body of the same shape
+        BodyStore::Body body;
         Shape shape;
         uint64_t userValue = 0;
         int layer = 0;
@@ -115,12 +157,26 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // First, so that Bullet allocates nothing before its small blocks are recycled.
+    struct RecycledMemory {
+        RecycledMemory() { UseRecycledBulletMemory(); }
+    } recycledMemory;
     btDefaultCollisionConfiguration configuration;
     TriggerAwareDispatcher dispatcher{&configuration};
     PairFilter filter;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+
+    /// One Bullet shape for all bodies of equal shape (a crowd's capsules are all alike), so bounds updates
+    /// read one shape that stays in the cache rather than one of their own each.
+    struct SharedShape {
+        Shape shape;
+        std::unique_ptr<btCollisionShape> bullet;
+        std::size_t users = 0;
+    };
+    std::vector<SharedShape> shapes;
+    BodyStore bodies;  // before the slots, which end their bodies first
 
     Slots slots;
     TriggerPairTracker pairs;
@@ -138,6 +194,22 @@ struct PhysicsWorld::Impl {
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
+
+    btCollisionShape* AcquireShape(const Shape& shape) {
+        auto it = std::find_if(shapes.begin(), shapes.end(),
+                               [&](const SharedShape& s) { return s.shape == shape; });
+        if (it == shapes.end()) it = shapes.insert(shapes.end(), {shape, MakeCollisionShape(shape), 0});
+        ++it->users;
+        return it->bullet.get();
+    }
+
+    void ReleaseShape(const btCollisionShape* bullet) {
+        const auto it = std::find_if(shapes.begin(), shapes.end(),
+                                     [&](const SharedShape& s) { return s.bullet.get() == bullet; });
+        if (it == shapes.end() || --it->users > 0) return;
+        *it = std::move(shapes.back());
+        shapes.pop_back();
+    }
 
     Slot* Find(BodyHandle h) { return slots.Find(h); }
     const Slot* Find(BodyHandle h) const { return slots.Find(h); }
@@ -230,7 +302,7 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
     const uint32_t index = handle.index;
     Impl::Slot& s = w.slots[index];
     s.shape = Sanitized(desc.shape);
-    s.collisionShape = MakeCollisionShape(s.shape);
+    s.collisionShape = w.AcquireShape(s.shape);
     s.userValue = desc.userValue;
     s.layer = desc.layer;
     s.mass = SafeMass(desc.mass);
@@ -241,9 +313,9 @@ BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
 
     Pose pose = desc.pose;
     if (!Normalize(pose)) pose = {};
-    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s.collisionShape.get());
+    btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, s.collisionShape);
     info.m_startWorldTransform = ToBt(pose);
-    s.body = std::make_unique<btRigidBody>(info);
+    s.body = w.bodies.Make(index, info);
     s.body->setUserIndex(static_cast<int>(index));
     s.body->setUserIndex2(static_cast<int>(desc.group));
     s.body->setUserIndex3(desc.reportsTriggerEntries ? 1 : 0);
@@ -259,7 +331,8 @@ void PhysicsWorld::Destroy(BodyHandle handle) {
     if (s->enabled) w.world.removeRigidBody(s->body.get());
     w.pairs.Forget(handle);
     s->body.reset();
-    s->collisionShape.reset();
+    w.ReleaseShape(s->collisionShape);
+    s->collisionShape = nullptr;
     w.slots.Release(handle.index);
 }
 
@@ -321,9 +394,10 @@ void PhysicsWorld::SetShape(BodyHandle handle, const Shape& shape) {
     const Shape safe = Sanitized(shape);
     if (s == nullptr || s->shape == safe) return;
     impl_->Rebuild(*s, [&](Impl::Slot& slot) {
+        impl_->ReleaseShape(slot.collisionShape);
         slot.shape = safe;
-        slot.collisionShape = MakeCollisionShape(safe);
-        slot.body->setCollisionShape(slot.collisionShape.get());
+        slot.collisionShape = impl_->AcquireShape(safe);
+        slot.body->setCollisionShape(slot.collisionShape);
         impl_->ApplySettings(slot);
     });
 }

@@ -41,6 +41,8 @@ struct ComponentType {
     uint32_t hooks = 0;
     /// Orders start and tick hooks across types: lower runs first; equal orders run in creation order.
     int executionOrder = 0;
+    /// Bytes of one component of the type, so the hook loops can fetch the next ones ahead of their turn.
+    std::size_t size = 0;
     std::unique_ptr<Component> (*clone)(const Component& source) = nullptr;
 };
 
@@ -124,7 +126,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
-    bool wasActive_ = false;  // active and enabled as of the last change the runtime saw
+    // Active and enabled as of the last change the runtime saw, which is every change: the hook loops read
+    // it instead of the object's flag, so a tick touches no more than the component it calls.
+    bool wasActive_ = false;
 };
 
 namespace detail {
@@ -174,6 +178,7 @@ const ComponentType& ComponentTypeOf() {
                 else
                     return 0;
             }(),
+        .size = sizeof(T),
         .clone = [](const Component& source) -> std::unique_ptr<Component> {
             if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>)
                 return nullptr;

@@ -84,7 +84,7 @@ private:
     /// a released object (without components, parent or children) it keeps for reuse.
     void ResetForReuse();
 
-    std::string name_;
+    // The transform first and the name last: what the frame reads of an object starts its memory.
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     ObjectId id_{};
@@ -96,6 +96,7 @@ private:
     bool isTemplate_ = false;
     bool destroyRequested_ = false;
     bool destroyBatchRoot_ = false;  // set only while the world works out which trees a destruction takes
+    std::string name_;
 };
 
 template <class T>

@@ -56,16 +56,21 @@ private:
     void MarkDirty();
     void UpdateWorld() const;
 
-    GameObject* owner_;
-    Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
-    Vec3 localPosition_{0.0f};
+    // What a pose writes comes first and together, with the flag the write reads: animating a crowd's limbs
+    // touches one cache line of each moving part.
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localPosition_{0.0f};
+    mutable bool dirty_ = false;  // the world values are to be worked out again; then so are the descendants'
+    // Every descendant is dirty, so marking this one needs no visit to them: most moving parts have their
+    // world values read only for drawing, if at all, so their subtrees stay marked from one move to the next.
+    mutable bool descendantsDirty_ = false;
     Vec3 localScale_{1.0f};
+    Transform* parent_ = nullptr;
+    GameObject* owner_;
+    std::vector<Transform*> children_;
     mutable Vec3 worldPosition_{0.0f};
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldScale_{1.0f};
-    mutable bool dirty_ = false;
 };
 
 }  // namespace sf

@@ -27,6 +27,34 @@ TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
     ExpectNear(child.Position(), {1, 5, 0});
 }
 
+TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween) {
+    // Moves mark only descendants whose world values were worked out since the last mark, so this reads
+    // the chain at different depths between moves.
+    Transform& root = CreateObject("root").transform();
+    Transform& child = CreateObject("child", &root).transform();
+    Transform& grandchild = CreateObject("grandchild", &child).transform();
+    child.SetLocalPosition({0, 0, 1});
+    grandchild.SetLocalPosition({0, 0, 1});
+
+    root.SetPosition({1, 0, 0});
+    ExpectNear(grandchild.Position(), {1, 0, 2});
+    root.SetPosition({2, 0, 0});
+    ExpectNear(child.Position(), {2, 0, 1});  // the grandchild is left unread
+    root.SetPosition({3, 0, 0});
+    ExpectNear(child.Position(), {3, 0, 1});
+    ExpectNear(grandchild.Position(), {3, 0, 2});
+    child.SetLocalPosition({0, 1, 1});
+    root.SetPosition({4, 0, 0});
+    ExpectNear(grandchild.Position(), {4, 1, 2});
+
+    Transform& other = CreateObject("other").transform();
+    other.SetPosition({0, 5, 0});
+    ExpectNear(other.Position(), {0, 5, 0});
+    grandchild.SetParent(&other, false);  // a read transform joins a read parent that moves next
+    other.SetPosition({0, 6, 0});
+    ExpectNear(grandchild.Position(), {0, 6, 1});
+}
+
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
     Transform& a = CreateObject("a").transform();
     Transform& b = CreateObject("b").transform();

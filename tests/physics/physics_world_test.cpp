@@ -81,6 +81,19 @@ TEST_F(PhysicsWorldTest, OverlapSphereTestsTheShapeItselfNotItsBounds) {
     }
 }
 
+TEST_F(PhysicsWorldTest, BodiesOfEqualShapeKeepTheirOwnSizeWhenOneChangesOrGoes) {
+    // Equal shapes share what Bullet keeps of them; a change or an end of one body must not reach the others.
+    const BodyHandle grown = Add(Shape::Box({1, 1, 1}), {0, 0, 0});
+    const BodyHandle kept = Add(Shape::Box({1, 1, 1}), {10, 0, 0});
+    const BodyHandle gone = Add(Shape::Box({1, 1, 1}), {20, 0, 0});
+    world.SetShape(grown, Shape::Box({3, 1, 1}));
+    EXPECT_THAT(Overlap({2.5f, 0, 0}, 0.1f), ElementsAre(grown));
+    EXPECT_THAT(Overlap({12.5f, 0, 0}, 0.1f), IsEmpty());
+    world.Destroy(gone);
+    world.SetPose(kept, {{30, 0, 0}, kIdentity});  // its bounds are worked out again from its shape
+    EXPECT_THAT(Overlap({30.5f, 0, 0}, 0.1f), ElementsAre(kept));
+}
+
 TEST_F(PhysicsWorldTest, OverlapSphereKeepsOnlyTheMaskedLayersAndFindsTriggersAndAllMotions) {
     const BodyHandle ground = Add(Shape::Box({1, 1, 1}), {0, 0, 0}, Motion::Static, false, 0);
     const BodyHandle enemy = Add(Shape::Sphere(1), {0.5f, 0, 0}, Motion::Kinematic, false, 3);
