@@ -15,6 +15,7 @@ namespace sf {
 void WalkableEnemy::Start() {
     if (agent) agent->speed = moveSpeed;
     slowTime = 0.0f;
+    slowedParticlesStopped = false;
     Enemy::Start();
 }
 
@@ -29,6 +30,7 @@ void WalkableEnemy::SetSlowTime(float time, float modifier) {
     slowTime = time;
     slowModifier = modifier;
     if (slowedParticles) slowedParticles->Play();
+    slowedParticlesStopped = false;
 }
 
 float WalkableEnemy::RemainingDistance() const {
@@ -56,7 +58,11 @@ void WalkableEnemy::PhysicsTick(float stepSeconds) {
     } else {
         slowTime = 0.0f;
         if (agent) agent->speed = moveSpeed;
-        if (slowedParticles) slowedParticles->Stop();
+        // Stopping walks the effect's tree; once is enough until a slow plays it again.
+        if (slowedParticles && !slowedParticlesStopped) {
+            slowedParticles->Stop();
+            slowedParticlesStopped = true;
+        }
     }
 
     if (agent) {

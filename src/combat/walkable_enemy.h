@@ -41,6 +41,7 @@ private:
     Ref<ParticleSystem> slowedParticles;
 
     float slowTime = 0.0f;
+    bool slowedParticlesStopped = false;
     Ref<PlayerBase> targetMove;
     float slowModifier = 0.5f;
 };
