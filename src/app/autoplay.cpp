@@ -28,6 +28,7 @@ constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with be
 constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
 constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
 constexpr float kLowHealth = 0.35f;      // below this share of its health the bot backs off from a fight
+constexpr float kHealed = 0.8f;          // and keeps backing off until it has this share again
 
 /// How many more of `kind` the point needs beyond what the player carries.
 int StillToGather(const TakeDrop& point, const PlayerMoveController& player, const DropInfo* kind) {
@@ -91,11 +92,13 @@ const Enemy* Threat(const PlayerMoveController& player) {
 
 }  // namespace
 
-Vec2 Autoplay::Fight(const PlayerMoveController& player, const Enemy& enemy) const {
+Vec2 Autoplay::Fight(const PlayerMoveController& player, const Enemy& enemy) {
+    if (player.CurrentHp() < kLowHealth * fullHp_) healing_ = true;
+    if (healing_ && player.CurrentHp() >= kHealed * fullHp_) healing_ = false;
     const Vec3 at = player.transform().Position();
     const Vec3 there = enemy.transform().Position();
     const Vec2 toEnemy = Toward(at, there);
-    if (player.CurrentHp() < kLowHealth * fullHp_) return -toEnemy;
+    if (healing_) return -toEnemy;
     if (FlatDistance(at, there) > kStrikeStandOff) return toEnemy;
     // In reach: stand and let the swing happen once it faces the enemy (a tap of the stick turns the player).
     return Facing(player, toEnemy) ? Vec2{0.0f} : toEnemy;
@@ -142,6 +145,7 @@ Vec2 Autoplay::Steer(double now) {
         player_ = player;
         home_ = at;
         fullHp_ = 0.0f;
+        healing_ = false;
     }
     fullHp_ = std::max(fullHp_, player->CurrentHp());
 
