@@ -1,7 +1,6 @@
 #include "physics/bullet_memory.h"
 
 #include "platform/assert.h"
-#include "platform/sanitizers.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -23,7 +22,7 @@ constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 constexpr uint32_t kFromHeap = UINT32_MAX;
 
 // Under the address sanitizer every block goes to the heap, so a use after free is still caught.
-#if defined(SF_ADDRESS_SANITIZER)
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kRecycle = false;
 #else
 constexpr bool kRecycle = true;

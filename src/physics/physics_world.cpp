@@ -2,7 +2,6 @@
 
 #include "engine/generational_pool.h"
 #include "physics/bullet_memory.h"
-#include "platform/sanitizers.h"
 #include "physics/trigger_pairs.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -81,7 +80,7 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const Shape& s) {
 }
 
 // Under the address sanitizer every body is its own heap allocation, so a use after its end is still caught.
-#if defined(SF_ADDRESS_SANITIZER)
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kBodiesSideBySide = false;
 #else
 constexpr bool kBodiesSideBySide = true;
