@@ -212,11 +212,14 @@ TEST_F(SceneTest, PrewarmLeavesNothingBehindAndLaterCopiesAreWhole) {
 TEST_F(SceneTest, DestroyingAHostOfObjectsInOneFrameReachesNoHeap) {
     std::array<GameObject*, 500> made{};
     for (GameObject*& object : made) object = &CreateObject("crate");
-    Frame();
+    // Each frame lasts one physics step, so the world's first step, whose solver takes its room then, falls
+    // before the count and the destroying frame is a steady one.
+    const float step = world().Settings().fixedStepSeconds;
+    Frame(step);
     ASSERT_TRUE(bench::AllocationCounterIsLive());
     const uint64_t before = bench::AllocationCount();
     for (GameObject* object : made) Destroy(*object);
-    Frame();
+    Frame(step);
     EXPECT_EQ(bench::AllocationCount() - before, 0u)
         << "the destruction lists, kept objects and free slots got their room as the objects were made";
     EXPECT_EQ(world().ObjectCount(), 0u);
