@@ -1,6 +1,7 @@
 #include "physics/bullet_memory.h"
 
 #include "platform/assert.h"
+#include "platform/sanitizers.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -22,7 +23,7 @@ constexpr std::size_t kChunkBytes = std::size_t{64} * 1024;
 constexpr uint32_t kFromHeap = UINT32_MAX;
 
 // Under the address sanitizer every block goes to the heap, so a use after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SF_ADDRESS_SANITIZER)
 constexpr bool kRecycle = false;
 #else
 constexpr bool kRecycle = true;

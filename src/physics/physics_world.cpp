@@ -3,6 +3,7 @@
 #include "engine/generational_pool.h"
 #include "physics/bullet_memory.h"
 #include "physics/trigger_pairs.h"
+#include "platform/sanitizers.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -80,7 +81,7 @@ std::unique_ptr<btCollisionShape> MakeCollisionShape(const Shape& s) {
 }
 
 // Under the address sanitizer every body is its own heap allocation, so a use after its end is still caught.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(SF_ADDRESS_SANITIZER)
 constexpr bool kBodiesSideBySide = false;
 #else
 constexpr bool kBodiesSideBySide = true;
