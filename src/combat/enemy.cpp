@@ -33,7 +33,10 @@ std::string DamageText(float hitDamage) {
 void Enemy::Start() {
     camera = Camera::Main();
     currentHp = hp;
-    if (hpBar) hpBar->gameObject().SetActive(false);
+    if (hpBar) {
+        hpBar->gameObject().SetActive(false);
+        hpBarShown_ = false;
+    }
     FillHp();
     lastAttackTime = 0.0;
     if (bounceTransform) startBounceSize = bounceTransform->transform().LocalScale();
@@ -86,7 +89,7 @@ void Enemy::ShowDamageNumber(float hitDamage) {
 
 void Enemy::AddDamage(float hitDamage) {
     if (isDead) return;
-    if (hpBar) hpBar->gameObject().SetActive(true);
+    ShowHpBar();
     ShowDamageNumber(hitDamage);
 
     if (bounceTransform) {
@@ -128,13 +131,24 @@ void Enemy::Kill(bool isDropLoot) {
     });
 }
 
+void Enemy::ShowHpBar() {
+    if (hpBarShown_ || !hpBar) return;
+    hpBar->gameObject().SetActive(true);
+    hpBarShown_ = true;
+    TurnHpBarToCamera();
+}
+
+// A hidden bar is not turned: in a crowd that would reach every enemy's canvas each step for nothing.
+void Enemy::TurnHpBarToCamera() {
+    if (!hpBarShown_ || !camera || !hpBarCanvas) return;
+    const Quat view = camera->transform().Rotation();
+    Transform& canvas = hpBarCanvas->transform();
+    canvas.LookAt(canvas.Position() + view * Vec3{0.0f, 0.0f, -1.0f}, view * Vec3{0.0f, -1.0f, 0.0f});
+}
+
 void Enemy::PhysicsTick(float stepSeconds) {
     if (vaultManager == nullptr || !vaultManager->IsPlayerBaseAlive()) return;
-    if (camera && hpBarCanvas) {
-        const Quat view = camera->transform().Rotation();
-        Transform& canvas = hpBarCanvas->transform();
-        canvas.LookAt(canvas.Position() + view * Vec3{0.0f, 0.0f, -1.0f}, view * Vec3{0.0f, -1.0f, 0.0f});
-    }
+    TurnHpBarToCamera();
 
     PlayerMoveController* player = vaultManager->Player.Get();
     const Vec3 position = transform().Position();

@@ -78,6 +78,8 @@ private:
     void OnPlayerBaseChangeState(bool isAlive);
     void FillHp();
     void ShowDamageNumber(float damage);
+    void ShowHpBar();
+    void TurnHpBarToCamera();
 
     Ref<Slider> hpBar;
     Ref<GameObject> hpBarCanvas;
@@ -96,6 +98,7 @@ private:
 
     float currentHp = 0.0f;
     bool isDead = false;
+    bool hpBarShown_ = true;  // the bar stays hidden until the first hit
     Ref<Camera> camera;
     Vec3 startBounceSize{1.0f};
     Color startColor{1.0f};

@@ -59,7 +59,7 @@ void WalkableEnemy::PhysicsTick(float stepSeconds) {
         slowTime = 0.0f;
         if (agent) agent->speed = moveSpeed;
         // Stopping walks the effect's tree; once is enough until a slow plays it again.
-        if (slowedParticles && !slowedParticlesStopped) {
+        if (!slowedParticlesStopped && slowedParticles) {
             slowedParticles->Stop();
             slowedParticlesStopped = true;
         }

@@ -152,6 +152,8 @@ void ParticleSystem::Tick(float deltaSeconds) {
 }
 
 void ParticleSystem::Simulate(float dt) {
+    // Most effects of a crowd wait stopped; working out their world rotation would reach their objects.
+    if (particles_.empty()) return;
     Vec3 gravity{0.0f, -kGravity * gravityModifier * gravityMultiplier_, 0.0f};
     if (simulationSpace == SimulationSpace::Local) gravity = glm::inverse(transform().Rotation()) * gravity;
     for (std::size_t i = 0; i < particles_.size();) {

@@ -144,18 +144,22 @@ private:
         double due;
     };
 
-    /// Components of one execution order, in the order they started; destroyed ones are nulled and
-    /// compacted at the end of the frame so lists may be read while they change. Each component keeps its
-    /// place in the list (in the member `place`), so removal takes constant time.
+    /// Components of one execution order, in the order they started; destroyed ones are nulled so lists
+    /// may be read while they change, and squeezed out at the end of a frame once they are an eighth of
+    /// the list (see WorthCompacting). Each component keeps its place in the list (in the member `place`),
+    /// so removal takes constant time.
     struct HookList {
         explicit HookList(uint32_t Component::*placeMember) : place(placeMember) {}
         uint32_t Component::*place;
         std::vector<std::pair<int, std::vector<Component*>>> buckets;
-        bool hasHoles = false;
+        std::size_t holes = 0;
         void Add(Component& c);
         void Remove(Component& c);
         void Compact();
-        void Clear() { buckets.clear(); }
+        void Clear() {
+            buckets.clear();
+            holes = 0;
+        }
     };
 
     GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);
@@ -177,6 +181,12 @@ private:
     static void ForEachActive(const std::vector<Component*>& list, Hook hook);
     /// Drops the nulls of `list`, keeping its order, and tells the components that moved their new place.
     static void CompactInOrder(std::vector<Component*>& list, uint32_t Component::*place);
+    /// Squeezing a list renumbers every component after its first hole, which in a big scene reaches
+    /// thousands of them spread over memory; stepping over holes costs the loops less until they are an
+    /// eighth of the list.
+    static bool WorthCompacting(std::size_t holes, std::size_t entries) {
+        return holes > 0 && holes * 8 >= entries;
+    }
     void UnloadScene();
 
     const uint32_t runtimeSerial_;
@@ -185,8 +195,8 @@ private:
     GenerationalPool<std::unique_ptr<GameObject>, ObjectId> objects_;
     uint64_t nextSequence_ = 0;
 
-    std::vector<Component*> sceneComponents_;  // creation order; nulled on release, compacted per frame
-    bool sceneComponentsHaveHoles_ = false;
+    std::vector<Component*> sceneComponents_;  // creation order; nulled on release, compacted as hook lists are
+    std::size_t sceneComponentHoles_ = 0;
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> startBatch_;
     HookList tickList_;

@@ -28,15 +28,17 @@ void World::HookList::Remove(Component& c) {
     for (auto& [order, list] : buckets) {
         if (order != c.type().executionOrder) continue;
         list[c.*place] = nullptr;
-        hasHoles = true;
+        ++holes;
         return;
     }
 }
 
 void World::HookList::Compact() {
-    if (!hasHoles) return;
+    std::size_t entries = 0;
+    for (const auto& [order, list] : buckets) entries += list.size();
+    if (!WorthCompacting(holes, entries)) return;
     for (auto& [order, list] : buckets) CompactInOrder(list, place);
-    hasHoles = false;
+    holes = 0;
 }
 
 template <class Hook>

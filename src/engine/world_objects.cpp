@@ -190,9 +190,9 @@ void World::ProcessDestruction() {
 }
 
 void World::CompactSceneComponents() {
-    if (!sceneComponentsHaveHoles_) return;
+    if (!WorthCompacting(sceneComponentHoles_, sceneComponents_.size())) return;
     CompactInOrder(sceneComponents_, &Component::scenePlace_);
-    sceneComponentsHaveHoles_ = false;
+    sceneComponentHoles_ = 0;
 }
 
 void World::CompactInOrder(std::vector<Component*>& list, uint32_t Component::*place) {
@@ -256,7 +256,7 @@ void World::Release(GameObject& object) {
         if (c->startQueued_) pendingStarts_[c->startPlace_] = nullptr;
         if (c->awoken_) {
             sceneComponents_[c->scenePlace_] = nullptr;
-            sceneComponentsHaveHoles_ = true;
+            ++sceneComponentHoles_;
         }
     }
     tweens_->KillTarget(object.Id());

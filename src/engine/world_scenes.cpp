@@ -64,7 +64,7 @@ void World::Reset() {
     tickList_.Clear();
     physicsTickList_.Clear();
     sceneComponents_.clear();
-    sceneComponentsHaveHoles_ = false;
+    sceneComponentHoles_ = 0;
     assets_.clear();
     scenes_.clear();
     activeScene_.clear();

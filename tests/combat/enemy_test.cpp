@@ -52,6 +52,10 @@ TEST_F(EnemyTest, AHitShowsItsNumberShakesFlashesAndTakesHitPoints) {
 
         rig.enemy.AddDamage(c.damage);
         EXPECT_TRUE(rig.hpBar.gameObject().ActiveSelf());
+        // Shown, the bar faces the camera at once, as every step keeps it.
+        const Transform& canvas = *rig.hpBar.transform().Parent();
+        const Quat shownFacing = canvas.Rotation();
+        EXPECT_LT(glm::dot(canvas.Forward(), camera->transform().Forward()), -0.5f);
         EXPECT_FLOAT_EQ(rig.enemy.CurrentHp(), c.hpAfter);
         EXPECT_FLOAT_EQ(rig.hpBar.value, c.hpAfter / 30.0f);
         EXPECT_EQ(rig.renderer.color, (Color{1.0f, 0.0f, 0.0f, 1.0f}));
@@ -67,6 +71,7 @@ TEST_F(EnemyTest, AHitShowsItsNumberShakesFlashesAndTakesHitPoints) {
         EXPECT_LT(glm::dot(facing, camera->transform().Forward()), -0.5f);
 
         Frame();
+        EXPECT_NEAR(std::abs(glm::dot(canvas.Rotation(), shownFacing)), 1.0f, 1e-5f);
         EXPECT_NE(rig.model.transform().LocalScale(), startScale) << "shaking";
         RunFor(0.3f);
         ExpectColor(rig.renderer.color, {0.4f, 0.7f, 0.3f, 1.0f});  // back to its colour in 0.3 s

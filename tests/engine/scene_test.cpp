@@ -225,6 +225,25 @@ TEST_F(SceneTest, DestroyingAHostOfObjectsInOneFrameReachesNoHeap) {
     EXPECT_EQ(world().ObjectCount(), 0u);
 }
 
+TEST_F(SceneTest, AnObjectMadeAndDestroyedEachFrameLeavesTheOthersTickingAndNeedsNoMoreMemory) {
+    std::array<Part*, 100> standing{};
+    for (Part*& part : standing) part = &CreateObject("post").AddComponent<Part>();
+    auto churn = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            GameObject& spark = CreateObject("spark");
+            spark.AddComponent<Part>();
+            Frame();
+            Destroy(spark);
+        }
+    };
+    churn(3000);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    churn(5000);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u) << "the lists of those that tick shed their holes";
+    for (const Part* part : standing) ASSERT_EQ(part->ticks, 8000);
+}
+
 TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {
     auto& a = CreateObject("a").AddComponent<Part>();
     GameObject& hidden = CreateObject("hidden");
