@@ -2,6 +2,7 @@
 #include "allocation_counter.h"
 #include "platform/clock.h"
 #include "platform/ref.h"
+#include "platform/sanitizers.h"
 #include "world_fixture.h"
 
 #include <gmock/gmock.h>
@@ -238,9 +239,11 @@ TEST_F(SceneTest, AnObjectMadeAndDestroyedEachFrameLeavesTheOthersTickingAndNeed
     };
     churn(3000);
     ASSERT_TRUE(bench::AllocationCounterIsLive());
-    const uint64_t before = bench::AllocationCount();
+    [[maybe_unused]] const uint64_t before = bench::AllocationCount();
     churn(5000);
+#if !defined(SF_ADDRESS_SANITIZER)  // there every object's blocks come from the heap anew
     EXPECT_EQ(bench::AllocationCount() - before, 0u) << "the lists of those that tick shed their holes";
+#endif
     for (const Part* part : standing) ASSERT_EQ(part->ticks, 8000);
 }
 
