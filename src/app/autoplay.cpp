@@ -43,9 +43,19 @@ bool NeedsAnything(const TakeDrop& point) {
 
 bool Wanted(const TakeDrop& point) { return point.CanAddDrop() && NeedsAnything(point); }
 
-/// True when every kind the point still needs can be carried in or harvested from a node the bot can walk to
+/// True when the bot can get to `to`: the way is clear from where the player stands, through an opened gate
+/// (NextStop), or from `home`, where the level began. A person who saw a rock from the start walks round the
+/// tower that hides it now; judged from the spot alone, the rocks behind a tower came and went with each step
+/// beside it, and with them the point the bot worked on.
+bool CanGetTo(const PlayerMoveController& player, Vec3 home, Vec3 to, const GameObject* target) {
+    bool reachable = false;
+    NextStop(player.gameObject(), to, target, &reachable);
+    return reachable || ClearWay(player.gameObject(), home, to, target);
+}
+
+/// True when every kind the point still needs can be carried in or harvested from a node the bot can get to
 /// (a node that is growing back counts: it will be ready again).
-bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player) {
+bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player, Vec3 home) {
     const std::vector<Resource*> nodes = FindObjectsOfType<Resource>();
     for (const DropCount& need : point.NeedDrops()) {
         if (StillToGather(point, player, need.Drop) <= 0) continue;
@@ -53,9 +63,7 @@ bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player) {
         for (const Resource* node : nodes) {
             const Drop* yields = node->GetDrop();
             if (yields == nullptr || yields->GetDropInfo() != need.Drop) continue;
-            bool reachable = false;
-            NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
-            found = reachable;
+            found = CanGetTo(player, home, node->transform().Position(), &node->gameObject());
             if (found) break;
         }
         if (!found) return false;
@@ -110,7 +118,7 @@ TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
 
     const std::vector<BuildTower*> builds = FindObjectsOfType<BuildTower>();
     for (BuildTower* build : builds)
-        if (!build->IsPreComplete() && Wanted(*build) && CanBePaid(*build, player)) return build;
+        if (!build->IsPreComplete() && Wanted(*build) && CanBePaid(*build, player, home_)) return build;
 
     if (upgrading_ && upgrading_->CurrentLevel() > upgradingFromLevel_) {
         upgrading_ = nullptr;
@@ -121,7 +129,7 @@ TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
     if (upgradeWanted_ && !upgrading_) {
         // The lowest tower first: every line gets stronger before one gets its top level.
         for (BuildTower* build : builds)
-            if (Wanted(*build) && CanBePaid(*build, player) &&
+            if (Wanted(*build) && CanBePaid(*build, player, home_) &&
                 (!upgrading_ || build->CurrentLevel() < upgrading_->CurrentLevel()))
                 upgrading_ = build;
         if (upgrading_) upgradingFromLevel_ = upgrading_->CurrentLevel();
@@ -130,7 +138,7 @@ TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
 
     for (TakeDrop* point : FindObjectsOfType<TakeDrop>())
         if (dynamic_cast<BuildTower*>(point) == nullptr && !point->IsPreComplete() && Wanted(*point) &&
-            CanBePaid(*point, player))
+            CanBePaid(*point, player, home_))
             return point;
     return nullptr;
 }
@@ -195,19 +203,26 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
             route = NextStop(player.gameObject(), goal, goalObject, &reachable, kPickUpReach);
             if (!reachable) best = std::numeric_limits<float>::max();
         }
-        if (best == std::numeric_limits<float>::max()) {
+        // The nearest node in view from here (or through an opened gate); when none is, the nearest one in
+        // view from where the level began, walked to round whatever hides it from here.
+        for (const bool fromHome : {false, true}) {
+            if (best < std::numeric_limits<float>::max()) break;
             for (Resource* node : FindObjectsOfType<Resource>()) {
                 const Drop* yields = node->GetDrop();
                 if (!node->IsCanCollect() || yields == nullptr ||
                     StillToGather(point, player, yields->GetDropInfo()) <= 0)
                     continue;
+                const Vec3 there = node->transform().Position();
                 bool reachable = false;
-                const Vec3 stop =
-                    NextStop(player.gameObject(), node->transform().Position(), &node->gameObject(), &reachable);
+                Vec3 stop = there;
+                if (fromHome)
+                    reachable = ClearWay(player.gameObject(), home_, there, &node->gameObject());
+                else
+                    stop = NextStop(player.gameObject(), there, &node->gameObject(), &reachable);
                 if (!reachable) continue;
-                if (const float d = FlatDistance(at, node->transform().Position()); d < best) {
+                if (const float d = FlatDistance(at, there); d < best) {
                     best = d;
-                    goal = node->transform().Position();
+                    goal = there;
                     route = stop;
                     harvest = true;
                 }

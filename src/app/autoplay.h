@@ -5,9 +5,9 @@
 // it has grown back. Otherwise it works on one deposit point at a time: the recovery point while the
 // headquarters is lost, then a build point whose tower is missing, then an upgrade after the headquarters has
 // come under attack, then the other points in scene order. It harvests the nodes whose drops that point needs
-// (through an opened gate when the straight way is blocked), walks in to deliver, walks into the portal once it
-// is active (out and in again when it turns on while the bot stands in it), and starts the next level from the
-// win panel.
+// (through an opened gate when the straight way is blocked, and round what hides a node that is in view from
+// where the level began), walks in to deliver, walks into the portal once it is active (out and in again when
+// it turns on while the bot stands in it), and starts the next level from the win panel.
 #include "app/bot_moves.h"
 #include "platform/math.h"
 #include "platform/ref.h"
