@@ -1,22 +1,16 @@
 // The pause through the real event path: SDL events pushed into a real window reach the game loop, which
 // pauses the bundled Level 3 (its player and headquarters inside) and resumes it; the pause menu's taps.
 #include "app/game_loop.h"
-#include "app/game_types.h"
-
-#include "content/content_loader.h"
+#include "bundled_content_test.h"
 #include "device/window.h"
-#include "engine/runtime.h"
-#include "engine/world.h"
 #include "platform/clock.h"
 #include "platform/haptics.h"
 #include "platform/scene.h"
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
-#include "storage/memory_settings_store.h"
 
 #include <SDL.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -34,13 +28,10 @@ public:
     int resumes = 0;
 };
 
-class GameLoopWindowTest : public testing::Test {
+class GameLoopWindowTest : public BundledContentTest {
 protected:
     void SetUp() override {
-        runtime.services().SetSettings(&store);
-        RegisterGameTypes(types);
-        const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
-        ASSERT_TRUE(content.Ok());
+        BundledContentTest::SetUp();
         window = std::make_unique<Window>(WindowConfig{.title = "pause test", .width = 270, .height = 480});
         renderer = std::make_unique<Renderer>(*window);
         renderSystem = std::make_unique<RenderSystem>(*window, *renderer, STACKFORT_CONTENT_DIR);
@@ -57,7 +48,7 @@ protected:
         runtime.world().Reset();
         runtime.world().RemoveSubsystem(*renderSystem);
         runtime.world().RemoveSubsystem(cameras);
-        runtime.services().Reset();
+        BundledContentTest::TearDown();
     }
 
     /// One frame as the game runs it; false once the player quit.
@@ -111,11 +102,8 @@ protected:
         return {};
     }
 
-    MemorySettingsStore store;
     RecordingHaptics haptics;
-    TypeRegistry types;
     CameraSystem cameras;
-    Runtime runtime;
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderSystem> renderSystem;
