@@ -25,6 +25,8 @@ constexpr int kChannels = kFirstEffectChannel + 24;
 constexpr int kEffectsGroup = 1;
 // The bed sits about 30 dB under full scale at full volume: heard between effects, never over them.
 constexpr float kAmbientGain = 0.55f;
+// The effects are made to peak near full scale; a few at once over the music must still not clip.
+constexpr float kEffectsGain = 0.6f;
 // Each variation is also played a little lower and higher: the same axe never strikes twice alike.
 constexpr std::array kPitches{0.95f, 1.0f, 1.05f};
 // A sound at the far edge keeps a fifth of its loudness; hard to one side, the other ear keeps a quarter.
@@ -190,7 +192,7 @@ void SdlAudio::Play(Sound sound, SoundPlace place) {
     Mix_SetPanning(channel, ear(pan), ear(-pan));
     Mix_SetDistance(channel,
                     static_cast<Uint8>(std::lround(std::clamp(place.distance, 0.0f, 1.0f) * kFarthest)));
-    Mix_Volume(channel, MixVolume(volumes_.effects));
+    Mix_Volume(channel, MixVolume(volumes_.effects * kEffectsGain));
     std::uniform_int_distribution<std::size_t> pick(0, takes.size() - 1);
     if (Mix_PlayChannel(channel, takes[pick(random_)], 0) >= 0)
         soundOnChannel_[channel] = static_cast<int>(sound);
@@ -212,7 +214,7 @@ void SdlAudio::ApplyVolumes() {
     Mix_Volume(kMusicChannel, MixVolume(volumes_.music));
     Mix_Volume(kStingChannel, MixVolume(volumes_.music));
     for (int channel = kFirstEffectChannel; channel < kChannels; ++channel)
-        Mix_Volume(channel, MixVolume(volumes_.effects));
+        Mix_Volume(channel, MixVolume(volumes_.effects * kEffectsGain));
 }
 
 void SdlAudio::SetMusicMix(float theme, float battle) {

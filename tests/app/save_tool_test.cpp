@@ -75,7 +75,7 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "level_spent = (not set; reads as an empty list)\n"
         "settings_sound = off\n"
         "settings_volume = 1.2 (refused: wants a number from 0 to 1; reads as 0.8)\n"
-        "settings_music_volume = (not set; reads as 0.6)\n"
+        "settings_music_volume = (not set; reads as 0.7)\n"
         "settings_effects_volume = (not set; reads as 1)\n"
         "settings_haptics = (not a text; reads as on)\n"
         "settings_camera_shake = (not set; reads as on)\n"

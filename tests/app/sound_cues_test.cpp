@@ -306,13 +306,13 @@ TEST_F(SoundCuesTest, VolumesSetOnTheSettingsPageAreKeptForTheNextRun) {
             ASSERT_EQ(menu.Click(PauseMenu::IdOf(control), changed), PauseMenu::Outcome::SettingsChanged);
             loop.ChangeSettings(changed);
         }
-        EXPECT_NEAR(audio.volumes.music, 0.4f, 1e-6f);
+        EXPECT_NEAR(audio.volumes.music, 0.5f, 1e-6f);
         EXPECT_NEAR(audio.volumes.effects, 0.9f, 1e-6f);
     }
     SqliteSettingsStore reopened(folder);
     RecordingAudio next;
     GameLoop loop(runtime.world(), cameras, nullptr, reopened, device, &next);
-    EXPECT_NEAR(next.volumes.music, 0.4f, 1e-6f);
+    EXPECT_NEAR(next.volumes.music, 0.5f, 1e-6f);
     EXPECT_NEAR(next.volumes.effects, 0.9f, 1e-6f);
     EXPECT_FLOAT_EQ(next.volumes.master, 0.8f);
     std::filesystem::remove_all(folder);
