@@ -32,7 +32,8 @@ public:
     /// `state` true: the headquarters stands.
     void PlayerBaseLoseState(bool state);
     void ShowWinContainer();
-    /// Clears the level progress and loads the level of the saved number (the next one after a win).
+    /// Leaves the level (its progress reset, and not written again by this scene as it unloads) and loads the
+    /// level of the saved number: the next one after a win, the same one from its start otherwise.
     void StartNextLevel();
 
     GameVaultManager* vaultManager = nullptr;
