@@ -50,7 +50,8 @@
     if (Module.stackfortSafeArea) ENV.STACKFORT_SAFE_AREA = Module.stackfortSafeArea;
   });
 
-  // Browsers start sound only from a touch, a click or a key; SDL's audio context waits for the first one.
+  // Browsers start sound only from a touch, a click or a key. SDL resumes its audio context at the first
+  // one; this resumes it again whenever the browser has suspended it since (a call, another tab's sound).
   const resumeSound = () => {
     const context = Module.SDL2 && Module.SDL2.audioContext;
     if (context && context.state !== 'running') context.resume();
