@@ -5,26 +5,9 @@
 namespace sf {
 namespace {
 
-// Resolves at the first animation frame of the page once `ms` have passed: frames go at the display's
-// pace, each one shown, and the browser keeps its turns for input and drawing between them. A hidden page
-// gets no animation frames; there a timer (which the browser slows down) ends the wait, so the paused game
-// still reads its events. Asyncify unwinds the stack back to the browser meanwhile and rewinds it when the
-// promise resolves.
-EM_ASYNC_JS(void, WaitForPage, (double ms), {
-    const until = performance.now() + ms;
-    await new Promise((resolve) = > {
-        let done = false;
-        const finish = () = > {
-            if (!done) {
-                done = true;
-                resolve();
-            }
-        };
-        const next = () = > requestAnimationFrame(() = > (until - performance.now() > 8 ? next() : finish()));
-        next();
-        setTimeout(finish, Math.max(ms, 0) + 250);
-    });
-});
+// The page's own side (web/pre.js) resolves at its next animation frame once `ms` have passed. Asyncify
+// unwinds the stack back to the browser meanwhile and rewinds it when the promise resolves.
+EM_ASYNC_JS(void, WaitForPage, (double ms), { await Module.stackfortNextFrame(ms); });
 
 }  // namespace
 
