@@ -113,7 +113,6 @@ void PlayerMoveController::ApplyUpgrades() {
 }
 
 void PlayerMoveController::SaveCloseData() {
-    const SettingsTransaction oneChange(Services::Settings());
     SaveDataManager::SetPlayerHp(currentHp / baseHp);
     SaveEarnedCoins();
 }
