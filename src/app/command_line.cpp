@@ -39,7 +39,7 @@ const char* UsageText() {
     return "usage: stackfort [options]              play the game\n"
            "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
            "       stackfort content check [DIR]\n"
-           "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR]\n"
+           "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR] [--campaign]\n"
            "                                        the bot plays each level headless once per seed; prints "
            "a table\n"
            "options:\n"

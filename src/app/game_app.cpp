@@ -3,6 +3,7 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
@@ -240,10 +241,6 @@ int Session::Run() {
             return 2;
         }
     }
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace();
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
@@ -278,6 +275,10 @@ int Session::Run() {
     if (!LoadContent(contentFolder)) return 1;
 
     World& world = runtime.world();
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(world));
     Random::Seed(options_.seed);
     CameraSystem cameras;
 
