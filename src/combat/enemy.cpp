@@ -30,6 +30,10 @@ std::string DamageText(float hitDamage) {
 }
 }  // namespace
 
+// Whole from the moment it exists: an enemy removed before its start (the chief of a camp restored as
+// destroyed) goes with its hit points, not as one killed by damage.
+void Enemy::Awake() { currentHp = hp; }
+
 void Enemy::Start() {
     camera = Camera::Main();
     currentHp = hp;

@@ -216,6 +216,33 @@ TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters)
     EXPECT_EQ(start.headquarters, 100) << next.out;
 }
 
+// A camp destroyed earlier in the level is removed again at every start, its chief with it: that chief
+// vanishes, it is not killed.
+TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
+    const struct {
+        int level;
+        const char* destroyed;
+    } cases[] = {{2, R"("camp-2")"},
+                 {3, R"("camp-north")"},
+                 {4, R"("camp-west-4","camp-east-4")"},
+                 {6, R"("camp-west-6","camp-east-6","camp-war-6")"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        fs::remove_all(dataDir);
+        ASSERT_EQ(RunGame("save set last_level " + std::to_string(c.level) + " " + DataDir()).status, 0);
+        ASSERT_EQ(RunGame("save set destroyed_enemy_bases '{\"Elements\":[" + std::string(c.destroyed) +
+                          "]}' " + DataDir())
+                      .status,
+                  0);
+        for (int restart = 0; restart < 2; ++restart) {
+            const GameRun run = RunGame("--headless --frames 3 " + DataDir());
+            Summary s;
+            ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+            EXPECT_EQ(s.kills, 0) << run.out;
+        }
+    }
+}
+
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
     // open and the player carries what it gathered since.
