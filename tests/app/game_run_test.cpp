@@ -277,6 +277,30 @@ TEST_F(GameRunTest, BadArgumentsAndBadScriptsAreRefusedWithAMessage) {
     EXPECT_NE(script.out.find("walk.txt:2: each axis must lie in [-1, 1]"), std::string::npos) << script.out;
 }
 
+// An output the command line asks for that cannot be written fails the run, naming the file and why.
+TEST_F(GameRunTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+    const std::string missing = (dataDir / "missing" / "shot.png").string();
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--frames 3 --screenshot '" + missing + "'",
+         missing + ": cannot write the PNG file: No such file or directory"},
+        {"--frames 3 --screenshot /dev/full",
+         "/dev/full: cannot write the PNG file: No space left on device"},
+        {"--frames 30 --until frames:2 --screenshot '" + (dataDir / "shot.png").string() + "'",
+         "no screenshot written to " + (dataDir / "shot.png").string()},
+        {"--headless --frames 3 --record /dev/full",
+         "cannot write the recording /dev/full: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const GameRun run = RunGame(c.arguments + " " + DataDir());
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {
     const fs::path shot = dataDir / "shot.png";
     const GameRun run =
