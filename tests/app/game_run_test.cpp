@@ -117,6 +117,22 @@ TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) 
     }
 }
 
+// Level 2 started with its keep in ruins and nothing carried: the arrows lead the newcomer to what the
+// rebuild needs, back to the ruins, and on through the level.
+TEST_F(GameRunTest, TheGuidedBotRebuildsALostKeepFollowingTheArrowsAndWinsLevelTwo) {
+    ASSERT_EQ(RunGame("save set last_level 2 " + DataDir()).status, 0);
+    ASSERT_EQ(RunGame("save set player_base_hp 0 " + DataDir()).status, 0);
+    const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+    ASSERT_EQ(run.status, 0) << run.out;
+    Summary s;
+    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    EXPECT_EQ(s.scene, "Level 2");
+    EXPECT_EQ(s.level, 3) << "won within ten game minutes\n" << run.out;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 1) << "lost at the start only\n"
+                                                                  << progression;
+}
+
 TEST_F(GameRunTest, PlaytestPrintsOneTableRowPerLevelFromItsRuns) {
     const GameRun run = RunGame("playtest --levels 1 --seeds 2 --jobs 2");
     ASSERT_EQ(run.status, 0) << run.out;
