@@ -297,7 +297,9 @@ TEST_F(StoreFaultTest, ADamagedSaveIsKeptAsideUntouchedAndTheStoreStartsFromWhat
             store.SetString("settings_haptics", "off");
         }
         std::string damaged = ReadBytes(File());
-        if (!c.largeSave) ASSERT_EQ(damaged.size(), 8192u);
+        if (!c.largeSave) {
+            ASSERT_EQ(damaged.size(), 8192u);
+        }
         c.damage(damaged);
         WriteBytes(File(), damaged);
         ASSERT_NE(IntegrityOf(File()), "ok");
