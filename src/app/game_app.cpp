@@ -315,7 +315,8 @@ int Session::Run() {
 
     // No device is opened for a headless run.
     std::unique_ptr<SdlAudio> audio;
-    if (!options_.headless) audio = std::make_unique<SdlAudio>(contentFolder / "sounds");
+    if (!options_.headless)
+        audio = std::make_unique<SdlAudio>(contentFolder / "sounds", contentFolder / "music");
     std::optional<FrameStatsOverlay> statsOverlay;
     std::optional<GameLoop> running;
     GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());

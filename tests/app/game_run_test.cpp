@@ -192,6 +192,30 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
 }
 
+// Level 3 with its portal already paid: the player walks into it at once and the game runs on behind the win
+// panel for five minutes, while the camp would go on sending waves at the keep.
+TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters) {
+    ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
+    ASSERT_EQ(RunGame("save set level_buy_objects '{\"Elements\":[\"portal-3\"]}' " + DataDir()).status, 0);
+    fs::create_directories(dataDir);
+    const fs::path script = dataDir / "to-the-portal.txt";
+    std::ofstream(script) << "0 0 -1\n1.5 0 0\n";
+    const GameRun won =
+        RunGame("--headless --script '" + script.string() + "' --until seconds:300 " + DataDir());
+    ASSERT_EQ(won.status, 0) << won.out;
+    const std::string saved = RunGame("save show " + DataDir()).out;
+    EXPECT_EQ(SavedValue(saved, "last_level"), "4") << saved;
+    EXPECT_EQ(SavedValue(saved, "player_base_hp"), "1") << saved;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 0) << progression;
+
+    const GameRun next = RunGame("--headless --frames 3 " + DataDir());
+    Summary start;
+    ASSERT_TRUE(ParseSummary(next.out, start)) << next.out;
+    EXPECT_EQ(start.scene, "Level 4");
+    EXPECT_EQ(start.headquarters, 100) << next.out;
+}
+
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
     // open and the player carries what it gathered since.
