@@ -41,7 +41,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 // An effect at the default volume peaks far above this; the ambient bed stays far below it.
-constexpr int kAudible = 3000;
+constexpr int kAudible = 4500;
 
 /// The loudest of `samples` from byte `fromByte` up to byte `toByte` of the file they were read from.
 int Peak(const std::vector<int16_t>& samples, std::size_t fromByte, std::size_t toByte) {
