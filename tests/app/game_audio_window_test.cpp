@@ -61,9 +61,8 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
 void WaitReal(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::filesystem::path DiskAudioFile(const char* name) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
     std::filesystem::remove(file);
     EXPECT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
     EXPECT_EQ(setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
