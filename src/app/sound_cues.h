@@ -52,7 +52,7 @@ public:
     void SceneUnloading() override;
 
     /// A walking enemy this close to the headquarters brings the battle layer in.
-    static constexpr float kWaveNearMeters = 16.0f;
+    static constexpr float kWaveNearMeters = 24.0f;
 
 private:
     class ListeningHaptics final : public Haptics {
