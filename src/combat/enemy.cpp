@@ -1,6 +1,7 @@
 #include "combat/enemy.h"
 
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "items/one_shot_effect.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -119,6 +120,7 @@ void Enemy::Kill(bool isDropLoot) {
     CallTutorialCallback();
     if (isDropLoot) {
         if (vaultManager) vaultManager->SpawnLoot(loots, transform().Position());
+        if (vaultManager && vaultManager->progression) vaultManager->progression->EarnCoins(coins);
         Destroy(gameObject());
         return;
     }
