@@ -3,6 +3,7 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
@@ -53,6 +54,13 @@
 
 namespace sf {
 namespace {
+
+PauseMenu::Page MenuPageNamed(std::string_view name) {
+    if (name == "settings") return PauseMenu::Page::Settings;
+    if (name == "shop") return PauseMenu::Page::Shop;
+    if (name == "map") return PauseMenu::Page::Map;
+    return PauseMenu::Page::Main;
+}
 
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f;  // a hitch (a breakpoint, a dragged window) is not game time
@@ -234,10 +242,6 @@ int Session::Run() {
             return 2;
         }
     }
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace();
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
@@ -272,6 +276,10 @@ int Session::Run() {
     if (!LoadContent(contentFolder)) return 1;
 
     World& world = runtime.world();
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(world));
     Random::Seed(options_.seed);
     CameraSystem cameras;
 
@@ -330,7 +338,7 @@ int Session::Run() {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
-            loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
+            loop.Menu().Open(MenuPageNamed(options_.menu));
         const std::optional<InputFrame> fromWindow = loop.Poll();
         if (!fromWindow) break;
         const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};

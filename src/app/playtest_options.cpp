@@ -38,6 +38,10 @@ std::optional<PlaytestOptions> ParsePlaytestOptions(const std::vector<std::strin
     PlaytestOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--campaign") {
+            options.campaign = true;
+            continue;
+        }
         if (a != "--levels" && a != "--seeds" && a != "--jobs" && a != "--content") {
             error = "playtest: unknown argument '" + a + "'";
             return std::nullopt;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,9 @@ public:
         files_.clear();
         folder_.clear();
     }
+    bool IsNew(const std::filesystem::path& file) const {
+        return std::find(files_.begin(), files_.end(), file) != files_.end();
+    }
 
 private:
     std::vector<std::filesystem::path> files_;
@@ -228,15 +232,20 @@ struct SqliteSettingsStore::Impl {
         }
         // A damaged file is never written into: it goes aside with its log, and a new one starts from
         // what it still holds.
+        NewFiles made({file, wal, shm}, newFolder ? folder : std::filesystem::path());
         const std::optional<Damage> damage = CheckForDamage();
         std::filesystem::path keptAs;
         if (damage) {
             keptAs = DamagedName(file);
             aside.Move(file, keptAs);
-            aside.Move(wal, WithSuffix(keptAs, "-wal"));
-            aside.Move(shm, WithSuffix(keptAs, "-shm"));
+            // The check's reading may have made an empty log and index beside the file: those are not its.
+            for (const auto& [part, suffix] : {std::pair{wal, "-wal"}, std::pair{shm, "-shm"}}) {
+                if (made.IsNew(part))
+                    std::filesystem::remove(part, ec);
+                else
+                    aside.Move(part, WithSuffix(keptAs, suffix));
+            }
         }
-        NewFiles made({file, wal, shm}, newFolder ? folder : std::filesystem::path());
         try {
             OpenForWriting(options);
             if (damage) Restore(damage->rows);
