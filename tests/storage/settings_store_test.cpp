@@ -186,16 +186,24 @@ TEST_F(SqliteStoreTest, ARollbackStoreTakesOverALogFileAndAnnouncesEachCommit) {
         EXPECT_EQ(commits, 2);
         store.Flush();
         EXPECT_EQ(store.CheckpointCount(), 0);
-        for (const char* suffix : {"-wal", "-shm"}) {
-            std::filesystem::path beside = File();
-            beside += suffix;
-            EXPECT_FALSE(std::filesystem::exists(beside)) << beside;
-        }
+        std::filesystem::path log = File();
+        log += "-wal";
+        EXPECT_FALSE(std::filesystem::exists(log)) << "the log was applied and dropped";
     }
     SqliteSettingsStore reopened(folder.Path(), {.journal = SqliteJournal::Rollback});
     EXPECT_EQ(reopened.GetInt("level"), 3);
     EXPECT_EQ(reopened.GetInt("b"), 2);
     EXPECT_EQ(reopened.LastError(), "");
+}
+
+TEST_F(SqliteStoreTest, ARollbackStoreMakesNoLogOrSharedMemoryBesideItsFile) {
+    SqliteSettingsStore store(folder.Path(), {.journal = SqliteJournal::Rollback});
+    store.SetInt("k", 1);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::filesystem::path beside = File();
+        beside += suffix;
+        EXPECT_FALSE(std::filesystem::exists(beside)) << beside;
+    }
 }
 
 TEST_F(SqliteStoreTest, CreatesAMissingDataFolder) {

@@ -1,7 +1,7 @@
 // The browser check of the WebAssembly build, run by scripts/web-test against the served page:
 //   node web_test.mjs URL SCREENSHOT_FOLDER
 // In a mobile touch page of 540x960 CSS pixels: the level appears, a touch drag moves the character (and
-// sound plays), the bot wins Level 1, a reload continues at Level 2, and the page starts offline.
+// sound plays), the game fills the page at three phone shapes, the bot wins Level 1, a reload continues at Level 2, and the page starts offline.
 // Prints one line per check; exits non-zero on the first failure.
 import {chromium} from 'playwright-core';
 import {mkdirSync, writeFileSync, appendFileSync} from 'node:fs';
@@ -140,6 +140,18 @@ try {
   // Headless Chromium lets a page's sound start before any gesture, so only the playing is checked here.
   const soundAfter = await audioState();
   check(soundAfter === 'running', `sound plays after the touch (audio context ${soundBefore} before it, ${soundAfter} after)`);
+
+  // The phone shapes 9:16, 9:19.5 and 3:4: the canvas covers the page and the game draws at its size.
+  for (const [width, height] of [[540, 1170], [720, 960], [540, 960]]) {
+    await page.setViewportSize({width, height});
+    await waitFor(`the canvas filling ${width}x${height}`, 20, () => page.evaluate(([w, h]) => {
+      const box = Module.canvas.getBoundingClientRect();
+      return box.width === w && box.height === h && Module.canvas.width === w && Module.canvas.height === h;
+    }, [width, height]));
+    await page.waitForTimeout(500);
+    const shape = await shoot(page, `web-${width}x${height}.png`);
+    check(variety(shape).colours >= 40, `the game fills a ${width}x${height} page: ${shape.file}`);
+  }
 
   await page.goto(`${base}?autoplay`);
   await waitFor('Level 1 starting for the bot', 120,
