@@ -1,7 +1,8 @@
 // The browser check of the WebAssembly build, run by scripts/web-test against the served page:
 //   node web_test.mjs URL SCREENSHOT_FOLDER
 // In a mobile touch page of 540x960 CSS pixels: the level appears, a touch drag moves the character (and
-// sound plays), the game fills the page at three phone shapes, the bot wins Level 1, a reload continues at Level 2, and the page starts offline.
+// sound plays), the game fills the page at three phone shapes, the bot wins Level 1, a reload continues at
+// Level 2, and the page starts offline.
 // Prints one line per check; exits non-zero on the first failure.
 import {chromium} from 'playwright-core';
 import {mkdirSync, writeFileSync, appendFileSync} from 'node:fs';
@@ -124,7 +125,7 @@ try {
 
   // The character stands in the middle of the picture, where the camera follows it.
   const middle = {left: 0.3, right: 0.7, top: 0.3, bottom: 0.65};
-  const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  const audioState = () => page.evaluate(() => Module.SDL2?.audioContext?.state);
   const soundBefore = await audioState();
   await page.waitForTimeout(1000);
   const idle = await shoot(page, 'web-idle.png');
@@ -139,7 +140,8 @@ try {
 
   // Headless Chromium lets a page's sound start before any gesture, so only the playing is checked here.
   const soundAfter = await audioState();
-  check(soundAfter === 'running', `sound plays after the touch (audio context ${soundBefore} before it, ${soundAfter} after)`);
+  check(soundAfter === 'running',
+        `sound plays after the touch (audio context ${soundBefore} before it, ${soundAfter} after)`);
 
   // The phone shapes 9:16, 9:19.5 and 3:4: the canvas covers the page and the game draws at its size.
   for (const [width, height] of [[540, 1170], [720, 960], [540, 960]]) {
@@ -189,7 +191,8 @@ try {
                                 async () => startedLevels(await progression(page)).slice(0, 1)[0]);
   await page.waitForTimeout(2000);
   const shot = await shoot(page, 'web-offline.png');
-  check(offline === 'level2' && variety(shot).colours >= 40, `offline, the game still starts (${offline}): ${shot.file}`);
+  check(offline === 'level2' && variety(shot).colours >= 40,
+        `offline, the game still starts (${offline}): ${shot.file}`);
   check(!failed, 'the page raised no script error');
 } catch (error) {
   console.error(`web-test: FAILED after ${seconds()} s: ${error.message} (console: ${consoleLog})`);
