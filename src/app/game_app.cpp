@@ -26,7 +26,6 @@
 #include "device/user_data_folder.h"
 #include "device/window.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
@@ -36,6 +35,7 @@
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <chrono>
@@ -99,9 +99,9 @@ struct WinWatch {
 
 class Session {
 public:
-    Session(const GameOptions& options, std::ostream& out, std::ostream& err,
+    Session(Runtime& runtime, const GameOptions& options, std::ostream& out, std::ostream& err,
             const AllocationCounting& allocations)
-        : options_(options), out_(out), err_(err), allocations_(allocations) {}
+        : runtime_(runtime), options_(options), out_(out), err_(err), allocations_(allocations) {}
 
     int Run();
 
@@ -113,6 +113,7 @@ private:
     void WatchSaving(GameLoop& loop);
     int FinishSaving();
 
+    Runtime& runtime_;
     const GameOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
@@ -129,7 +130,7 @@ private:
     std::optional<MinuteLog> minuteLog_;
     std::string startScene_;
     WinWatch winWatch_;
-    KillTally kills_;
+    KillTally kills_{runtime_.world()};
     std::optional<double> unsavedSeenAt_;  // game time at which the store first held unsaved values
     double lastRetryAt_ = 0.0;
     bool unsavedReported_ = false;
@@ -144,7 +145,7 @@ bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
         err_ << "stackfort: " << e.what() << "\n";
         return false;
     }
-    ServiceSet& services = Runtime::Current().services();
+    ServiceSet& services = runtime_.services();
     services.SetSettings(settings_.get());
     services.SetEvents(events_.get());
     services.SetProgression(progression_.get());
@@ -153,7 +154,7 @@ bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
 
 bool Session::LoadContent(const std::filesystem::path& contentFolder) {
     RegisterGameTypes(types_);
-    LoadedContent content = LoadContentFolder(contentFolder, types_);
+    LoadedContent content = LoadContentFolder(runtime_.world(), contentFolder, types_);
     if (!content.Ok()) {
         for (const ContentError& e : content.errors) err_ << e.ToString() << "\n";
         err_ << "stackfort: the content in " << contentFolder.string() << " has " << content.errors.size()
@@ -265,14 +266,13 @@ int Session::Run() {
     // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
     const auto dataFolder = DataFolder(options_, err_);
-    Runtime runtime;
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
     const std::filesystem::path contentFolder = ContentFolder(options_.contentDir);
     if (!LoadContent(contentFolder)) return 1;
 
-    World& world = runtime.world();
+    World& world = runtime_.world();
     Random::Seed(options_.seed);
-    CameraSystem cameras;
+    CameraSystem cameras(world);
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
@@ -282,7 +282,7 @@ int Session::Run() {
             window =
                 std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
             renderer = std::make_unique<Renderer>(*window);
-            renderSystem = std::make_unique<RenderSystem>(*window, *renderer, contentFolder);
+            renderSystem = std::make_unique<RenderSystem>(world, *window, *renderer, contentFolder);
         } catch (const RenderError& e) {
             err_ << "stackfort: " << e.what() << " (run with --headless to play without a window)\n";
             return 1;
@@ -303,7 +303,7 @@ int Session::Run() {
         world.SetFrameStats(&*stats);
         if (!renderSystem) {
             unseenFrames.emplace(
-                Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
+                world, Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
             world.AddSubsystem(*unseenFrames);
             world.SetStatsSection(*unseenFrames, FrameSection::RenderBuild);
         }
@@ -374,7 +374,7 @@ int Session::Run() {
     world.Reset();    // teardown hooks save what the level held
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
-    runtime.services().Reset();
+    runtime_.services().Reset();
     return FinishSaving();
 }
 
@@ -388,7 +388,7 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
             const auto folder = DataFolder(command.options, err);
             if (!folder) return 1;
             Runtime runtime;
-            return RunSaveTool(command.rest, *folder, out, err);
+            return RunSaveTool(runtime.world(), command.rest, *folder, out, err);
         }
         case Command::Kind::ContentCheck: {
             if (command.rest.size() > 1) {
@@ -400,11 +400,14 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
             Runtime runtime;
             const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options.contentDir)
                                                                    : std::filesystem::path(command.rest[0]);
-            return RunContentCheck(dir, types, out, err);
+            return RunContentCheck(runtime.world(), dir, types, out, err);
         }
         case Command::Kind::Playtest:
             return RunPlaytest(command.playtest, ContentFolder(command.playtest.contentDir), out, err);
-        case Command::Kind::Play: return Session(command.options, out, err, allocations).Run();
+        case Command::Kind::Play: {
+            Runtime runtime;
+            return Session(runtime, command.options, out, err, allocations).Run();
+        }
     }
     return 2;
 }

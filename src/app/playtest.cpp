@@ -4,8 +4,8 @@
 #include "app/save_tool.h"
 #include "content/content_loader.h"
 #include "core/load_level_manager.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,7 +71,7 @@ int Occurrences(const std::string& text, const std::string& what) {
 fs::path LogOf(const Run& run) { return run.folder / "run.log"; }
 
 /// A fresh data folder placed at the run's level.
-bool Prepare(Run& run, std::ostream& err) {
+bool Prepare(World& world, Run& run, std::ostream& err) {
     std::error_code ec;
     fs::create_directories(run.folder, ec);
     if (ec) {
@@ -81,7 +81,8 @@ bool Prepare(Run& run, std::ostream& err) {
     }
     std::ostringstream quiet;
     std::ostringstream problem;
-    if (RunSaveTool({"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) != 0) {
+    if (RunSaveTool(world, {"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) !=
+        0) {
         err << "playtest: cannot place a run at level " << run.level << ": " << problem.str();
         return false;
     }
@@ -149,7 +150,7 @@ bool Collect(Run& run, int status, std::ostream& err) {
 }
 
 /// Runs every run, `jobs` at a time; false when one could not be played.
-bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
+bool PlayAll(World& world, std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
              std::ostream& err) {
     bool allPlayed = true;
     std::deque<Run*> waiting;
@@ -159,7 +160,7 @@ bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::p
         while (static_cast<int>(playing.size()) < jobs && !waiting.empty()) {
             Run* run = waiting.front();
             waiting.pop_front();
-            if (Prepare(*run, err) && Start(*run, game, content, err))
+            if (Prepare(world, *run, err) && Start(*run, game, content, err))
                 playing.push_back(run);
             else
                 allPlayed = false;
@@ -233,7 +234,7 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     Runtime runtime;
     TypeRegistry types;
     RegisterGameTypes(types);
-    const LoadedContent loaded = LoadContentFolder(content, types);
+    const LoadedContent loaded = LoadContentFolder(runtime.world(), content, types);
     if (!loaded.Ok()) {
         for (const ContentError& e : loaded.errors) err << e.ToString() << "\n";
         err << "playtest: the content in " << content.string() << " has " << loaded.errors.size()
@@ -261,7 +262,7 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::min(
         {options.jobs > 0 ? options.jobs : std::min(cores, kMaxPlaytestJobs), static_cast<int>(runs.size())});
-    const bool allPlayed = PlayAll(runs, jobs, game, content, err);
+    const bool allPlayed = PlayAll(runtime.world(), runs, jobs, game, content, err);
     fs::remove_all(root, ec);
 
     out << "| level | wins | median s to win | worst s to win | deaths | headquarters lost | enemies killed "

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/player_character.h"
 #include "items/drop_count.h"
 #include "platform/asset.h"
 #include "platform/event.h"
@@ -14,7 +15,6 @@ namespace sf {
 
 class Drop;
 class DropInfo;
-class PlayerMoveController;
 
 /// The game-state hub every level shares: whether the headquarters stands, the current player, the drop
 /// catalogue, and the events through which the headquarters, the player and the win reach everyone else.
@@ -53,7 +53,7 @@ public:
     void SpawnLoot(std::span<const DropCount> loot, Vec3 position) const;
 
     std::vector<Ref<Drop>> allDrops;
-    Ref<PlayerMoveController> Player;
+    Ref<PlayerCharacter> Player;
 
     Event<bool> OnPlayerBaseChangeState;
     Event<bool> OnPlayerBaseAttack;

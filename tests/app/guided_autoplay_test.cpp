@@ -58,7 +58,7 @@ protected:
     GameObject& Arrow() { return *tutorial->tutorialArrowTransform; }
     GameObject& Navigation() { return *tutorial->navigationArrowTransform; }
 
-    CameraSystem cameras;
+    CameraSystem cameras{runtime.world()};
     GuidedAutoplay bot;
     TutorialController* tutorial = nullptr;
     PlayerMoveController* player = nullptr;

@@ -9,13 +9,13 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "json_mutator.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
 #include "platform/layers.h"
 #include "platform/random.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <cstdint>
@@ -122,11 +122,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(file, text);
 
     std::ostringstream out, err;
-    const int result = sf::RunContentCheck(fixture->folder, fixture->types, out, err);
+    const int result =
+        sf::RunContentCheck(sf::detail::CurrentWorld(), fixture->folder, fixture->types, out, err);
     if (result != 0 && result != 1) std::abort();
     if ((result == 0) != err.str().empty()) std::abort();  // a verdict without its reasons, or the reverse
     if (result == 0) {
-        const sf::LoadedContent content = sf::LoadContentFolder(fixture->folder, fixture->types);
+        const sf::LoadedContent content =
+            sf::LoadContentFolder(sf::detail::CurrentWorld(), fixture->folder, fixture->types);
         if (!content.Ok()) std::abort();  // the game refuses what the check passed
         Play(content, SceneOf(name, text));
     }
