@@ -449,8 +449,12 @@ LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, 
     return Loader(world, types, std::nullopt).Run(sources);
 }
 
-LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder,
-                                const TypeRegistry& types) {
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const std::filesystem::path& folder,
+                          const TypeRegistry& types) {
+    return Loader(world, types, folder).Run(sources);
+}
+
+LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder, const TypeRegistry& types) {
     ContentErrors readErrors;
     const std::vector<ContentSource> sources = ReadContentFolder(folder, readErrors);
     if (sources.empty()) {
@@ -458,7 +462,7 @@ LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folde
         nothing.errors = readErrors.All();
         return nothing;
     }
-    LoadedContent content = Loader(world, types, folder).Run(sources);
+    LoadedContent content = LoadContent(world, sources, folder, types);
     if (!readErrors.Empty())
         content.errors.insert(content.errors.begin(), readErrors.All().begin(), readErrors.All().end());
     return content;
