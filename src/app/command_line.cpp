@@ -58,6 +58,7 @@ const char* UsageText() {
            "  --record FILE        write what the stick did to FILE, as a joystick script that replays the "
            "run\n"
            "  --hash               print a hash of the game's state at exit (a replay prints the same one)\n"
+           "  --json               print the run summary at exit as one JSON object (with --hash, its hash)\n"
            "  --minute-log FILE    append frame times and resident memory to FILE once a minute\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
            "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n"
@@ -166,6 +167,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
             command.options.minuteLog = *v;
         } else if (a == "--hash") {
             command.options.hash = true;
+        } else if (a == "--json") {
+            command.options.json = true;
         } else if (a == "--menu") {
             auto v = value(a);
             if (!v) return missing();

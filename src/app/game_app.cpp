@@ -362,14 +362,16 @@ int Session::Run() {
     }
 
     if (minuteLog_) minuteLog_->Finish();
-    out_ << RunSummary(kills_.Kills()) << "\n";
+    RunSummary summary = SummarizeRun(kills_.Kills());
+    if (options_.hash) summary.stateHash = StateHash();
+    out_ << (options_.json ? SummaryJson(summary) : SummaryLine(summary)) << "\n";
     if (stats) {
         world.SetFrameStats(nullptr);
         if (unseenFrames) world.RemoveSubsystem(*unseenFrames);
         out_ << FrameStatsTable(*stats, unseenFrames ? "no window: frames built, not drawn" : "",
                                 allocations_.unavailable);
     }
-    if (options_.hash) out_ << StateHashLine() << "\n";
+    if (summary.stateHash && !options_.json) out_ << StateHashLine(*summary.stateHash) << "\n";
     // An output asked for and not written fails the run, after the summary and the saves.
     bool outputsWritten = true;
     if (recording_ && !recording_->Ok()) {

@@ -1,6 +1,7 @@
 #include "app/playtest.h"
 
 #include "app/game_types.h"
+#include "app/run_summary.h"
 #include "app/save_tool.h"
 #include "content/content_loader.h"
 #include "core/load_level_manager.h"
@@ -14,7 +15,6 @@
 #include <deque>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -90,19 +90,14 @@ bool Prepare(World& world, Run& run, std::ostream& err) {
 }
 
 bool Start(Run& run, const fs::path& game, const fs::path& content, std::ostream& err) {
-    std::vector<std::string> words = {game.string(),
-                                      "--headless",
-                                      "--autoplay",
-                                      "--until",
-                                      "win",
-                                      "--frames",
-                                      std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
-                                      "--seed",
-                                      std::to_string(run.seed),
-                                      "--data-dir",
-                                      run.folder.string(),
-                                      "--content",
-                                      content.string()};
+    std::vector<std::string> words = {
+        game.string(), "--headless",
+        "--json",      "--autoplay",
+        "--until",     "win",
+        "--frames",    std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
+        "--seed",      std::to_string(run.seed),
+        "--data-dir",  run.folder.string(),
+        "--content",   content.string()};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -131,17 +126,18 @@ bool Collect(Run& run, int status, std::ostream& err) {
     if (WIFSIGNALED(status)) return fail("the game was ended by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("the game exited with status " + std::to_string(WEXITSTATUS(status)));
-    static const std::regex summary(R"re(level (\d+), scene "[^"]*", ([0-9.]+) s, (\d+) deaths)re");
-    static const std::regex kills(R"re((\d+) enemies killed)re");
-    std::smatch line;
-    std::smatch killed;
-    if (!std::regex_search(log, line, summary) || !std::regex_search(log, killed, kills))
-        return fail("the game printed no run summary");
+    // The summary is the log's last line that is an object; warnings on stderr may come before it.
+    const std::size_t start = log.rfind("\n{") != std::string::npos ? log.rfind("\n{") + 1 : log.find('{');
+    if (start == std::string::npos) return fail("the game printed no run summary");
+    std::string problem;
+    const std::optional<RunSummary> summary =
+        ParseSummaryJson(std::string_view(log).substr(start, log.find('\n', start) - start), problem);
+    if (!summary) return fail(problem);
     // A won level has moved the saved level on.
-    run.won = std::stoll(line[1]) > run.level;
-    run.seconds = std::stod(line[2]);
-    run.deaths = std::stoi(line[3]);
-    run.kills = std::stoi(killed[1]);
+    run.won = summary->level > run.level;
+    run.seconds = summary->seconds;
+    run.deaths = summary->deaths;
+    run.kills = summary->enemiesKilled;
     const std::string progression = ReadFile(run.folder / "analytics_progression.jsonl");
     run.headquartersLost = Occurrences(progression, R"("id":"lose_base")");
     run.towersBuilt = Occurrences(progression, R"("id":"build_tower")");
