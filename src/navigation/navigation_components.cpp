@@ -38,7 +38,10 @@ bool NavMeshAgent::HasPath() const { return SceneOf(*this).HasPath(*this); }
 bool NavMeshAgent::PathPending() const { return SceneOf(*this).PathPending(*this); }
 NavMeshPathStatus NavMeshAgent::PathStatus() const { return SceneOf(*this).PathStatus(*this); }
 std::span<const Vec3> NavMeshAgent::PathCorners() const { return SceneOf(*this).PathCorners(*this); }
-float NavMeshAgent::RemainingPathLength() const { return SceneOf(*this).RemainingPathLength(*this); }
+// The -1 for "no corners" is this function's documented contract, which game code reads.
+float NavMeshAgent::RemainingPathLength() const {
+    return SceneOf(*this).RemainingPathLength(*this).value_or(-1.0f);
+}
 Vec3 NavMeshAgent::Velocity() const { return SceneOf(*this).Velocity(*this); }
 bool NavMeshAgent::IsOnNavMesh() const { return SceneOf(*this).IsOnNavMesh(*this); }
 
