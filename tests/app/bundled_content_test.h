@@ -18,7 +18,7 @@ protected:
         runtime.services().SetSettings(&store);
         RegisterGameTypes(types);
         const LoadedContent content =
-            LoadContentFolder(sf::detail::CurrentWorld(), STACKFORT_CONTENT_DIR, types);
+            LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types);
         for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
     }
     void TearDown() override {

@@ -3,7 +3,7 @@
 // folder; when the check finds nothing wrong, the game loads the content and plays the first second of the
 // scene the file defines (the start scene for any other file) with the bot at the stick, the way
 // `--autoplay` would. Slow: the `content` fuzzer explores the check and the load many times faster.
-#include "app/autoplay.h"
+#include "bot/autoplay.h"
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"

@@ -1,7 +1,7 @@
-#include "app/autoplay.h"
+#include "bot/autoplay.h"
 
-#include "app/bot_moves.h"
-#include "app/bot_route.h"
+#include "bot/bot_moves.h"
+#include "bot/bot_route.h"
 #include "combat/build_tower.h"
 #include "combat/enemy.h"
 #include "combat/recovery_player_base.h"

@@ -1,6 +1,6 @@
-#include "app/bot_route.h"
+#include "bot/bot_route.h"
 
-#include "app/bot_moves.h"
+#include "bot/bot_moves.h"
 #include "economy/open_location_trigger.h"
 #include "items/drop.h"
 #include "platform/physics.h"

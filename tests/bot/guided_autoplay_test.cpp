@@ -1,6 +1,6 @@
 // The guided bot in the bundled Level 1 with the tutorial held back, so the test alone decides what the
 // arrows show: the bot goes where they are drawn and nowhere else.
-#include "app/guided_autoplay.h"
+#include "bot/guided_autoplay.h"
 #include "bundled_content_test.h"
 #include "engine/world.h"
 #include "platform/camera.h"

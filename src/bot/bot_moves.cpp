@@ -1,4 +1,4 @@
-#include "app/bot_moves.h"
+#include "bot/bot_moves.h"
 
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"

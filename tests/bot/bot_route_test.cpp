@@ -1,4 +1,4 @@
-#include "app/bot_route.h"
+#include "bot/bot_route.h"
 #include "engine/world.h"
 #include "platform/physics.h"
 #include "platform/scene.h"

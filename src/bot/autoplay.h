@@ -8,7 +8,7 @@
 // (through an opened gate when the straight way is blocked, and round what hides a node that is in view from
 // where the level began), walks in to deliver, walks into the portal once it is active (out and in again when
 // it turns on while the bot stands in it), and starts the next level from the win panel.
-#include "app/bot_moves.h"
+#include "bot/bot_moves.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
