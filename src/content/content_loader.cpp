@@ -449,12 +449,13 @@ LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, 
     return Loader(world, types, std::nullopt).Run(sources);
 }
 
-LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const std::filesystem::path& folder,
-                          const TypeRegistry& types) {
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
+                          const std::filesystem::path& folder, const TypeRegistry& types) {
     return Loader(world, types, folder).Run(sources);
 }
 
-LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder, const TypeRegistry& types) {
+LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder,
+                                const TypeRegistry& types) {
     ContentErrors readErrors;
     const std::vector<ContentSource> sources = ReadContentFolder(folder, readErrors);
     if (sources.empty()) {

@@ -46,8 +46,8 @@ std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder
 LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const TypeRegistry& types);
 /// As the load of the folder `folder` would, with its files read already: the files that fields name are
 /// checked in it, and the project must name its start scene.
-LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const std::filesystem::path& folder,
-                          const TypeRegistry& types);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
+                          const std::filesystem::path& folder, const TypeRegistry& types);
 LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder, const TypeRegistry& types);
 
 }  // namespace sf

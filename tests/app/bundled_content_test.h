@@ -17,8 +17,7 @@ protected:
     void SetUp() override {
         runtime.services().SetSettings(&store);
         RegisterGameTypes(types);
-        const LoadedContent content =
-            LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types);
+        const LoadedContent content = LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types);
         for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
     }
     void TearDown() override {
