@@ -1,5 +1,6 @@
 #include "app/game_settings.h"
 
+#include "platform/from_chars.h"
 #include "platform/settings_store.h"
 
 #include <array>
@@ -23,7 +24,7 @@ std::string SwitchText(bool on) { return on ? "on" : "off"; }
 
 std::optional<float> ParseNumber(std::string_view text, float min, float max) {
     float value = 0.0f;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto result = FromChars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(value) || value < min || value > max) return std::nullopt;
     return value + 0.0f;  // -0 is stored as 0

@@ -3,6 +3,7 @@
 #include "app/game_settings.h"
 #include "core/save_data_manager.h"
 #include "engine/runtime.h"
+#include "platform/from_chars.h"
 #include "platform/services.h"
 #include "storage/settings_store_error.h"
 #include "storage/sqlite_settings_store.h"
@@ -62,7 +63,7 @@ std::string FormatFloat(float value) {
 
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto result = FromChars(text.data(), text.data() + text.size(), out);
     return result.ec == std::errc{} && result.ptr == text.data() + text.size();
 }
 

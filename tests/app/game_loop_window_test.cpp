@@ -163,6 +163,21 @@ TEST_F(GameLoopWindowTest, LosingTheFocusPausesAndRegainingItResumes) {
     EXPECT_EQ(probe->resumes, 1);
 }
 
+// A browser tab switched away from hides the window without minimising it.
+TEST_F(GameLoopWindowTest, AHiddenWindowPausesAndShowingItAgainResumes) {
+    PushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(loop->Paused());
+    const double frozen = Clock::Now();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(Clock::Now(), frozen);
+    PushWindowEvent(SDL_WINDOWEVENT_SHOWN);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(loop->Paused());
+    EXPECT_EQ(probe->pauses, 1);
+    EXPECT_EQ(probe->resumes, 1);
+}
+
 TEST_F(GameLoopWindowTest, TheCornerButtonAndEscapeOpenTheMenuWhoseTapsNeverMoveTheStick) {
     PushTap(CentreOf(PauseMenu::Control::PauseButton));
     ASSERT_TRUE(Frame());
