@@ -24,10 +24,11 @@ protected:
         return agent;
     }
 
-    // True when the point lies in the wall's footprint grown by `margin`.
+    // True when the point lies within `margin` of the wall's footprint, seen from above.
     static bool InsideWall(Vec3 p, float margin) {
-        return std::abs(p.x - kWall.center.x) < kWall.halfExtents.x + margin &&
-               std::abs(p.z - kWall.center.z) < kWall.halfExtents.z + margin;
+        const float outX = std::max(std::abs(p.x - kWall.center.x) - kWall.halfExtents.x, 0.0f);
+        const float outZ = std::max(std::abs(p.z - kWall.center.z) - kWall.halfExtents.z, 0.0f);
+        return outX * outX + outZ * outZ < margin * margin;
     }
 
     std::unique_ptr<NavMesh> mesh_;
@@ -107,7 +108,8 @@ TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths)
     EXPECT_EQ(islandCrowd->PathStatus(agent), NavPathStatus::Partial);
     const std::vector<Vec3> toGap = Corners(*islandCrowd, agent);
     ASSERT_FALSE(toGap.empty());
-    EXPECT_NEAR(toGap.back().x, -2.5f, 0.3f)
+    // The island ends at x = -2; the mesh keeps the agent radius from its edge, give or take a cell.
+    EXPECT_NEAR(toGap.back().x, -2.0f - 0.5f - 0.1f, 0.25f)
         << "ends at the rim of the agent's own island nearest the target";
 
     // Inside the wall's hole: walked to the rim of the hole.
