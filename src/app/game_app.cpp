@@ -300,6 +300,7 @@ int Session::Run() {
     std::optional<UnseenFrames> unseenFrames;
     if (options_.stats) {
         stats.emplace(allocations_.count);
+        stats->SetSettleSeconds(1.0);  // a level's first second fills pools and copies templates first
         world.SetFrameStats(&*stats);
         if (!renderSystem) {
             unseenFrames.emplace(
@@ -344,7 +345,6 @@ int Session::Run() {
             if (frame == 0) delta = kHeadlessFrameSeconds;
         }
         loop.Advance(input, delta);
-        kills_.Watch();
         WatchSaving(loop);
         if (minuteLog_)
             minuteLog_->Add(std::chrono::duration<double>(SteadyClock::now() - frameStart).count());

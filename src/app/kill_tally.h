@@ -1,8 +1,6 @@
 #pragma once
 // Counts the enemies killed in a run (by the player, towers or the headquarters), for the run summary.
 // Enemies that vanish without a fight (a lost headquarters, a won level) do not count.
-#include <cstdint>
-#include <unordered_set>
 
 namespace sf {
 
@@ -10,14 +8,18 @@ class Enemy;
 
 class KillTally {
 public:
-    /// Starts listening to every enemy it has not met yet; call once a frame, after the frame ran.
-    void Watch();
+    /// Listens to every enemy started already and to each one that starts while the tally lives.
+    KillTally();
+    ~KillTally();
+    KillTally(const KillTally&) = delete;
+    KillTally& operator=(const KillTally&) = delete;
+
     int Kills() const { return kills_; }
 
 private:
+    void Listen(Enemy& enemy);
     void OnDead(Enemy& enemy);
 
-    std::unordered_set<uint64_t> watched_;  // object ids of the enemies listened to
     int kills_ = 0;
 };
 

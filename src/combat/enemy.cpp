@@ -30,7 +30,23 @@ std::string DamageText(float hitDamage) {
 }
 }  // namespace
 
+namespace {
+std::vector<Enemy*>& StartedEnemies() {
+    static std::vector<Enemy*> started;
+    return started;
+}
+}  // namespace
+
+Event<Enemy&> Enemy::OnStarted;
+
+std::span<Enemy* const> Enemy::Started() { return StartedEnemies(); }
+
 void Enemy::Start() {
+    std::vector<Enemy*>& started = StartedEnemies();
+    if (started_.index == StartedPlace::kNone) {
+        started_.index = static_cast<uint32_t>(started.size());
+        started.push_back(this);
+    }
     camera = Camera::Main();
     currentHp = hp;
     if (hpBar) {
@@ -45,9 +61,17 @@ void Enemy::Start() {
         OnPlayerBaseChangeState(vaultManager->IsPlayerBaseAlive());
     }
     if (renderer) startColor = renderer->color;
+    OnStarted.Invoke(*this);
 }
 
 void Enemy::OnTeardown() {
+    if (started_.index != StartedPlace::kNone) {
+        std::vector<Enemy*>& started = StartedEnemies();
+        started[started_.index] = started.back();
+        started[started_.index]->started_.index = started_.index;
+        started.pop_back();
+        started_.index = StartedPlace::kNone;
+    }
     incomingShots_.Clear();
     if (vaultManager)
         vaultManager->OnPlayerBaseChangeState.RemoveListener<&Enemy::OnPlayerBaseChangeState>(this);
