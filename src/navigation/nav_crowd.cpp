@@ -144,21 +144,29 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
         !crowd->GrowTo(std::min<uint32_t>(static_cast<uint32_t>(settings.maxAgents), 64) + 1)) {
         return fail("navigation crowd: Detour could not set up its queries");
     }
-    const NavBounds bounds = mesh.bounds();
-    crowd->grid_.Init(bounds.min.x, bounds.min.z, bounds.max.x, bounds.max.z,
-                      crowd->settings_.maxAgentRadius * kAvoidanceRangeInRadii);
-    for (size_t i = 0; i < kMaxFields; ++i) {
-        crowd->fields_.push_back(std::make_unique<NavGoalField>());
-        crowd->fields_.back()->Reserve(mesh.detour());
-    }
-    crowd->fieldLastUsed_.assign(kMaxFields, 0);
+    for (size_t i = 0; i < kMaxFields; ++i) crowd->fields_.push_back(std::make_unique<NavGoalField>());
+    crowd->Restart(mesh);
     crowd->cornerScratch_.resize(kMaxPathCorners * 3);
     crowd->remainingScratch_.resize(kMaxPathCorners);
     return NavResult<NavCrowd>{std::move(crowd), {}};
 }
 
+void NavCrowd::Restart(const NavMesh& mesh) {
+    mesh_ = &mesh;
+    slots_.Clear();
+    // The node pool is kept when it is as large as asked.
+    const dtStatus status = query_->init(&mesh.detour(), kSearchNodes);
+    SF_ASSERT(dtStatusSucceed(status), "a search of the same size could not be set up again");
+    const NavBounds bounds = mesh.bounds();
+    grid_.Init(bounds.min.x, bounds.min.z, bounds.max.x, bounds.max.z,
+               settings_.maxAgentRadius * kAvoidanceRangeInRadii);
+    for (const std::unique_ptr<NavGoalField>& field : fields_) field->Reserve(mesh.detour());
+    fieldLastUsed_.assign(kMaxFields, 0);
+    ticks_ = 0;
+}
+
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
-    : mesh_(mesh), settings_(settings) {}
+    : mesh_(&mesh), settings_(settings) {}
 
 NavCrowd::~NavCrowd() = default;
 
@@ -264,7 +272,7 @@ bool NavCrowd::SetDestination(NavAgentHandle handle, Vec3 destination) {
     agent.targetPolygon = polygon;
     dtVset(agent.target, onMesh.x, onMesh.y, onMesh.z);
     agent.remainingMeasuredAt = kNeverMeasured;
-    const float cell = mesh_.settings().cellSize;
+    const float cell = mesh_->settings().cellSize;
     slot.offMesh = glm::distance2(Vec2(onMesh.x, onMesh.z), Vec2(destination.x, destination.z)) > cell * cell;
     slot.requested = destination;
     slot.hasDestination = true;
@@ -452,7 +460,7 @@ void NavCrowd::FindCorners(Agent& agent) {
     const int used = cut ? kSteerLookahead : pathCount;
     float end[3];
     if (cut) {
-        if (!EdgeMidpoint(mesh_.detour(), path[used - 1], path[used], end))
+        if (!EdgeMidpoint(mesh_->detour(), path[used - 1], path[used], end))
             dtVcopy(end, agent.corridor.getTarget());
     } else {
         dtVcopy(end, agent.corridor.getTarget());

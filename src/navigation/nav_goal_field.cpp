@@ -20,8 +20,21 @@ uint32_t NavGoalField::IndexOf(dtPolyRef polygon) const {
 
 void NavGoalField::Reserve(const dtNavMesh& mesh) {
     mesh_ = &mesh;
+    goalPolygon_ = 0;
+    goalIndex_ = kNone;
     tileFirst_.assign(static_cast<size_t>(mesh.getMaxTiles()), 0);
     polygons_.clear();
+    size_t polygonCount = 0;
+    size_t linkCount = 0;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        if (const dtMeshTile* tile = mesh.getTile(t); tile != nullptr && tile->header != nullptr) {
+            polygonCount += static_cast<size_t>(tile->header->polyCount);
+            linkCount += static_cast<size_t>(tile->header->maxLinkCount);
+        }
+    }
+    polygons_.reserve(polygonCount + polygonCount / 2);
+    exitsFirst_.reserve(polygonCount + polygonCount / 2 + 1);
+    exits_.reserve(linkCount + linkCount / 2);
     for (int t = 0; t < mesh.getMaxTiles(); ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         tileFirst_[static_cast<size_t>(t)] = static_cast<uint32_t>(polygons_.size());
@@ -50,9 +63,10 @@ void NavGoalField::Reserve(const dtNavMesh& mesh) {
                 if (exits_[back].to == from) exits_[e].reverse = back;
         }
     }
-    nodes_.reserve(exits_.size());
+    // Room to spare: a rebuilt mesh (a tower cut into it) has a few more polygons and exits than the last.
+    nodes_.reserve(exits_.size() + exits_.size() / 2);
     // An exit is queued again each time a shorter way from it is found: at most once per exit leading on.
-    open_.reserve(exits_.size() * 2 + 1);
+    open_.reserve(exits_.size() * 3 + 1);
 }
 
 void NavGoalField::Build(dtPolyRef goalPolygon, Vec3 goal) {

@@ -184,7 +184,8 @@ std::optional<NavigationScene::Placement> NavigationScene::Add(const Component& 
 void NavigationScene::Build() {
     problems_.clear();
     for (AgentRecord& record : agents_) record = {record.agent, {}, false};
-    crowd_.reset();
+    // The crowd keeps its memory for the new mesh; it must not outlive the old one unless it moves on.
+    std::unique_ptr<NavCrowd> crowd = std::move(crowd_);
     const std::unique_ptr<NavMesh> previous = std::move(mesh_);
     declarationsChanged_ = false;
 
@@ -206,12 +207,17 @@ void NavigationScene::Build() {
         return;
     }
     mesh_ = std::move(built.value);
-    NavResult<NavCrowd> crowd = NavCrowd::Create(*mesh_, {.maxAgents = kMaxAgents});
-    if (!crowd) {
-        Report(crowd.error);
-        return;
+    if (crowd) {
+        crowd->Restart(*mesh_);
+    } else {
+        NavResult<NavCrowd> created = NavCrowd::Create(*mesh_, {.maxAgents = kMaxAgents});
+        if (!created) {
+            Report(created.error);
+            return;
+        }
+        crowd = std::move(created.value);
     }
-    crowd_ = std::move(crowd.value);
+    crowd_ = std::move(crowd);
     for (AgentRecord& record : agents_) {
         if (record.agent->IsActiveAndEnabled()) Join(record);
     }

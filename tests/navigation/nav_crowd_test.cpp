@@ -328,5 +328,40 @@ TEST_F(NavCrowdTest, SteadyUpdateAllocatesNothing) {
     dtAllocSetCustom(nullptr, nullptr);
 }
 
+// A rebuilt mesh (here the wall taken away) takes over the crowd: its agents are gone, new ones walk the new
+// mesh, and the crowd's memory serves again without reaching the heap.
+TEST_F(NavCrowdTest, ARestartOnARebuiltMeshForgetsTheAgentsAndReusesTheMemory) {
+    std::vector<NavAgentHandle> before;
+    for (int i = 0; i < 30; ++i) {
+        before.push_back(Add({-7.0f, 0.0f, -9.0f + 0.6f * static_cast<float>(i)}));
+        ASSERT_TRUE(crowd_->SetDestination(before.back(), {7.0f, 0.0f, 0.0f}));
+    }
+    for (int i = 0; i < 20; ++i) crowd_->Update(kStep);
+    NavGeometry open;
+    open.AddGroundQuad(Vec3(0.0f), Vec2(10.0f, 10.0f));
+    const std::unique_ptr<NavMesh> rebuilt = BuildOrFail(open);
+    ASSERT_TRUE(rebuilt);
+
+    std::vector<NavAgentHandle> after;
+    after.reserve(before.size());
+    dtAllocSetCustom(CountingDetourAlloc, std::free);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t allocations = bench::AllocationCount();
+    const uint64_t detourAllocations = g_detourAllocations.load();
+    crowd_->Restart(*rebuilt);
+    mesh_.reset();  // the old mesh may go once the crowd has moved on
+    EXPECT_EQ(crowd_->agentCount(), 0);
+    for (const NavAgentHandle gone : before) EXPECT_FALSE(crowd_->Contains(gone));
+    for (int i = 0; i < 30; ++i) {
+        after.push_back(Add({-7.0f, 0.0f, -9.0f + 0.6f * static_cast<float>(i)}));
+        ASSERT_TRUE(crowd_->SetDestination(after.back(), {7.0f, 0.0f, 0.0f}));
+    }
+    StepUntilPlanned(*crowd_, after.front());
+    EXPECT_EQ(bench::AllocationCount() - allocations, 0u);
+    EXPECT_EQ(g_detourAllocations.load() - detourAllocations, 0u);
+    dtAllocSetCustom(nullptr, nullptr);
+    EXPECT_EQ(Corners(*crowd_, after[15]).size(), 2u) << "straight across where the wall was";
+}
+
 }  // namespace
 }  // namespace sf::test
