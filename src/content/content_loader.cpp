@@ -3,7 +3,7 @@
 #include "content/content_files.h"
 #include "content/json_file.h"
 #include "content/object_builder.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/input_file.h"
 
 #include <algorithm>
@@ -40,10 +40,10 @@ class Loader {
 public:
     /// With a folder, the files that fields name are checked in it, and the project must name its start
     /// scene.
-    Loader(const TypeRegistry& types, std::optional<std::filesystem::path> folder)
+    Loader(World& world, const TypeRegistry& types, std::optional<std::filesystem::path> folder)
         : types_(types),
           folder_(std::move(folder)),
-          world_(Runtime::Current().world()),
+          world_(world),
           builder_(types, errors_, world_, index_) {}
 
     LoadedContent Run(std::span<const ContentSource> sources);
@@ -460,16 +460,17 @@ std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder
     return sources;
 }
 
-LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types) {
-    return Loader(types, std::nullopt).Run(sources);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const TypeRegistry& types) {
+    return Loader(world, types, std::nullopt).Run(sources);
 }
 
-LoadedContent LoadContent(std::span<const ContentSource> sources, const std::filesystem::path& folder,
-                          const TypeRegistry& types) {
-    return Loader(types, folder).Run(sources);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
+                          const std::filesystem::path& folder, const TypeRegistry& types) {
+    return Loader(world, types, folder).Run(sources);
 }
 
-LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types) {
+LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder,
+                                const TypeRegistry& types) {
     ContentErrors readErrors;
     const std::vector<ContentSource> sources = ReadContentFolder(folder, readErrors);
     if (sources.empty()) {
@@ -477,7 +478,7 @@ LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeR
         nothing.errors = readErrors.All();
         return nothing;
     }
-    LoadedContent content = LoadContent(sources, folder, types);
+    LoadedContent content = LoadContent(world, sources, folder, types);
     if (!readErrors.Empty())
         content.errors.insert(content.errors.begin(), readErrors.All().begin(), readErrors.All().end());
     return content;

@@ -140,7 +140,8 @@ void TutorialController::GuideRebuild() {
     TutorialCallback* recovery = playerBaseCallback.Get();
     if (!recovery) return;
     const auto* point = dynamic_cast<const TakeDrop*>(recovery);
-    const PlayerMoveController* player = vaultManager ? vaultManager->Player.Get() : nullptr;
+    const auto* player =
+        vaultManager ? dynamic_cast<const PlayerMoveController*>(vaultManager->Player.Get()) : nullptr;
     TutorialCallback* target = recovery;
     if (point && player) {
         auto stillNeeded = [&](const Resource& node) {

@@ -30,7 +30,10 @@ using sf::test::ParseSummary;
 using sf::test::Summary;
 
 GameRun RunGame(const std::string& arguments) {
-    return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
+    // Appended in place: GCC 12 sees a false out-of-bounds copy in `std::string(...) + " " + arguments`.
+    std::string command = STACKFORT_GAME;
+    command.append(" ").append(arguments);
+    return sf::test::RunShell(command);
 }
 
 std::string ReadFile(const fs::path& file) {

@@ -233,10 +233,10 @@ TEST_F(BuildTowerTest, ItemsHandedToAnUpgradeSurviveAKillOrAQuit) {
         if (c.killed) {
             const MemorySettingsStore atTheKill = settings.values;
             MemorySettingsStore lost;
-            Runtime::Current().services().SetSettings(&lost);
+            detail::CurrentWorld().services().SetSettings(&lost);
             ASSERT_TRUE(world().LoadSceneNow("Elsewhere"));
             settings.values = atTheKill;
-            Runtime::Current().services().SetSettings(&settings);
+            detail::CurrentWorld().services().SetSettings(&settings);
         }
         LoadLevel();
         if (c.handed == 1) {
