@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/from_chars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
@@ -11,7 +13,7 @@ namespace {
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = FromChars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
 }
 
@@ -174,7 +176,7 @@ std::string MakeUsageText() {
         "usage: stackfort [options]              play the game\n"
         "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
         "       stackfort content check [DIR]\n"
-        "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR]\n"
+        "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR] [--campaign]\n"
         "                                        the bot plays each level headless once per seed; prints a "
         "table\n"
         "options:\n";

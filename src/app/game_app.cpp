@@ -2,6 +2,7 @@
 
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
+#include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
@@ -20,6 +21,7 @@
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
+#include "device/frame_wait.h"
 #include "device/render_error.h"
 #include "device/sdl_audio.h"
 #include "device/sdl_haptics.h"
@@ -36,6 +38,7 @@
 #include "render/render_system.h"
 #include "render/renderer.h"
 #include "runtime/runtime.h"
+#include "storage/device_store_options.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <chrono>
@@ -44,7 +47,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #ifndef STACKFORT_CONTENT_DIR
 #define STACKFORT_CONTENT_DIR "content"
@@ -52,6 +54,13 @@
 
 namespace sf {
 namespace {
+
+PauseMenu::Page MenuPageNamed(std::string_view name) {
+    if (name == "settings") return PauseMenu::Page::Settings;
+    if (name == "shop") return PauseMenu::Page::Shop;
+    if (name == "map") return PauseMenu::Page::Map;
+    return PauseMenu::Page::Main;
+}
 
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f;  // a hitch (a breakpoint, a dragged window) is not game time
@@ -155,7 +164,7 @@ private:
 
 bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
     try {
-        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder);
+        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder, DeviceStoreOptions());
         events_ = std::make_unique<FileEventAnalytics>(dataFolder);
         progression_ = std::make_unique<FileProgressionAnalytics>(dataFolder);
     } catch (const std::exception& e) {
@@ -251,6 +260,11 @@ int Session::Run() {
     const auto dataFolder = DataFolder(options_, err_);
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
     if (!LoadContent(contentFolder_)) return 1;
+    // The bot that spends the coins finds the campaign the content holds.
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(runtime_.world()));
     Random::Seed(options_.seed);
     if (!OpenScreen()) return 1;
     StartLevel();
@@ -261,7 +275,7 @@ int Session::Run() {
     return saved != 0 ? saved : (outputsWritten ? 0 : 1);
 }
 
-// The joystick script, the bot, the recording and the minute log; 0, or the exit status of a refusal.
+// The joystick script, the recording and the minute log; 0, or the exit status of a refusal.
 int Session::OpenInputsAndOutputs() {
     if (!options_.script.empty()) {
         std::string error;
@@ -271,10 +285,6 @@ int Session::OpenInputsAndOutputs() {
             return 2;
         }
     }
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace();
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
@@ -359,7 +369,7 @@ void Session::PlayFrames() {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
-            loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
+            loop.Menu().Open(MenuPageNamed(options_.menu));
         const std::optional<InputFrame> fromWindow = loop.Poll();
         if (!fromWindow) break;
         const Int2 drawable = window_ ? window_->DrawableSize() : Int2{options_.width, options_.height};
@@ -386,8 +396,7 @@ void Session::PlayFrames() {
         if (renderSystem_) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
             const auto budget = std::chrono::duration<double>(1.0 / loop.FrameCap());
-            const auto spent = SteadyClock::now() - last;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            WaitForNextFrame(budget - (SteadyClock::now() - last));
         }
     }
 }

@@ -66,7 +66,7 @@ public:
 
     bool IsCanMove() const override { return isCanMove_; }
     float Damage() const { return damage; }
-    const DropStore& Store() const { return store_; }
+    const DropStore& Store() const override { return store_; }
     Event<> OnChangeStore;
 
     // ---- carried items -------------------------------------------------------------------------------
@@ -114,6 +114,9 @@ private:
     Routine RecoveryPlayer();
     void RefreshHpBar();
     void SaveCloseData();
+    void SaveEarnedCoins() const;
+    /// The bought upgrades strengthen this level's speed, swing and hand-over.
+    void ApplyUpgrades();
 
     // designer-set
     float moveSpeed = 6.0f;

@@ -53,7 +53,7 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
         {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT between 64 and 8192, not '10x10'"},
         {{"--wat"}, "unknown argument '--wat'"},
         {{"--menu"}, "--menu needs a value"},
-        {{"--menu", "options"}, "--menu wants pause or settings, not 'options'"},
+        {{"--menu", "options"}, "--menu wants pause, settings, shop or map, not 'options'"},
         {{"content", "lint"}, "content: the only sub-command is 'check'"},
         {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
         {{"save", "show", "--data-dir", ""}, "--data-dir needs a path, not an empty one"},
@@ -93,10 +93,12 @@ TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
     EXPECT_EQ(all.command->playtest.firstLevel, 1);
     EXPECT_EQ(all.command->playtest.lastLevel, 0) << "through the content's last level";
     EXPECT_EQ(all.command->playtest.seeds, 5);
+    EXPECT_FALSE(all.command->playtest.campaign) << "each level from a fresh folder";
 
     const auto r =
-        ParseCommandLine({"playtest", "--levels", "2-6", "--seeds", "3", "--jobs", "4", "--content", "c"});
+        ParseCommandLine({"playtest", "--levels", "2-6", "--campaign", "--seeds", "3", "--jobs", "4", "--content", "c"});
     ASSERT_TRUE(r.command) << r.error;
+    EXPECT_TRUE(r.command->playtest.campaign);
     EXPECT_EQ(r.command->playtest.firstLevel, 2);
     EXPECT_EQ(r.command->playtest.lastLevel, 6);
     EXPECT_EQ(r.command->playtest.seeds, 3);

@@ -41,7 +41,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 // An effect at the default volume peaks far above this; the ambient bed stays far below it.
-constexpr int kAudible = 3000;
+constexpr int kAudible = 4500;
 
 /// The loudest of `samples` from byte `fromByte` up to byte `toByte` of the file they were read from.
 int Peak(const std::vector<int16_t>& samples, std::size_t fromByte, std::size_t toByte) {
@@ -61,9 +61,8 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
 void WaitReal(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::filesystem::path DiskAudioFile(const char* name) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
     std::filesystem::remove(file);
     EXPECT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
     EXPECT_EQ(setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
@@ -161,6 +160,9 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
     const std::filesystem::path file = DiskAudioFile("placed");
     constexpr std::size_t kBytesPerSecond = 44100 * 4;
     std::size_t musicEnd = 0;
+    std::size_t battleEnd = 0;  // the battle layer alone, from the music's end to here
+    std::size_t mixEnd = 0;     // both layers silent, from the battle's end to here
+    std::size_t bedFrom = 0;    // the bed alone, from here to the first effect
     struct Placed {
         SoundPlace place;
         std::size_t from = 0;
@@ -172,8 +174,16 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
         ASSERT_TRUE(audio.IsOpen());
         WaitReal(1500);
         musicEnd = std::filesystem::file_size(file);
+        audio.SetMusicMix(0.0f, 1.0f);
+        WaitReal(600);
+        battleEnd = std::filesystem::file_size(file);
+        audio.SetMusicMix(0.0f, 0.0f);
+        WaitReal(600);
+        mixEnd = std::filesystem::file_size(file);
         audio.SetVolumes({.music = 0.0f});
         WaitReal(100);
+        bedFrom = std::filesystem::file_size(file);
+        WaitReal(400);
         for (Placed& p : placed) {
             p.from = std::filesystem::file_size(file);
             audio.Play(Sound::HeadquartersHit, p.place);
@@ -193,8 +203,22 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
         ++windows;
     }
     EXPECT_GE(stereo * 5, windows) << "the music's ears differ too seldom: " << stereo << " of " << windows;
+    // The layers' gains reach the music as the mixer reads it: the battle layer alone, then neither.
+    const Ears theme = Loudness(samples, kBytesPerSecond / 2, musicEnd);
+    const Ears battle = Loudness(samples, musicEnd + kBytesPerSecond / 10, battleEnd);
+    const Ears neither = Loudness(samples, battleEnd + kBytesPerSecond / 10, mixEnd);
+    EXPECT_GT(theme.left, 1.8 * neither.left) << "the theme over the bed";
+    EXPECT_GT(battle.left, 1.8 * neither.left) << "the battle layer over the bed";
 
-    const auto ears = [&](const Placed& p) { return Loudness(samples, p.from, p.to); };
+    // Each ear's loudness over the bed's, which goes on under the effects.
+    const Ears bed = Loudness(samples, bedFrom, placed[0].from);
+    const auto ears = [&](const Placed& p) {
+        const Ears heard = Loudness(samples, p.from, p.to);
+        const auto over = [](double all, double under) {
+            return std::sqrt(std::max(0.0, all * all - under * under));
+        };
+        return Ears{over(heard.left, bed.left), over(heard.right, bed.right)};
+    };
     EXPECT_GT(ears(placed[0]).right, 2.0 * ears(placed[0]).left) << "placed right";
     EXPECT_GT(ears(placed[1]).left, 2.0 * ears(placed[1]).right) << "placed left";
     EXPECT_LT(ears(placed[2]).left, 0.5 * ears(placed[3]).left) << "far away is fainter than at the focus";

@@ -226,6 +226,10 @@ TEST_F(SoundCuesTest, TheBattleLayerPlaysWhileEnemiesAreAtTheHeadquarters) {
     vault->AttackPlayerBase(true);
     Frames(150);
     EXPECT_EQ(audio.battle, 1.0f) << "the headquarters under attack";
+
+    vault->LosePlayerBase();
+    Frames(static_cast<int>((MusicMix::kBattleHoldSeconds + MusicMix::kBattleFadeOutSeconds + 1.0f) * 60.0f));
+    EXPECT_EQ(audio.battle, 0.0f) << "with the headquarters lost the fight is over";
 }
 
 TEST_F(SoundCuesTest, ThePortalsPatternAndTheWinAreHeard) {
