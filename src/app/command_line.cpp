@@ -154,9 +154,10 @@ const Option kOptions[] = {
          return std::nullopt;
      }},
     {"--menu", "PAGE", nullptr, false, false,
-     "open the pause menu at 'pause' or 'settings' for the last of --frames N",
+     "open the pause menu at 'pause', 'settings', 'shop' or 'map' for the last of --frames N",
      [](Command& c, const std::string& v) -> Wants {
-         if (v != "pause" && v != "settings") return "pause or settings";
+         if (v != "pause" && v != "settings" && v != "shop" && v != "map")
+             return "pause, settings, shop or map";
          c.options.menu = v;
          return std::nullopt;
      }},
