@@ -57,6 +57,8 @@ private:
     void CheckUnique(const ContentType& type, void* object, UniqueValues& seen, const std::string& file,
                      const std::string& path, const char* among);
     void CheckNamedFiles();
+    /// The registered SceneChecks over every scene.
+    void RunSceneChecks();
     void CheckNamedFilesOf(const ContentType& type, void* object, const std::string& file,
                            const std::string& path);
     void ReadAssetLevelCounts();
@@ -269,6 +271,18 @@ void Loader::CheckUnique(const ContentType& type, void* object, UniqueValues& se
     }
 }
 
+void Loader::RunSceneChecks() {
+    for (const CompiledScene& scene : scenes_) {
+        std::vector<const GameObject*> roots;
+        for (const Transform* root : scene.holder->transform().Children())
+            roots.push_back(&root->gameObject());
+        for (const SceneCheck check : types_.SceneChecks())
+            for (const SceneFault& fault : check(roots))
+                errors_.Add({scene.file, fault.object ? scene.scope->PathOf(*fault.object) : std::string(),
+                             fault.field, fault.message});
+    }
+}
+
 void Loader::CheckNamedFiles() {
     const auto visit = [&](const auto& self, const GameObject& object, const std::string& file,
                            const std::string& path) -> void {
@@ -396,6 +410,7 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
 
     CheckUniqueFields();
     CheckNamedFiles();
+    RunSceneChecks();
     ReadAssetLevelCounts();
     std::set<std::string> sceneNames;
     for (const CompiledScene& s : scenes_) sceneNames.insert(s.name);

@@ -250,15 +250,14 @@ TEST_F(BuildTowerTest, ItemsHandedToAnUpgradeSurviveAKillOrAQuit) {
     }
 }
 
-TEST_F(BuildTowerTest, ASavedLevelBeyondTheUpgradesIsReportedAndRestoresTheLastTower) {
+// A save made with content that gave the point more upgrades: the game plays on from the last one and, as
+// everywhere in play, writes no log line.
+TEST_F(BuildTowerTest, ASavedLevelBeyondTheUpgradesRestoresTheLastTower) {
     SaveDataManager::SetLevelBuyObjects({"arrow"});
     SaveDataManager::SetTowerLevels({{"arrow", 7}});
     testing::internal::CaptureStderr();
     LoadLevel();
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(message, testing::HasSubstr("tower_levels"));
-    EXPECT_THAT(message, testing::HasSubstr("\"arrow\""));
-    EXPECT_THAT(message, testing::HasSubstr("7"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_THAT(Standing(), ElementsAre("Arrow III"));
     EXPECT_THAT(RowIcons(point->rows), IsEmpty());
 }
