@@ -258,6 +258,10 @@ int Session::Run() {
         err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
         return 2;
     }
+    if (!options_.screenshot.empty() && !options_.frames) {
+        err_ << "stackfort: --screenshot needs --frames N; it pictures the last of the N frames\n";
+        return 2;
+    }
     if (options_.headless && !options_.menu.empty()) {
         err_ << "stackfort: --menu needs a window; leave out --headless\n";
         return 2;
@@ -358,6 +362,10 @@ int Session::Run() {
     }
 
     if (minuteLog_) minuteLog_->Finish();
+    const bool screenshotMissed = !options_.screenshot.empty() && frame < *options_.frames;
+    if (screenshotMissed)
+        err_ << "stackfort: the run ended after " << frame << " of " << *options_.frames
+             << " frames, so no screenshot was written to " << options_.screenshot << "\n";
     out_ << RunSummary(kills_.Kills()) << "\n";
     if (stats) {
         world.SetFrameStats(nullptr);
@@ -375,7 +383,8 @@ int Session::Run() {
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
     runtime.services().Reset();
-    return FinishSaving();
+    const int saving = FinishSaving();
+    return saving != 0 ? saving : screenshotMissed ? 1 : 0;
 }
 
 }  // namespace

@@ -244,4 +244,24 @@ TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {
     EXPECT_LT(commonest, w * h * 95 / 100) << "no one colour fills the frame (grass may cover most of it)";
 }
 
+TEST_F(GameRunTest, AScreenshotThatCannotBeTakenFailsTheRunAndSaysWhy) {
+    const fs::path shot = dataDir / "shot.png";
+    const std::string to = " --screenshot '" + shot.string() + "' " + DataDir();
+    const struct {
+        std::string arguments;
+        int status;
+        std::string error;
+    } cases[] = {
+        {"--until frames:30" + to, 2, "--screenshot needs --frames N"},
+        {"--frames 600 --until frames:30" + to, 1, "the run ended after 30 of 600 frames, so no screenshot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const GameRun run = RunGame(c.arguments);
+        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
+        EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(shot));
+    }
+}
+
 }  // namespace
