@@ -143,6 +143,10 @@ TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
     return nullptr;
 }
 
+Autoplay::Autoplay(Progression* shop) : winPanel_(shop) {
+    if (shop) BuyCheapestUpgrade(*shop);
+}
+
 Vec2 Autoplay::Steer(double now) {
     if (winPanel_.Handle(now)) return Vec2{0.0f};
 

@@ -17,10 +17,14 @@ namespace sf {
 class BuildTower;
 class Enemy;
 class PlayerMoveController;
+class Progression;
 class TakeDrop;
 
 class Autoplay {
 public:
+    /// With `shop`, the bot spends its coins on an upgrade after each win: on the win panel, and when a
+    /// session starts, for the win a headless run stopped at before the panel could be read.
+    explicit Autoplay(Progression* shop = nullptr);
     /// The stick for this frame (and taps on the win panel's button, which it clicks itself).
     Vec2 Steer(double now);
 

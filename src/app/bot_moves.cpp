@@ -1,5 +1,6 @@
 #include "app/bot_moves.h"
 
+#include "core/progression.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
@@ -74,10 +75,24 @@ bool WinPanelTap::Handle(double now) {
     }
     if (seenAt_ < 0.0) seenAt_ = now;
     if (now - seenAt_ > kReadWinPanel && screen->nextLevelButton) {
+        if (shop_) BuyCheapestUpgrade(*shop_);
         screen->nextLevelButton->Click();
         seenAt_ = -1.0;
     }
     return true;
+}
+
+void BuyCheapestUpgrade(Progression& shop) {
+    const Progression::Upgrade* cheapest = nullptr;
+    int lowest = 0;
+    for (const Progression::Upgrade& offer : shop.Upgrades()) {
+        const std::optional<int> price = shop.NextPrice(offer.Kind);
+        if (price && *price <= shop.Coins() && (cheapest == nullptr || *price < lowest)) {
+            cheapest = &offer;
+            lowest = *price;
+        }
+    }
+    if (cheapest) shop.Buy(cheapest->Kind);
 }
 
 }  // namespace sf

@@ -7,6 +7,7 @@
 namespace sf {
 
 class PlayerMoveController;
+class Progression;
 
 float FlatDistance(Vec3 a, Vec3 b);
 /// The stick toward `to` on the ground (zero when the two meet).
@@ -44,13 +45,19 @@ private:
     Vec2 outward_{0.0f};
 };
 
-/// Waits at the win panel as a person reads it, then taps its button.
+/// Buys the cheapest upgrade the coins reach, reading the shop as it shows: each offer's price and the coins.
+void BuyCheapestUpgrade(Progression& shop);
+
+/// Waits at the win panel as a person reads it, then taps its button. Given the shop (which opens from under
+/// the panel), it first buys the cheapest upgrade the coins reach, as a player who grows a little each level.
 class WinPanelTap {
 public:
+    explicit WinPanelTap(Progression* shop = nullptr) : shop_(shop) {}
     /// True while the win panel is shown (the stick stays at rest then).
     bool Handle(double now);
 
 private:
+    Progression* shop_;
     double seenAt_ = -1.0;
 };
 

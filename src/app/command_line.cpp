@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "platform/from_chars.h"
+
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -10,7 +12,7 @@ namespace {
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = FromChars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
 }
 
@@ -39,7 +41,7 @@ const char* UsageText() {
     return "usage: stackfort [options]              play the game\n"
            "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
            "       stackfort content check [DIR]\n"
-           "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR]\n"
+           "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR] [--campaign]\n"
            "                                        the bot plays each level headless once per seed; prints "
            "a table\n"
            "options:\n"
@@ -60,7 +62,7 @@ const char* UsageText() {
            "  --hash               print a hash of the game's state at exit (a replay prints the same one)\n"
            "  --minute-log FILE    append frame times and resident memory to FILE once a minute\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
-           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n"
+           "  --menu PAGE          open the pause menu at 'pause', 'settings', 'shop' or 'map' for the last of --frames N\n"
            "  --stats              at exit, print each frame section's median, p99 and mean milliseconds "
            "and\n"
            "                       allocations per frame (debug builds also show them on screen)\n";
@@ -169,8 +171,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--menu") {
             auto v = value(a);
             if (!v) return missing();
-            if (*v != "pause" && *v != "settings")
-                return {std::nullopt, "--menu wants pause or settings, not '" + *v + "'"};
+            if (*v != "pause" && *v != "settings" && *v != "shop" && *v != "map")
+                return {std::nullopt, "--menu wants pause, settings, shop or map, not '" + *v + "'"};
             command.options.menu = *v;
         } else if (a == "--until") {
             auto v = value(a);

@@ -3,6 +3,7 @@
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
 #include "app/autoplay.h"
+#include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
@@ -20,6 +21,7 @@
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
+#include "device/frame_wait.h"
 #include "device/render_error.h"
 #include "device/sdl_audio.h"
 #include "device/sdl_haptics.h"
@@ -36,6 +38,7 @@
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "storage/device_store_options.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <chrono>
@@ -44,7 +47,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #ifndef STACKFORT_CONTENT_DIR
 #define STACKFORT_CONTENT_DIR "content"
@@ -52,6 +54,13 @@
 
 namespace sf {
 namespace {
+
+PauseMenu::Page MenuPageNamed(std::string_view name) {
+    if (name == "settings") return PauseMenu::Page::Settings;
+    if (name == "shop") return PauseMenu::Page::Shop;
+    if (name == "map") return PauseMenu::Page::Map;
+    return PauseMenu::Page::Main;
+}
 
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f;  // a hitch (a breakpoint, a dragged window) is not game time
@@ -137,7 +146,7 @@ private:
 
 bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
     try {
-        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder);
+        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder, DeviceStoreOptions());
         events_ = std::make_unique<FileEventAnalytics>(dataFolder);
         progression_ = std::make_unique<FileProgressionAnalytics>(dataFolder);
     } catch (const std::exception& e) {
@@ -233,10 +242,6 @@ int Session::Run() {
             return 2;
         }
     }
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace();
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
@@ -258,10 +263,6 @@ int Session::Run() {
         err_ << "stackfort: --screenshot needs a window; leave out --headless\n";
         return 2;
     }
-    if (!options_.screenshot.empty() && !options_.frames) {
-        err_ << "stackfort: --screenshot needs --frames N; it pictures the last of the N frames\n";
-        return 2;
-    }
     if (options_.headless && !options_.menu.empty()) {
         err_ << "stackfort: --menu needs a window; leave out --headless\n";
         return 2;
@@ -275,6 +276,10 @@ int Session::Run() {
     if (!LoadContent(contentFolder)) return 1;
 
     World& world = runtime.world();
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(world));
     Random::Seed(options_.seed);
     CameraSystem cameras;
 
@@ -319,7 +324,8 @@ int Session::Run() {
 
     // No device is opened for a headless run.
     std::unique_ptr<SdlAudio> audio;
-    if (!options_.headless) audio = std::make_unique<SdlAudio>(contentFolder / "sounds");
+    if (!options_.headless)
+        audio = std::make_unique<SdlAudio>(contentFolder / "sounds", contentFolder / "music");
     std::optional<FrameStatsOverlay> statsOverlay;
     std::optional<GameLoop> running;
     GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
@@ -327,11 +333,12 @@ int Session::Run() {
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
     long frame = 0;
+    bool shotRequested = false;
     for (; !ShouldStop(frame); ++frame) {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
-            loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
+            loop.Menu().Open(MenuPageNamed(options_.menu));
         const std::optional<InputFrame> fromWindow = loop.Poll();
         if (!fromWindow) break;
         const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};
@@ -340,8 +347,10 @@ int Session::Run() {
 
         float delta = kHeadlessFrameSeconds;
         if (renderSystem) {
-            if (lastFrame && !options_.screenshot.empty())
+            if (lastFrame && !options_.screenshot.empty()) {
                 renderSystem->RequestScreenshot(options_.screenshot);
+                shotRequested = true;
+            }
             const auto now = SteadyClock::now();
             delta = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
             last = now;
@@ -356,16 +365,11 @@ int Session::Run() {
         if (renderSystem) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
             const auto budget = std::chrono::duration<double>(1.0 / loop.FrameCap());
-            const auto spent = SteadyClock::now() - last;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            WaitForNextFrame(budget - (SteadyClock::now() - last));
         }
     }
 
     if (minuteLog_) minuteLog_->Finish();
-    const bool screenshotMissed = !options_.screenshot.empty() && frame < *options_.frames;
-    if (screenshotMissed)
-        err_ << "stackfort: the run ended after " << frame << " of " << *options_.frames
-             << " frames, so no screenshot was written to " << options_.screenshot << "\n";
     out_ << RunSummary(kills_.Kills()) << "\n";
     if (stats) {
         world.SetFrameStats(nullptr);
@@ -374,8 +378,21 @@ int Session::Run() {
                                 allocations_.unavailable);
     }
     if (options_.hash) out_ << StateHashLine() << "\n";
-    if (recording_ && !recording_->Ok())
-        err_ << "stackfort: warning: the recording " << options_.record << " could not be written whole\n";
+    // An output asked for and not written fails the run, after the summary and the saves.
+    bool outputsWritten = true;
+    if (recording_ && !recording_->Ok()) {
+        err_ << "stackfort: the recording " << options_.record
+             << " could not be written whole: " << recording_->Failure() << "\n";
+        outputsWritten = false;
+    }
+    if (!options_.screenshot.empty() && !shotRequested) {
+        err_ << "stackfort: no screenshot written to " << options_.screenshot
+             << ": it is taken in the last of --frames N, and the run ended before\n";
+        outputsWritten = false;
+    } else if (renderSystem && !renderSystem->ScreenshotError().empty()) {
+        err_ << "stackfort: " << renderSystem->ScreenshotError() << "\n";
+        outputsWritten = false;
+    }
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
     running.reset();  // its sound cues listen to the vault, which the reset takes away
@@ -383,8 +400,8 @@ int Session::Run() {
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
     runtime.services().Reset();
-    const int saving = FinishSaving();
-    return saving != 0 ? saving : screenshotMissed ? 1 : 0;
+    const int saved = FinishSaving();
+    return saved != 0 ? saved : (outputsWritten ? 0 : 1);
 }
 
 }  // namespace

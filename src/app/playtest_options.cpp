@@ -1,5 +1,7 @@
 #include "app/playtest_options.h"
 
+#include "platform/from_chars.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -8,11 +10,11 @@ namespace {
 
 bool ParseCount(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = FromChars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
 }
 
-/// "A" or "A-B", 1 <= A <= B.
+/// "A" or "A-B", 1 <= A <= B <= kMaxPlaytestLevel.
 bool ParseLevels(std::string_view text, PlaytestOptions& options) {
     const auto dash = text.find('-');
     int first = 0;
@@ -23,7 +25,7 @@ bool ParseLevels(std::string_view text, PlaytestOptions& options) {
     } else if (!ParseCount(text.substr(0, dash), first) || !ParseCount(text.substr(dash + 1), last)) {
         return false;
     }
-    if (first < 1 || last < first) return false;
+    if (first < 1 || last < first || last > kMaxPlaytestLevel) return false;
     options.firstLevel = first;
     options.lastLevel = last;
     return true;
@@ -36,6 +38,10 @@ std::optional<PlaytestOptions> ParsePlaytestOptions(const std::vector<std::strin
     PlaytestOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--campaign") {
+            options.campaign = true;
+            continue;
+        }
         if (a != "--levels" && a != "--seeds" && a != "--jobs" && a != "--content") {
             error = "playtest: unknown argument '" + a + "'";
             return std::nullopt;
@@ -47,7 +53,8 @@ std::optional<PlaytestOptions> ParsePlaytestOptions(const std::vector<std::strin
         const std::string& v = args[++i];
         if (a == "--levels") {
             if (!ParseLevels(v, options)) {
-                error = "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '" + v + "'";
+                error = "playtest: --levels wants A-B (or A) with 1 <= A <= B <= " +
+                        std::to_string(kMaxPlaytestLevel) + ", not '" + v + "'";
                 return std::nullopt;
             }
         } else if (a == "--seeds") {

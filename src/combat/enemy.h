@@ -33,12 +33,14 @@ public:
             TutorialCallback::Fields(), Field{"animator", &E::animator}, Field{"hpBar", &E::hpBar},
             Field{"hpBarCanvas", &E::hpBarCanvas}, Field{"hp", &E::hp},
             Field{"damageEffectPrefab", &E::damageEffectPrefab}, Field{"visionDistance", &E::visionDistance},
-            Field{"attackDelay", &E::attackDelay}, Field{"attackDistance", &E::attackDistance},
-            Field{"loots", &E::loots}, Field{"damage", &E::damage}, Field{"rotationSpeed", &E::rotationSpeed},
+            Field{"attackDelay", &E::attackDelay, kIntervalRange},
+            Field{"attackDistance", &E::attackDistance}, Field{"loots", &E::loots},
+            Field{"damage", &E::damage}, Field{"rotationSpeed", &E::rotationSpeed},
             Field{"vaultManager", &E::vaultManager}, Field{"bounceTransform", &E::bounceTransform},
             Field{"bounceSize", &E::bounceSize}, Field{"renderer", &E::renderer},
             Field{"collider", &E::collider}, Field{"hideOnLosePlayerBase", &E::hideOnLosePlayerBase},
-            Field{"particlesOnHidePrefab", &E::particlesOnHidePrefab});
+            Field{"particlesOnHidePrefab", &E::particlesOnHidePrefab},
+            Field{"coins", &E::coins, Range{0, 1e6}});
     }
 
     /// One hit (bullets, splash, the player's swing). A hit of 0 shows "slow" and changes no hit points; at 0
@@ -52,6 +54,8 @@ public:
     /// True only once the enemy's object is gone (or on its way out): a tutorial step waits for the death.
     bool IsPreComplete() const override { return gameObject().IsDestroyRequested(); }
 
+    /// Multiplies the full health before the enemy starts: waves grow tougher each time the levels cycle.
+    void Toughen(float factor) { hp *= factor; }
     float CurrentHp() const { return currentHp; }
     float MaxHp() const { return hp; }
     /// True while the enemy stands and fights the player.
@@ -61,6 +65,7 @@ public:
     /// Shots in flight at this enemy; each vanishes on its death, right after the OnDead listeners ran.
     std::size_t ShotsInFlight() const { return incomingShots_.Count(); }
 
+    void Awake() override;
     void Start() override;
     void PhysicsTick(float stepSeconds) override;
     void OnTeardown() override;
@@ -95,6 +100,7 @@ private:
     Ref<Collider> collider;
     std::vector<Ref<GameObject>> hideOnLosePlayerBase;
     Ref<ParticleSystem> particlesOnHidePrefab;
+    int coins = 0;  // earned by defeating it; none when it merely vanishes
 
     float currentHp = 0.0f;
     bool isDead = false;

@@ -4,6 +4,7 @@
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "economy/open_location_trigger.h"
 #include "items/one_shot_effect.h"
@@ -46,7 +47,8 @@ void EnemyBase::OnTeardown() {
 void EnemyBase::OnBossDead(Enemy&) { Destroy(); }
 
 void EnemyBase::Tick(float) {
-    if (!isBaseAlive) return;
+    // No waves behind the win panel: the next level is to start with a whole headquarters.
+    if (!isBaseAlive || (vaultManager && vaultManager->IsLevelOver())) return;
     const double now = Clock::Now();
     const int n = static_cast<int>(parts.size());
     for (int i = 0; i < n; ++i) {
@@ -64,9 +66,17 @@ void EnemyBase::Tick(float) {
 
 void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spawn) {
     const Vec3 position = transform().Position();
-    for (int k = 0; k < spawn.LastSpawnCount; ++k) {
+    // Past the last authored level the same camps send bigger waves of tougher enemies.
+    const Progression* progression = vaultManager ? vaultManager->progression : nullptr;
+    const int level = progression ? SaveDataManager::LastLevel() : 1;
+    const int count = progression ? std::min(progression->WaveSize(spawn.LastSpawnCount, level),
+                                             static_cast<int>(EnemyBasePart::kMaxWave))
+                                  : spawn.LastSpawnCount;
+    const float toughness = progression ? progression->EnemyHealthFactor(level) : 1.0f;
+    for (int k = 0; k < count; ++k) {
         if (part.EnemyPrefab) {
             WalkableEnemy& enemy = Instantiate(*part.EnemyPrefab, position, kIdentity);
+            enemy.Toughen(toughness);
             if (playerBase) enemy.SetTarget(*playerBase);
         }
         if (particleOnSpawnPrefab)
@@ -82,9 +92,11 @@ void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spaw
 void EnemyBase::Destroy() {
     // The boss dies once, but a base destroyed twice would be saved twice.
     if (!isBaseAlive) return;
-    std::vector<std::string> destroyed = SaveDataManager::DestroyedEnemyBases();
-    destroyed.push_back(id);
-    SaveDataManager::SetDestroyedEnemyBases(destroyed);
+    if (vaultManager == nullptr || !vaultManager->IsLevelOver()) {
+        std::vector<std::string> destroyed = SaveDataManager::DestroyedEnemyBases();
+        destroyed.push_back(id);
+        SaveDataManager::SetDestroyedEnemyBases(destroyed);
+    }
     isBaseAlive = false;
     if (vaultManager) vaultManager->SpawnLoot(loot, transform().Position());
     if (particlesOnDestroyPrefab)

@@ -2,6 +2,7 @@
 
 #include "combat/recovery_player_base.h"
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
 #include "platform/camera.h"
@@ -20,6 +21,8 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 }  // namespace
 
 void PlayerBase::Awake() {
+    if (vaultManager && vaultManager->progression)
+        baseHp *= vaultManager->progression->Strength(UpgradeKind::KeepHealth);
     const float fraction = SaveDataManager::PlayerBaseHp();
     lastAttackTime = 0.0;
     isAttack = false;
@@ -49,8 +52,9 @@ void PlayerBase::CheckLoseBase() {
 }
 
 void PlayerBase::AddDamage(float strike) {
-    // A second loss would report it again and empty the recovery point of what was already delivered.
-    if (vaultManager && !vaultManager->IsPlayerBaseAlive()) return;
+    // A second loss would report it again and empty the recovery point of what was already delivered; once
+    // the level is over the fight is over too, whatever still walks behind the win panel.
+    if (vaultManager && (!vaultManager->IsPlayerBaseAlive() || vaultManager->IsLevelOver())) return;
     if (hpBar) hpBar->gameObject().SetActive(true);
     currentHp -= strike;
     CheckLoseBase();
@@ -122,6 +126,8 @@ void PlayerBase::OnTeardown() {
 }
 
 void PlayerBase::SaveHp() const {
+    // A level that is over has had its headquarters reset to whole for the next one.
+    if (vaultManager && vaultManager->IsLevelOver()) return;
     if (baseHp > 0.0f) SaveDataManager::SetPlayerBaseHp(currentHp / baseHp);
 }
 

@@ -43,6 +43,8 @@ public:
 
     /// Units of `drop` still needed; negative when more than the need arrived.
     int NeedDropCount(const DropInfo* drop) const;
+    /// Units of `drop` still needed that no hand-over is bringing either.
+    int MissingDropCount(const DropInfo* drop) const { return NeedDropCount(drop) - onTheWay.Count(drop); }
     /// Writes the delivered drops of a point that still needs some (the hand-over calls it when it settles).
     void SaveDropProgress();
     /// The player has taken `sent` out of its store for this point: counted as on their way and saved at
@@ -67,6 +69,8 @@ protected:
     /// Empties what was delivered for a new need (the next upgrade, a rebuild), whose completion settles
     /// anew.
     void BeginStage();
+    /// False once the level is over (won or left): its progress was reset and must stay so.
+    bool MaySave() const;
 
     void RefreshDropCanvas();
     void ClearDropContainer();
@@ -85,8 +89,6 @@ private:
     void WriteProgress() const;
     /// Replaces the point's record by `counted`; an empty one is removed.
     void WriteRecord(const DropStore& counted) const;
-    /// False once the level is won: its progress was reset and must stay so.
-    bool MaySave() const;
 
     Ref<GameObject> canvasTransform;
     Ref<StoreUIElement> dropPrefab;

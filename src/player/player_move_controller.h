@@ -41,8 +41,10 @@ public:
         return sf::Fields(
             TutorialCallback::Fields(), Field{"moveSpeed", &P::moveSpeed}, Field{"baseHp", &P::baseHp},
             Field{"damage", &P::damage}, Field{"collectDistance", &P::collectDistance},
-            Field{"collectDelay", &P::collectDelay}, Field{"delayBeforeAttack", &P::delayBeforeAttack},
-            Field{"hpRecoverySpeed", &P::hpRecoverySpeed}, Field{"hpRecoveryTime", &P::hpRecoveryTime},
+            Field{"collectDelay", &P::collectDelay, kIntervalRange},
+            Field{"delayBeforeAttack", &P::delayBeforeAttack, kIntervalRange},
+            Field{"hpRecoverySpeed", &P::hpRecoverySpeed},
+            Field{"hpRecoveryTime", &P::hpRecoveryTime, kIntervalRange},
             Field{"collectDropRadius", &P::collectDropRadius}, Field{"attackAngle", &P::attackAngle},
             Field{"isNeedStack", &P::isNeedStack}, Field{"gridSize", &P::gridSize, Range{1, 64}},
             Field{"yOffset", &P::yOffset}, Field{"xOffset", &P::xOffset}, Field{"zOffset", &P::zOffset},
@@ -54,7 +56,8 @@ public:
             Field{"gameVaultManager", &P::gameVaultManager}, Field{"lootEffectPrefab", &P::lootEffectPrefab},
             Field{"hpBar", &P::hpBar}, Field{"canvasTransform", &P::canvasTransform},
             Field{"dropMask", &P::dropMask}, Field{"stackContainer", &P::stackContainer},
-            Field{"playerRecoveryDelay", &P::playerRecoveryDelay}, Field{"giveDropDelay", &P::giveDropDelay},
+            Field{"playerRecoveryDelay", &P::playerRecoveryDelay, kIntervalRange},
+            Field{"giveDropDelay", &P::giveDropDelay, kIntervalRange},
             Field{"giveDropDelayStep", &P::giveDropDelayStep}, Field{"deltaDropCreate", &P::deltaDropCreate},
             Field{"collectDropParticlePrefab", &P::collectDropParticlePrefab},
             Field{"enemyDamagePrefab", &P::enemyDamagePrefab}, Field{"weapons", &P::weapons},
@@ -111,6 +114,9 @@ private:
     Routine RecoveryPlayer();
     void RefreshHpBar();
     void SaveCloseData();
+    void SaveEarnedCoins() const;
+    /// The bought upgrades strengthen this level's speed, swing and hand-over.
+    void ApplyUpgrades();
 
     // designer-set
     float moveSpeed = 6.0f;

@@ -1,5 +1,6 @@
 #include "storage/sqlite_settings_store.h"
 
+#include "storage/damaged_store.h"
 #include "storage/settings_store_error.h"
 #include "storage/wal_checkpointer.h"
 #include "storage/wal_ownership.h"
@@ -9,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -79,7 +81,8 @@ void RequireRegularOrAbsent(const std::filesystem::path& file) {
            " is not a file (a folder or device is in its place); remove it so the game can save");
 }
 
-void RequireFolder(const std::filesystem::path& folder, bool create) {
+// Whether the folder had to be made.
+bool RequireFolder(const std::filesystem::path& folder, bool create) {
     std::error_code ec;
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
         Refuse("the data folder " + folder.string() +
@@ -87,10 +90,11 @@ void RequireFolder(const std::filesystem::path& folder, bool create) {
     if (!create) {
         if (!std::filesystem::is_directory(folder, ec))
             Refuse("cannot read the data folder " + folder.string() + ": it does not exist");
-        return;
+        return false;
     }
-    std::filesystem::create_directories(folder, ec);
+    const bool created = std::filesystem::create_directories(folder, ec);
     if (ec) Refuse("cannot create the data folder " + folder.string() + ": " + ec.message());
+    return created;
 }
 
 void RequireWritable(const std::filesystem::path& folder, const std::filesystem::path& file) {
@@ -116,10 +120,13 @@ public:
     FilesSetAside& operator=(const FilesSetAside&) = delete;
 
     void Move(const std::filesystem::path& file) {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) return;
         std::filesystem::path aside = file;
         aside += ".stale";
+        Move(file, aside);
+    }
+    void Move(const std::filesystem::path& file, const std::filesystem::path& aside) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return;
         std::filesystem::rename(file, aside, ec);
         if (ec) Refuse("cannot move " + file.string() + " aside: " + ec.message() + "; move it away by hand");
         moved_.emplace_back(file, aside);
@@ -130,10 +137,49 @@ private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved_;
 };
 
+// Files (and a folder) an open makes; unless Keep() is called they are removed again, so a failed open
+// leaves nothing new behind, not even the empty file SQLite creates before a full disk refuses its header.
+class NewFiles {
+public:
+    NewFiles(std::vector<std::filesystem::path> candidates, std::filesystem::path newFolder)
+        : folder_(std::move(newFolder)) {
+        std::error_code ec;
+        for (std::filesystem::path& file : candidates)
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                files_.push_back(std::move(file));
+    }
+    ~NewFiles() {
+        std::error_code ec;
+        for (const std::filesystem::path& file : files_) std::filesystem::remove(file, ec);
+        if (!folder_.empty()) std::filesystem::remove(folder_, ec);  // only when empty
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+
+    void Keep() {
+        files_.clear();
+        folder_.clear();
+    }
+    bool IsNew(const std::filesystem::path& file) const {
+        return std::find(files_.begin(), files_.end(), file) != files_.end();
+    }
+
+private:
+    std::vector<std::filesystem::path> files_;
+    std::filesystem::path folder_;
+};
+
 std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
     std::filesystem::path result = file;
     result += suffix;
     return result;
+}
+
+bool IsEmptyOrAbsent(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return true;
+    return std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ec) == 0;
 }
 
 }  // namespace
@@ -147,6 +193,7 @@ struct SqliteSettingsStore::Impl {
     Statement removeAll;
     std::unique_ptr<WalCheckpointer> checkpointer;
     int checkpointPages = 0;
+    std::function<void()> afterCommit;
     mutable std::string lastError;
     int transactionDepth = 0;
     bool transactionOpen = false;    // BEGIN succeeded
@@ -160,8 +207,10 @@ struct SqliteSettingsStore::Impl {
     std::chrono::steady_clock::time_point lastRetry{};
 
     Impl(const std::filesystem::path& folder, const SqliteStoreOptions& options)
-        : file(folder / kFileName), checkpointPages(options.checkpointPages) {
-        RequireFolder(folder, !options.readOnly);
+        : file(folder / kFileName),
+          checkpointPages(options.checkpointPages),
+          afterCommit(options.afterCommit) {
+        const bool newFolder = RequireFolder(folder, !options.readOnly);
         const std::filesystem::path wal = WithSuffix(file, "-wal");
         const std::filesystem::path shm = WithSuffix(file, "-shm");
         RequireRegularOrAbsent(wal);
@@ -181,18 +230,53 @@ struct SqliteSettingsStore::Impl {
             aside.Move(wal);
             aside.Move(shm);
         }
+        // A damaged file is never written into: it goes aside with its log, and a new one starts from
+        // what it still holds.
+        NewFiles made({file, wal, shm}, newFolder ? folder : std::filesystem::path());
+        const std::optional<Damage> damage = CheckForDamage();
+        std::filesystem::path keptAs;
+        if (damage) {
+            keptAs = DamagedName(file);
+            aside.Move(file, keptAs);
+            // The check's reading may have made an empty log and index beside the file: those are not its.
+            for (const auto& [part, suffix] : {std::pair{wal, "-wal"}, std::pair{shm, "-shm"}}) {
+                if (made.IsNew(part))
+                    std::filesystem::remove(part, ec);
+                else
+                    aside.Move(part, WithSuffix(keptAs, suffix));
+            }
+        }
         try {
             OpenForWriting(options);
+            if (damage) Restore(damage->rows);
         } catch (const SettingsStoreError&) {
             // Closed before the files go back: the last connection to close would checkpoint them.
             Close();
             throw;
         }
+        made.Keep();
         aside.Keep();
         if (!foreign.empty())
             Log(LogLevel::Warning,
                 "%s is not the log of %s (%s); moved it to %s.stale unapplied, the save is as last synced",
                 wal.c_str(), file.c_str(), foreign.c_str(), wal.c_str());
+        if (damage) Log(LogLevel::Warning, "%s", DamageNotice(file, *damage, keptAs).c_str());
+    }
+
+    // Opens the file for reading only, so nothing is written into it before it is known to be sound.
+    std::optional<Damage> CheckForDamage() const {
+        if (IsEmptyOrAbsent(file)) return std::nullopt;
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const Database reader(raw);
+        return rc == SQLITE_OK ? FindDamage(reader.get()) : std::nullopt;
+    }
+
+    void Restore(const std::vector<SalvagedRow>& rows) {
+        Execute("BEGIN IMMEDIATE");
+        if (!RestoreRows(db.get(), rows)) throw OpenError();
+        Execute("COMMIT");
     }
 
     void Close() {
@@ -205,9 +289,11 @@ struct SqliteSettingsStore::Impl {
     }
 
     void OpenForWriting(const SqliteStoreOptions& options) {
+        const bool wal = options.journal == SqliteJournal::WriteAheadLog;
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(
-            file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(file.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                       wal ? nullptr : "unix-none");
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
         // SQLite falls back to reading when the file is write-protected; a store that cannot save is an
@@ -217,14 +303,25 @@ struct SqliteSettingsStore::Impl {
                    ": the file is read-only; make it writable again, or move it away to start a new save");
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
-        if (QueryText("PRAGMA journal_mode=WAL") != "wal")
+        if (!wal) {
+            // Exclusive: the one connection keeps its log index in its own memory, so a file last written
+            // with the log opens without shared memory, and turns back to a rollback journal here (SQLite
+            // applies the log first).
+            Execute("PRAGMA locking_mode=EXCLUSIVE");
+            if (QueryText("PRAGMA journal_mode=DELETE") != "delete")
+                Refuse("cannot open settings store " + file.string() + ": it cannot leave write-ahead mode");
+            Execute("PRAGMA synchronous=FULL");
+        } else if (QueryText("PRAGMA journal_mode=WAL") != "wal") {
             Refuse("cannot open settings store " + file.string() +
                    ": the file system does not support its write-ahead log");
-        Execute("PRAGMA synchronous=NORMAL");
+        } else {
+            Execute("PRAGMA synchronous=NORMAL");
+        }
         const int version = CheckVersion();
         Execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
         if (version == 0) Execute("PRAGMA user_version=" + std::to_string(kFormatVersion));
         PrepareStatements();
+        if (!wal) return;
 
         checkpointer = std::make_unique<WalCheckpointer>(file, options.syncDelay);
         // Our own hook replaces SQLite's automatic checkpoint, which would sync on the committing thread.
@@ -235,8 +332,8 @@ struct SqliteSettingsStore::Impl {
     // such a folder, or a file beside a log that is not its own, is read as it stands (immutable, which
     // never looks at the log), and a missing store as an empty one.
     void OpenForReading(const std::filesystem::path& folder, bool skipLog) {
-        std::error_code ec;
-        const bool present = std::filesystem::exists(file, ec);
+        // An empty file is a save never written (SQLite makes the file before its first page): no keys.
+        const bool present = !IsEmptyOrAbsent(file);
         const bool asItStands = skipLog || ::access(folder.c_str(), W_OK | X_OK) != 0;
         std::string uri = present ? "file:" + UriPath(file) + (asItStands ? "?immutable=1" : "?mode=ro")
                                   : std::string("file::memory:");
@@ -247,8 +344,21 @@ struct SqliteSettingsStore::Impl {
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        std::optional<Damage> damage = present ? FindDamage(db.get()) : std::nullopt;
+        if (damage) {
+            // Shown as the game would start from it; the file itself stays as it is.
+            Close();
+            sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            db.reset(raw);
+            if (db == nullptr) throw OpenError();
+        }
         CheckVersion();
-        if (!present) Execute("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        if (!present || damage)
+            Execute("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        if (damage) {
+            if (!RestoreRows(db.get(), damage->rows)) throw OpenError();
+            Log(LogLevel::Warning, "%s", DamageNotice(file, *damage, {}).c_str());
+        }
         PrepareStatements();
     }
 
@@ -380,6 +490,10 @@ struct SqliteSettingsStore::Impl {
         unsaved.insert_or_assign(std::move(op.key), std::move(op.value));
     }
 
+    void Committed() const {
+        if (afterCommit) afterCommit();
+    }
+
     bool HasUnsaved() const { return unsavedDeleteAll || !unsaved.empty(); }
 
     // A write that cannot reach the file, or would land before older values still waiting for it, waits in
@@ -398,7 +512,10 @@ struct SqliteSettingsStore::Impl {
             return;
         }
         if (!HasUnsaved()) {
-            if (Apply(op)) return;
+            if (Apply(op)) {
+                Committed();
+                return;
+            }
             RecordFailure(op);
             lastRetry = std::chrono::steady_clock::now();
         }
@@ -432,6 +549,7 @@ struct SqliteSettingsStore::Impl {
             unsaved.clear();
             unsavedDeleteAll = false;
             unsavedSince.reset();
+            Committed();
             return true;
         }
         RecordTransactionFailure(written ? "committing" : "writing unsaved values in");
@@ -466,6 +584,7 @@ struct SqliteSettingsStore::Impl {
         if (open && !transactionFailed &&
             sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
             transactionWrites.clear();
+            Committed();
             return;
         }
         if (open && !transactionFailed) {
@@ -480,7 +599,8 @@ struct SqliteSettingsStore::Impl {
     }
 };
 
-SqliteSettingsStore::SqliteSettingsStore(const std::filesystem::path& dataFolder, SqliteStoreOptions options)
+SqliteSettingsStore::SqliteSettingsStore(const std::filesystem::path& dataFolder,
+                                         const SqliteStoreOptions& options)
     : impl_(std::make_unique<Impl>(dataFolder, options)) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() = default;

@@ -5,8 +5,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "player/player_move_controller.h"
-
-#include <limits>
+#include "tutorial/nearest_harvestable.h"
 
 namespace sf {
 
@@ -57,20 +56,8 @@ void ResourceEndCondition::OnChangePlayerStore() {
 }
 
 Resource* ResourceEndCondition::ClosestHarvestable() const {
-    const Vec3 from = player->transform().Position();
-    Resource* closest = nullptr;
-    float closestDistance = std::numeric_limits<float>::max();
-    for (const Ref<Resource>& ref : resources) {
-        Resource* node = ref.Get();
-        if (!node || !node->IsCanCollect()) continue;
-        const float distance = glm::distance(node->transform().Position(), from);
-        // Strictly closer only, so the node found first wins a tie.
-        if (distance < closestDistance) {
-            closest = node;
-            closestDistance = distance;
-        }
-    }
-    return closest;
+    return NearestHarvestable(resources, player->transform().Position(),
+                              [](const Resource&) { return true; });
 }
 
 Routine ResourceEndCondition::PlayerUpdate() {

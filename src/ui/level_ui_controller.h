@@ -8,6 +8,7 @@
 namespace sf {
 
 class Button;
+class Text;
 class GameVaultManager;
 class LoadLevelManager;
 class ParticleSystem;
@@ -16,13 +17,18 @@ class ParticleSystem;
 /// while it is lost, the win panel with its celebration, and the way on to the next level.
 class LevelUIController : public Component {
 public:
+    /// Before the player (-100), whose start says the headquarters stands, and the headquarters, whose start
+    /// may declare it lost again from its save: the screen listens by then and shows that loss.
+    static constexpr int kExecutionOrder = -200;
+
     static constexpr auto Fields() {
         using L = LevelUIController;
         return sf::Fields(
             Field{"vaultManager", &L::vaultManager}, Field{"savePlayerBaseObject", &L::savePlayerBaseObject},
             Field{"recoveryPlayerBaseObject", &L::recoveryPlayerBaseObject},
             Field{"winContainer", &L::winContainer}, Field{"particlesOnWin", &L::particlesOnWin},
-            Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton});
+            Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton},
+            Field{"levelTitle", &L::levelTitle});
     }
 
     void Start() override;
@@ -32,7 +38,8 @@ public:
     /// `state` true: the headquarters stands.
     void PlayerBaseLoseState(bool state);
     void ShowWinContainer();
-    /// Clears the level progress and loads the level of the saved number (the next one after a win).
+    /// Leaves the level (its progress reset, and not written again by this scene as it unloads) and loads the
+    /// level of the saved number: the next one after a win, the same one from its start otherwise.
     void StartNextLevel();
 
     GameVaultManager* vaultManager = nullptr;
@@ -43,6 +50,12 @@ public:
     LoadLevelManager* levelManager = nullptr;
     /// The win panel's control; a tap on it starts the next level.
     Ref<Button> nextLevelButton;
+    /// The title at the top: its authored text with "{0}" replaced by the saved level number, which keeps
+    /// counting past the last authored level while the scenes repeat.
+    Ref<Text> levelTitle;
+
+private:
+    void ShowLevelNumber();
 };
 
 }  // namespace sf

@@ -52,7 +52,7 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
         {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT between 64 and 8192, not '10x10'"},
         {{"--wat"}, "unknown argument '--wat'"},
         {{"--menu"}, "--menu needs a value"},
-        {{"--menu", "options"}, "--menu wants pause or settings, not 'options'"},
+        {{"--menu", "options"}, "--menu wants pause, settings, shop or map, not 'options'"},
         {{"content", "lint"}, "content: the only sub-command is 'check'"},
         {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
         {{"save", "show", "--data-dir", ""}, "--data-dir needs a path, not an empty one"},
@@ -92,10 +92,12 @@ TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
     EXPECT_EQ(all.command->playtest.firstLevel, 1);
     EXPECT_EQ(all.command->playtest.lastLevel, 0) << "through the content's last level";
     EXPECT_EQ(all.command->playtest.seeds, 5);
+    EXPECT_FALSE(all.command->playtest.campaign) << "each level from a fresh folder";
 
     const auto r =
-        ParseCommandLine({"playtest", "--levels", "2-6", "--seeds", "3", "--jobs", "4", "--content", "c"});
+        ParseCommandLine({"playtest", "--levels", "2-6", "--campaign", "--seeds", "3", "--jobs", "4", "--content", "c"});
     ASSERT_TRUE(r.command) << r.error;
+    EXPECT_TRUE(r.command->playtest.campaign);
     EXPECT_EQ(r.command->playtest.firstLevel, 2);
     EXPECT_EQ(r.command->playtest.lastLevel, 6);
     EXPECT_EQ(r.command->playtest.seeds, 3);
@@ -111,10 +113,14 @@ TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
         std::string error;
     } cases[] = {
         {{"--levels"}, "playtest: --levels needs a value"},
-        {{"--levels", "0-3"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '0-3'"},
-        {{"--levels", "5-2"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '5-2'"},
-        {{"--levels", "1-"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '1-'"},
-        {{"--levels", "1-6x"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '1-6x'"},
+        {{"--levels", "0-3"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '0-3'"},
+        {{"--levels", "5-2"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '5-2'"},
+        {{"--levels", "1-"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '1-'"},
+        {{"--levels", "1-6x"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '1-6x'"},
+        {{"--levels", "2147483647"},
+         "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '2147483647'"},
+        {{"--levels", "3-1001"},
+         "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '3-1001'"},
         {{"--seeds", "0"}, "playtest: --seeds wants a whole number from 1 to 1000, not '0'"},
         {{"--seeds", "many"}, "playtest: --seeds wants a whole number from 1 to 1000, not 'many'"},
         {{"--jobs", "-2"}, "playtest: --jobs wants a whole number from 1 to 64, not '-2'"},

@@ -30,7 +30,10 @@ using sf::test::ParseSummary;
 using sf::test::Summary;
 
 GameRun RunGame(const std::string& arguments) {
-    return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
+    // Appended in place: GCC 12 sees a false out-of-bounds copy in `std::string(...) + " " + arguments`.
+    std::string command = STACKFORT_GAME;
+    command.append(" ").append(arguments);
+    return sf::test::RunShell(command);
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -117,6 +120,22 @@ TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) 
     }
 }
 
+// Level 2 started with its keep in ruins and nothing carried: the arrows lead the newcomer to what the
+// rebuild needs, back to the ruins, and on through the level.
+TEST_F(GameRunTest, TheGuidedBotRebuildsALostKeepFollowingTheArrowsAndWinsLevelTwo) {
+    ASSERT_EQ(RunGame("save set last_level 2 " + DataDir()).status, 0);
+    ASSERT_EQ(RunGame("save set player_base_hp 0 " + DataDir()).status, 0);
+    const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+    ASSERT_EQ(run.status, 0) << run.out;
+    Summary s;
+    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    EXPECT_EQ(s.scene, "Level 2");
+    EXPECT_EQ(s.level, 3) << "won within ten game minutes\n" << run.out;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 1) << "lost at the start only\n"
+                                                                  << progression;
+}
+
 TEST_F(GameRunTest, PlaytestPrintsOneTableRowPerLevelFromItsRuns) {
     const GameRun run = RunGame("playtest --levels 1 --seeds 2 --jobs 2");
     ASSERT_EQ(run.status, 0) << run.out;
@@ -192,6 +211,57 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
 }
 
+// Level 3 with its portal already paid: the player walks into it at once and the game runs on behind the win
+// panel for five minutes, while the camp would go on sending waves at the keep.
+TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters) {
+    ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
+    ASSERT_EQ(RunGame("save set level_buy_objects '{\"Elements\":[\"portal-3\"]}' " + DataDir()).status, 0);
+    fs::create_directories(dataDir);
+    const fs::path script = dataDir / "to-the-portal.txt";
+    std::ofstream(script) << "0 0 -1\n1.5 0 0\n";
+    const GameRun won =
+        RunGame("--headless --script '" + script.string() + "' --until seconds:300 " + DataDir());
+    ASSERT_EQ(won.status, 0) << won.out;
+    const std::string saved = RunGame("save show " + DataDir()).out;
+    EXPECT_EQ(SavedValue(saved, "last_level"), "4") << saved;
+    EXPECT_EQ(SavedValue(saved, "player_base_hp"), "1") << saved;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 0) << progression;
+
+    const GameRun next = RunGame("--headless --frames 3 " + DataDir());
+    Summary start;
+    ASSERT_TRUE(ParseSummary(next.out, start)) << next.out;
+    EXPECT_EQ(start.scene, "Level 4");
+    EXPECT_EQ(start.headquarters, 100) << next.out;
+}
+
+// A camp destroyed earlier in the level is removed again at every start, its chief with it: that chief
+// vanishes, it is not killed.
+TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
+    const struct {
+        int level;
+        const char* destroyed;
+    } cases[] = {{2, R"("camp-2")"},
+                 {3, R"("camp-north")"},
+                 {4, R"("camp-west-4","camp-east-4")"},
+                 {6, R"("camp-west-6","camp-east-6","camp-war-6")"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        fs::remove_all(dataDir);
+        ASSERT_EQ(RunGame("save set last_level " + std::to_string(c.level) + " " + DataDir()).status, 0);
+        ASSERT_EQ(RunGame("save set destroyed_enemy_bases '{\"Elements\":[" + std::string(c.destroyed) +
+                          "]}' " + DataDir())
+                      .status,
+                  0);
+        for (int restart = 0; restart < 2; ++restart) {
+            const GameRun run = RunGame("--headless --frames 3 " + DataDir());
+            Summary s;
+            ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+            EXPECT_EQ(s.kills, 0) << run.out;
+        }
+    }
+}
+
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
     // open and the player carries what it gathered since.
@@ -226,6 +296,30 @@ TEST_F(GameRunTest, BadArgumentsAndBadScriptsAreRefusedWithAMessage) {
     EXPECT_NE(script.out.find("walk.txt:2: each axis must lie in [-1, 1]"), std::string::npos) << script.out;
 }
 
+// An output the command line asks for that cannot be written fails the run, naming the file and why.
+TEST_F(GameRunTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+    const std::string missing = (dataDir / "missing" / "shot.png").string();
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--frames 3 --screenshot '" + missing + "'",
+         missing + ": cannot write the PNG file: No such file or directory"},
+        {"--frames 3 --screenshot /dev/full",
+         "/dev/full: cannot write the PNG file: No space left on device"},
+        {"--frames 30 --until frames:2 --screenshot '" + (dataDir / "shot.png").string() + "'",
+         "no screenshot written to " + (dataDir / "shot.png").string()},
+        {"--headless --frames 3 --record /dev/full",
+         "cannot write the recording /dev/full: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const GameRun run = RunGame(c.arguments + " " + DataDir());
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {
     const fs::path shot = dataDir / "shot.png";
     const GameRun run =
@@ -242,26 +336,6 @@ TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {
     for (const auto& [colour, count] : colours) commonest = std::max(commonest, count);
     EXPECT_GT(colours.size(), 200u) << "lit shapes, text and sprites give many colours";
     EXPECT_LT(commonest, w * h * 95 / 100) << "no one colour fills the frame (grass may cover most of it)";
-}
-
-TEST_F(GameRunTest, AScreenshotThatCannotBeTakenFailsTheRunAndSaysWhy) {
-    const fs::path shot = dataDir / "shot.png";
-    const std::string to = " --screenshot '" + shot.string() + "' " + DataDir();
-    const struct {
-        std::string arguments;
-        int status;
-        std::string error;
-    } cases[] = {
-        {"--until frames:30" + to, 2, "--screenshot needs --frames N"},
-        {"--frames 600 --until frames:30" + to, 1, "the run ended after 30 of 600 frames, so no screenshot"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.arguments);
-        const GameRun run = RunGame(c.arguments);
-        EXPECT_EQ(WEXITSTATUS(run.status), c.status) << run.out;
-        EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
-        EXPECT_FALSE(fs::exists(shot));
-    }
 }
 
 }  // namespace

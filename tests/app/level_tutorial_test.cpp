@@ -156,16 +156,20 @@ TEST_F(LevelTutorialTest, LevelTwoTeachesTheFightWithAnArrowAtEveryStep) {
     }
     EXPECT_EQ(crossbow->CurrentLevel(), 2) << "built and upgraded once";
 
-    // The keep falls: the arrow leads to its ruins and the step waits; rebuilt, the step comes back.
+    // The keep falls: the arrow leads to what its rebuild needs, then to its ruins, and the step waits;
+    // rebuilt, the step comes back.
     keep->AddDamage(keep->BaseHp());
     Frames(3);
     EXPECT_EQ(hint.text, "");
     RecoveryPlayerBase* ruins = Named<RecoveryPlayerBase>("Recovery Point");
     ASSERT_NE(ruins, nullptr);
     EXPECT_TRUE(arrow.ActiveSelf());
-    EXPECT_LT(ArrowFrom(ruins->gameObject()), 0.05f);
+    const DropInfo* needed = KindUnderArrow();
+    EXPECT_TRUE(needed == Kind("Wood") || needed == Kind("Stone")) << "over a node of what the rebuild needs";
     Gather("Wood", 3);
     Gather("Stone", 2);
+    Frames(3);
+    EXPECT_LT(ArrowFrom(ruins->gameObject()), 0.05f) << "all of it carried: to the ruins";
     Deliver(*ruins);
     Frames(30);
     EXPECT_GT(keep->CurrentHp(), 0.0f);
