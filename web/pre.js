@@ -1,5 +1,5 @@
 // The page's side of the game, run before main: the command line from the page's address, the saves'
-// folder kept in IndexedDB, and sound resumed by the first touch.
+// folder kept in IndexedDB, the pace of the frames, and sound resumed by a touch.
 (() => {
   const params = new URLSearchParams(location.search);
   const saves = '/save';
@@ -38,6 +38,23 @@
   // A tab closed or sent to the background may never run again: what it holds goes to IndexedDB now.
   addEventListener('visibilitychange', () => document.hidden && Module.stackfortPersist());
   addEventListener('pagehide', () => Module.stackfortPersist());
+
+  // Ends a frame of the game (device/frame_wait_browser.cpp): at the first animation frame once `ms` have
+  // passed, so frames go at the display's pace, each one shown, and the browser keeps its turns for input
+  // and drawing between them. A hidden page gets no animation frames; there a timer (which the browser
+  // slows down) ends the wait, so the paused game still reads its events.
+  Module.stackfortNextFrame = (ms) => new Promise((resolve) => {
+    const until = performance.now() + ms;
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      resolve();
+    };
+    const next = () => requestAnimationFrame(() => (until - performance.now() > 8 ? next() : finish()));
+    next();
+    setTimeout(finish, Math.max(ms, 0) + 250);
+  });
 
   Module.preRun = (Module.preRun || []).concat(() => {
     FS.mkdir(saves);

@@ -2,13 +2,11 @@
 
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
-#include "app/autoplay.h"
 #include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
 #include "app/game_types.h"
-#include "app/guided_autoplay.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
 #include "app/minute_log.h"
@@ -18,6 +16,8 @@
 #include "app/state_hash.h"
 #include "app/stick_recording.h"
 #include "app/unseen_frames.h"
+#include "bot/autoplay.h"
+#include "bot/guided_autoplay.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
@@ -28,7 +28,6 @@
 #include "device/user_data_folder.h"
 #include "device/window.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
@@ -38,6 +37,7 @@
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
 #include "storage/device_store_options.h"
 #include "storage/sqlite_settings_store.h"
 
@@ -108,13 +108,19 @@ struct WinWatch {
 
 class Session {
 public:
-    Session(const GameOptions& options, std::ostream& out, std::ostream& err,
+    Session(Runtime& runtime, const GameOptions& options, std::ostream& out, std::ostream& err,
             const AllocationCounting& allocations)
-        : options_(options), out_(out), err_(err), allocations_(allocations) {}
+        : runtime_(runtime), options_(options), out_(out), err_(err), allocations_(allocations) {}
 
     int Run();
 
 private:
+    int OpenInputsAndOutputs();
+    bool OpenScreen();
+    void StartLevel();
+    void PlayFrames();
+    bool Report();
+    void TearDown();
     bool SetUpServices(const std::filesystem::path& dataFolder);
     bool LoadContent(const std::filesystem::path& contentFolder);
     bool ShouldStop(long frame) const;
@@ -122,6 +128,7 @@ private:
     void WatchSaving(GameLoop& loop);
     int FinishSaving();
 
+    Runtime& runtime_;
     const GameOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
@@ -138,7 +145,18 @@ private:
     std::optional<MinuteLog> minuteLog_;
     std::string startScene_;
     WinWatch winWatch_;
-    KillTally kills_;
+    KillTally kills_{runtime_.world()};
+    std::filesystem::path contentFolder_ = ContentFolder(options_.contentDir);
+    CameraSystem cameras_{runtime_.world()};
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<RenderSystem> renderSystem_;
+    std::optional<FrameStats> stats_;
+    std::optional<UnseenFrames> unseenFrames_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::optional<FrameStatsOverlay> statsOverlay_;
+    std::optional<GameLoop> loop_;
+    bool shotRequested_ = false;
     std::optional<double> unsavedSeenAt_;  // game time at which the store first held unsaved values
     double lastRetryAt_ = 0.0;
     bool unsavedReported_ = false;
@@ -153,7 +171,7 @@ bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
         err_ << "stackfort: " << e.what() << "\n";
         return false;
     }
-    ServiceSet& services = Runtime::Current().services();
+    ServiceSet& services = runtime_.services();
     services.SetSettings(settings_.get());
     services.SetEvents(events_.get());
     services.SetProgression(progression_.get());
@@ -162,7 +180,7 @@ bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
 
 bool Session::LoadContent(const std::filesystem::path& contentFolder) {
     RegisterGameTypes(types_);
-    LoadedContent content = LoadContentFolder(contentFolder, types_);
+    LoadedContent content = LoadContentFolder(runtime_.world(), contentFolder, types_);
     if (!content.Ok()) {
         for (const ContentError& e : content.errors) err_ << e.ToString() << "\n";
         err_ << "stackfort: the content in " << contentFolder.string() << " has " << content.errors.size()
@@ -233,7 +251,32 @@ int Session::FinishSaving() {
     return 1;
 }
 
+// The session as it goes: what the command line asks for, the saves and the content, the screen, the level,
+// its frames, the report of how it ended, and the teardown that saves what the level held.
 int Session::Run() {
+    if (const int refused = OpenInputsAndOutputs(); refused != 0) return refused;
+    // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto dataFolder = DataFolder(options_, err_);
+    if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
+    if (!LoadContent(contentFolder_)) return 1;
+    // The bot that spends the coins finds the campaign the content holds.
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(runtime_.world()));
+    Random::Seed(options_.seed);
+    if (!OpenScreen()) return 1;
+    StartLevel();
+    PlayFrames();
+    const bool outputsWritten = Report();
+    TearDown();
+    const int saved = FinishSaving();
+    return saved != 0 ? saved : (outputsWritten ? 0 : 1);
+}
+
+// The joystick script, the recording and the minute log; 0, or the exit status of a refusal.
+int Session::OpenInputsAndOutputs() {
     if (!options_.script.empty()) {
         std::string error;
         script_ = JoystickScript::Load(options_.script, error);
@@ -245,7 +288,7 @@ int Session::Run() {
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
-                                   ", content " + ContentFolder(options_.contentDir).string() +
+                                   ", content " + contentFolder_.string() +
                                    (options_.headless ? ", headless" : ", in a window");
         if (!recording_.emplace().Open(options_.record, header, error)) {
             err_ << "stackfort: " << error << "\n";
@@ -267,89 +310,77 @@ int Session::Run() {
         err_ << "stackfort: --menu needs a window; leave out --headless\n";
         return 2;
     }
-    // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const auto dataFolder = DataFolder(options_, err_);
-    Runtime runtime;
-    if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
-    const std::filesystem::path contentFolder = ContentFolder(options_.contentDir);
-    if (!LoadContent(contentFolder)) return 1;
+    return 0;
+}
 
-    World& world = runtime.world();
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace(FindProgression(world));
-    Random::Seed(options_.seed);
-    CameraSystem cameras;
-
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<RenderSystem> renderSystem;
+// The camera rig, and unless headless the window, its renderer and haptics; the frame stats when asked.
+bool Session::OpenScreen() {
+    World& world = runtime_.world();
     if (!options_.headless) {
         try {
-            window =
+            window_ =
                 std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
-            renderer = std::make_unique<Renderer>(*window);
-            renderSystem = std::make_unique<RenderSystem>(*window, *renderer, contentFolder);
+            renderer_ = std::make_unique<Renderer>(*window_);
+            renderSystem_ = std::make_unique<RenderSystem>(world, *window_, *renderer_, contentFolder_);
         } catch (const RenderError& e) {
             err_ << "stackfort: " << e.what() << " (run with --headless to play without a window)\n";
-            return 1;
+            return false;
         }
-        world.AddSubsystem(cameras);
-        world.AddSubsystem(*renderSystem);
-        world.SetStatsSection(*renderSystem, FrameSection::RenderDraw);
+        world.AddSubsystem(cameras_);
+        world.AddSubsystem(*renderSystem_);
+        world.SetStatsSection(*renderSystem_, FrameSection::RenderDraw);
         haptics_ = std::make_unique<SdlHaptics>();
     } else {
-        world.AddSubsystem(cameras);
+        world.AddSubsystem(cameras_);
         haptics_ = std::make_unique<NullHaptics>();
     }
-    world.SetStatsSection(cameras, FrameSection::Camera);
-    std::optional<FrameStats> stats;
-    std::optional<UnseenFrames> unseenFrames;
+    world.SetStatsSection(cameras_, FrameSection::Camera);
     if (options_.stats) {
-        stats.emplace(allocations_.count);
-        world.SetFrameStats(&*stats);
-        if (!renderSystem) {
-            unseenFrames.emplace(
-                Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
-            world.AddSubsystem(*unseenFrames);
-            world.SetStatsSection(*unseenFrames, FrameSection::RenderBuild);
+        stats_.emplace(allocations_.count);
+        world.SetFrameStats(&*stats_);
+        if (!renderSystem_) {
+            unseenFrames_.emplace(
+                world, Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
+            world.AddSubsystem(*unseenFrames_);
+            world.SetStatsSection(*unseenFrames_, FrameSection::RenderBuild);
         }
     }
+    return true;
+}
 
+// The start scene, watched for the win, with the speakers (none headless) and the frame loop.
+void Session::StartLevel() {
+    World& world = runtime_.world();
     world.LoadSceneNow(startScene_);
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
-
-    // No device is opened for a headless run.
-    std::unique_ptr<SdlAudio> audio;
     if (!options_.headless)
-        audio = std::make_unique<SdlAudio>(contentFolder / "sounds", contentFolder / "music");
-    std::optional<FrameStatsOverlay> statsOverlay;
-    std::optional<GameLoop> running;
-    GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
-    if (stats && renderSystem && Display::IsDebugBuild()) loop.ShowFrameStats(&statsOverlay.emplace(*stats));
+        audio_ = std::make_unique<SdlAudio>(contentFolder_ / "sounds", contentFolder_ / "music");
+    GameLoop& loop = loop_.emplace(world, cameras_, renderSystem_.get(), *settings_, *haptics_, audio_.get());
+    if (stats_ && renderSystem_ && Display::IsDebugBuild())
+        loop.ShowFrameStats(&statsOverlay_.emplace(*stats_));
+}
+
+void Session::PlayFrames() {
     using SteadyClock = std::chrono::steady_clock;
+    GameLoop& loop = *loop_;
     auto last = SteadyClock::now();
-    long frame = 0;
-    bool shotRequested = false;
-    for (; !ShouldStop(frame); ++frame) {
+    for (long frame = 0; !ShouldStop(frame); ++frame) {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
             loop.Menu().Open(MenuPageNamed(options_.menu));
         const std::optional<InputFrame> fromWindow = loop.Poll();
         if (!fromWindow) break;
-        const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};
+        const Int2 drawable = window_ ? window_->DrawableSize() : Int2{options_.width, options_.height};
         const InputFrame input =
             NextInput(*fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)});
 
         float delta = kHeadlessFrameSeconds;
-        if (renderSystem) {
+        if (renderSystem_) {
             if (lastFrame && !options_.screenshot.empty()) {
-                renderSystem->RequestScreenshot(options_.screenshot);
-                shotRequested = true;
+                renderSystem_->RequestScreenshot(options_.screenshot);
+                shotRequested_ = true;
             }
             const auto now = SteadyClock::now();
             delta = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
@@ -362,46 +393,55 @@ int Session::Run() {
         if (minuteLog_)
             minuteLog_->Add(std::chrono::duration<double>(SteadyClock::now() - frameStart).count());
 
-        if (renderSystem) {
+        if (renderSystem_) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
             const auto budget = std::chrono::duration<double>(1.0 / loop.FrameCap());
             WaitForNextFrame(budget - (SteadyClock::now() - last));
         }
     }
+}
 
+// The summary, the frame stats and the hash; false when an output asked for was not written, which fails the
+// run after the summary and the saves.
+bool Session::Report() {
+    World& world = runtime_.world();
     if (minuteLog_) minuteLog_->Finish();
-    out_ << RunSummary(kills_.Kills()) << "\n";
-    if (stats) {
+    RunSummary summary = SummarizeRun(kills_.Kills());
+    if (options_.hash) summary.stateHash = StateHash();
+    out_ << (options_.json ? SummaryJson(summary) : SummaryLine(summary)) << "\n";
+    if (stats_) {
         world.SetFrameStats(nullptr);
-        if (unseenFrames) world.RemoveSubsystem(*unseenFrames);
-        out_ << FrameStatsTable(*stats, unseenFrames ? "no window: frames built, not drawn" : "",
+        if (unseenFrames_) world.RemoveSubsystem(*unseenFrames_);
+        out_ << FrameStatsTable(*stats_, unseenFrames_ ? "no window: frames built, not drawn" : "",
                                 allocations_.unavailable);
     }
-    if (options_.hash) out_ << StateHashLine() << "\n";
-    // An output asked for and not written fails the run, after the summary and the saves.
+    if (summary.stateHash && !options_.json) out_ << StateHashLine(*summary.stateHash) << "\n";
     bool outputsWritten = true;
     if (recording_ && !recording_->Ok()) {
         err_ << "stackfort: the recording " << options_.record
              << " could not be written whole: " << recording_->Failure() << "\n";
         outputsWritten = false;
     }
-    if (!options_.screenshot.empty() && !shotRequested) {
+    if (!options_.screenshot.empty() && !shotRequested_) {
         err_ << "stackfort: no screenshot written to " << options_.screenshot
              << ": it is taken in the last of --frames N, and the run ended before\n";
         outputsWritten = false;
-    } else if (renderSystem && !renderSystem->ScreenshotError().empty()) {
-        err_ << "stackfort: " << renderSystem->ScreenshotError() << "\n";
+    } else if (renderSystem_ && !renderSystem_->ScreenshotError().empty()) {
+        err_ << "stackfort: " << renderSystem_->ScreenshotError() << "\n";
         outputsWritten = false;
     }
+    return outputsWritten;
+}
+
+void Session::TearDown() {
+    World& world = runtime_.world();
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
-    running.reset();  // its sound cues listen to the vault, which the reset takes away
-    world.Reset();    // teardown hooks save what the level held
-    if (renderSystem) world.RemoveSubsystem(*renderSystem);
-    world.RemoveSubsystem(cameras);
-    runtime.services().Reset();
-    const int saved = FinishSaving();
-    return saved != 0 ? saved : (outputsWritten ? 0 : 1);
+    loop_.reset();  // its sound cues listen to the vault, which the reset takes away
+    world.Reset();  // teardown hooks save what the level held
+    if (renderSystem_) world.RemoveSubsystem(*renderSystem_);
+    world.RemoveSubsystem(cameras_);
+    runtime_.services().Reset();
 }
 
 }  // namespace
@@ -414,7 +454,7 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
             const auto folder = DataFolder(command.options, err);
             if (!folder) return 1;
             Runtime runtime;
-            return RunSaveTool(command.rest, *folder, out, err);
+            return RunSaveTool(runtime.world(), command.rest, *folder, out, err);
         }
         case Command::Kind::ContentCheck: {
             if (command.rest.size() > 1) {
@@ -426,11 +466,14 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
             Runtime runtime;
             const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options.contentDir)
                                                                    : std::filesystem::path(command.rest[0]);
-            return RunContentCheck(dir, types, out, err);
+            return RunContentCheck(runtime.world(), dir, types, out, err);
         }
         case Command::Kind::Playtest:
             return RunPlaytest(command.playtest, ContentFolder(command.playtest.contentDir), out, err);
-        case Command::Kind::Play: return Session(command.options, out, err, allocations).Run();
+        case Command::Kind::Play: {
+            Runtime runtime;
+            return Session(runtime, command.options, out, err, allocations).Run();
+        }
     }
     return 2;
 }

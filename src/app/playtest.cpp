@@ -1,12 +1,13 @@
 #include "app/playtest.h"
 
 #include "app/game_types.h"
+#include "app/run_summary.h"
 #include "app/save_tool.h"
 #include "content/content_loader.h"
 #include "core/load_level_manager.h"
-#include "engine/runtime.h"
 #include "core/save_records.h"
 #include "engine/world.h"
+#include "runtime/runtime.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@
 #include <deque>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -55,8 +55,8 @@ struct Run {
     int kills = 0;
     int headquartersLost = 0;
     int towersBuilt = 0;
-    int stars = 0;        // the level's best stars in the save after the run
-    int coinsAfter = 0;   // coins in the save as the run ended
+    int stars = 0;                  // the level's best stars in the save after the run
+    int coinsAfter = 0;             // coins in the save as the run ended
     std::size_t analyticsFrom = 0;  // where this run's lines begin in a campaign folder's analytics log
     bool ended = false;
 };
@@ -71,7 +71,8 @@ Carried ReadCarried(const fs::path& folder, int level) {
     try {
         SqliteSettingsStore store(folder, {.readOnly = true});
         carried.coins = std::max(0, store.GetInt("coins", 0));
-        for (const LevelStars& record : ParseSaveList<LevelStars>(store.GetString("level_stars", "")).container.Elements)
+        for (const LevelStars& record :
+             ParseSaveList<LevelStars>(store.GetString("level_stars", "")).container.Elements)
             if (record.Level == level) carried.stars = record.Stars;
     } catch (const std::exception&) {
     }
@@ -95,7 +96,7 @@ int Occurrences(const std::string& text, const std::string& what) {
 fs::path LogOf(const Run& run) { return run.folder / "run.log"; }
 
 /// A data folder placed at the run's level: a fresh one, or in a campaign the one the level before played on.
-bool Prepare(Run& run, std::ostream& err) {
+bool Prepare(World& world, Run& run, std::ostream& err) {
     std::error_code ec;
     fs::create_directories(run.folder, ec);
     if (ec) {
@@ -106,12 +107,13 @@ bool Prepare(Run& run, std::ostream& err) {
     std::ostringstream quiet;
     std::ostringstream problem;
     // A campaign level the bot did not win leaves its progress behind; the next level starts clean of it.
-    if (run.after && !run.after->won && RunSaveTool({"reset"}, run.folder, quiet, problem) != 0) {
+    if (run.after && !run.after->won && RunSaveTool(world, {"reset"}, run.folder, quiet, problem) != 0) {
         err << "playtest: cannot clear level " << run.after->level << "'s progress: " << problem.str();
         return false;
     }
     run.analyticsFrom = ReadFile(run.folder / "analytics_progression.jsonl").size();
-    if (RunSaveTool({"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) != 0) {
+    if (RunSaveTool(world, {"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) !=
+        0) {
         err << "playtest: cannot place a run at level " << run.level << ": " << problem.str();
         return false;
     }
@@ -119,19 +121,14 @@ bool Prepare(Run& run, std::ostream& err) {
 }
 
 bool Start(Run& run, const fs::path& game, const fs::path& content, std::ostream& err) {
-    std::vector<std::string> words = {game.string(),
-                                      "--headless",
-                                      "--autoplay",
-                                      "--until",
-                                      "win",
-                                      "--frames",
-                                      std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
-                                      "--seed",
-                                      std::to_string(run.seed),
-                                      "--data-dir",
-                                      run.folder.string(),
-                                      "--content",
-                                      content.string()};
+    std::vector<std::string> words = {
+        game.string(), "--headless",
+        "--json",      "--autoplay",
+        "--until",     "win",
+        "--frames",    std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
+        "--seed",      std::to_string(run.seed),
+        "--data-dir",  run.folder.string(),
+        "--content",   content.string()};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -160,18 +157,20 @@ bool Collect(Run& run, int status, std::ostream& err) {
     if (WIFSIGNALED(status)) return fail("the game was ended by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("the game exited with status " + std::to_string(WEXITSTATUS(status)));
-    static const std::regex summary(R"re(level (\d+), scene "[^"]*", ([0-9.]+) s, (\d+) deaths)re");
-    static const std::regex kills(R"re((\d+) enemies killed)re");
-    std::smatch line;
-    std::smatch killed;
-    if (!std::regex_search(log, line, summary) || !std::regex_search(log, killed, kills))
-        return fail("the game printed no run summary");
+    // The summary is the log's last line that is an object; warnings on stderr may come before it.
+    const std::size_t start = log.rfind("\n{") != std::string::npos ? log.rfind("\n{") + 1 : log.find('{');
+    if (start == std::string::npos) return fail("the game printed no run summary");
+    std::string problem;
+    const std::optional<RunSummary> summary =
+        ParseSummaryJson(std::string_view(log).substr(start, log.find('\n', start) - start), problem);
+    if (!summary) return fail(problem);
     // A won level has moved the saved level on.
-    run.won = std::stoll(line[1]) > run.level;
-    run.seconds = std::stod(line[2]);
-    run.deaths = std::stoi(line[3]);
-    run.kills = std::stoi(killed[1]);
-    const std::string progression = ReadFile(run.folder / "analytics_progression.jsonl").substr(run.analyticsFrom);
+    run.won = summary->level > run.level;
+    run.seconds = summary->seconds;
+    run.deaths = summary->deaths;
+    run.kills = summary->enemiesKilled;
+    const std::string progression =
+        ReadFile(run.folder / "analytics_progression.jsonl").substr(run.analyticsFrom);
     run.headquartersLost = Occurrences(progression, R"("id":"lose_base")");
     run.towersBuilt = Occurrences(progression, R"("id":"build_tower")");
     const Carried carried = ReadCarried(run.folder, run.level);
@@ -182,7 +181,7 @@ bool Collect(Run& run, int status, std::ostream& err) {
 }
 
 /// Runs every run, `jobs` at a time; false when one could not be played.
-bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
+bool PlayAll(World& world, std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
              std::ostream& err) {
     bool allPlayed = true;
     std::deque<Run*> waiting;
@@ -195,7 +194,7 @@ bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::p
             if (next == waiting.end()) break;
             Run* run = *next;
             waiting.erase(next);
-            if (Prepare(*run, err) && Start(*run, game, content, err)) {
+            if (Prepare(world, *run, err) && Start(*run, game, content, err)) {
                 playing.push_back(run);
             } else {
                 run->ended = true;
@@ -277,7 +276,7 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     Runtime runtime;
     TypeRegistry types;
     RegisterGameTypes(types);
-    const LoadedContent loaded = LoadContentFolder(content, types);
+    const LoadedContent loaded = LoadContentFolder(runtime.world(), content, types);
     if (!loaded.Ok()) {
         for (const ContentError& e : loaded.errors) err << e.ToString() << "\n";
         err << "playtest: the content in " << content.string() << " has " << loaded.errors.size()
@@ -311,7 +310,7 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::min(
         {options.jobs > 0 ? options.jobs : std::min(cores, kMaxPlaytestJobs), static_cast<int>(runs.size())});
-    const bool allPlayed = PlayAll(runs, jobs, game, content, err);
+    const bool allPlayed = PlayAll(runtime.world(), runs, jobs, game, content, err);
     fs::remove_all(root, ec);
 
     out << "| level | wins | median s to win | worst s to win | deaths | headquarters lost | enemies killed "
@@ -320,12 +319,12 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     for (int level = options.firstLevel; level <= lastLevel; ++level)
         PrintRow(level, runs, options.seeds, out);
     out << "\nThe bot, " << options.seeds
-        << (options.campaign ? " seed(s), each playing the levels in order on one data folder, buying upgrades with "
-                               "its coins as it goes"
-                             : " seed(s) a level from a fresh data folder")
+        << (options.campaign
+                ? " seed(s), each playing the levels in order on one data folder, buying upgrades with "
+                  "its coins as it goes"
+                : " seed(s) a level from a fresh data folder")
         << "; deaths, losses, kills, towers, stars and the coins held after the level are means per run; "
-        << "a run not won in " << kPlaytestTimeLimitSeconds
-        << " game seconds counts as lost.\n";
+        << "a run not won in " << kPlaytestTimeLimitSeconds << " game seconds counts as lost.\n";
     return allPlayed ? 0 : 1;
 }
 

@@ -161,7 +161,7 @@ void Enemy::PhysicsTick(float stepSeconds) {
     if (vaultManager == nullptr || !vaultManager->IsPlayerBaseAlive()) return;
     TurnHpBarToCamera();
 
-    PlayerMoveController* player = vaultManager->Player.Get();
+    PlayerCharacter* player = vaultManager->Player.Get();
     const Vec3 position = transform().Position();
     if (player == nullptr || !player->IsCanMove() ||
         glm::distance(position, player->transform().Position()) >= visionDistance) {

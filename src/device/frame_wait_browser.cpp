@@ -2,13 +2,15 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
-
 namespace sf {
+namespace {
 
-// Asyncify unwinds the stack here back to the browser and rewinds it when the timer fires.
-void WaitForNextFrame(std::chrono::duration<double> remaining) {
-    emscripten_sleep(static_cast<unsigned>(std::max(0.0, remaining.count() * 1000.0)));
-}
+// The page's own side (web/pre.js) resolves at its next animation frame once `ms` have passed. Asyncify
+// unwinds the stack back to the browser meanwhile and rewinds it when the promise resolves.
+EM_ASYNC_JS(void, WaitForPage, (double ms), { await Module.stackfortNextFrame(ms); });
+
+}  // namespace
+
+void WaitForNextFrame(std::chrono::duration<double> remaining) { WaitForPage(remaining.count() * 1000.0); }
 
 }  // namespace sf

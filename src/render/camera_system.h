@@ -4,16 +4,20 @@
 
 namespace sf {
 
+class World;
+
 /// Moves the main camera to where the steering VirtualCamera puts it, after tweens and before rendering,
-/// every frame (windowed or headless). Register once with World::AddSubsystem.
+/// every frame (windowed or headless). Register once with World::AddSubsystem of the world it is made for.
 class CameraSystem : public Subsystem {
 public:
+    explicit CameraSystem(World& world) : world_(world) {}
     void LateFrame(float deltaSeconds) override;
     void SceneLoaded() override { hasBase_ = false; }
     /// Off, the rigs' noise is left out (the player's camera-shake setting); the follow is unchanged.
     void SetShakeEnabled(bool enabled) { shakeEnabled_ = enabled; }
 
 private:
+    World& world_;
     // The pose before noise: damping eases from here, so the shake never feeds back into the follow.
     Vec3 basePosition_{0.0f};
     Quat baseRotation_{1.0f, 0.0f, 0.0f, 0.0f};

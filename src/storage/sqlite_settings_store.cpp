@@ -234,17 +234,15 @@ struct SqliteSettingsStore::Impl {
         // what it still holds.
         NewFiles made({file, wal, shm}, newFolder ? folder : std::filesystem::path());
         const std::optional<Damage> damage = CheckForDamage();
-        std::filesystem::path keptAs;
-        if (damage) {
-            keptAs = DamagedName(file);
-            aside.Move(file, keptAs);
-            // The check's reading may have made an empty log and index beside the file: those are not its.
-            for (const auto& [part, suffix] : {std::pair{wal, "-wal"}, std::pair{shm, "-shm"}}) {
-                if (made.IsNew(part))
-                    std::filesystem::remove(part, ec);
-                else
-                    aside.Move(part, WithSuffix(keptAs, suffix));
-            }
+        const std::filesystem::path keptAs = damage ? DamagedName(file) : std::filesystem::path();
+        if (damage) aside.Move(file, keptAs);
+        // The check's reading may have made an empty log and index beside the file: those are not its (and a
+        // store that keeps a rollback journal must not find a log beside it).
+        for (const auto& [part, suffix] : {std::pair{wal, "-wal"}, std::pair{shm, "-shm"}}) {
+            if (made.IsNew(part))
+                std::filesystem::remove(part, ec);
+            else if (damage)
+                aside.Move(part, WithSuffix(keptAs, suffix));
         }
         try {
             OpenForWriting(options);

@@ -24,7 +24,7 @@ struct SqliteStoreOptions {
     SqliteJournal journal = SqliteJournal::WriteAheadLog;
     /// Called after every commit that reached the file (the browser build copies the file into lasting
     /// storage from there); may be empty.
-    std::function<void()> afterCommit;
+    std::function<void()> afterCommit{};
     /// Log length, in pages, at which a checkpoint starts at once rather than after `syncDelay`.
     int checkpointPages = 256;
     /// How long after a flush the log is synced into the database file. A power cut can lose at most the

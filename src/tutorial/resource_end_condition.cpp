@@ -2,7 +2,6 @@
 
 #include "economy/resource.h"
 #include "items/drop.h"
-#include "platform/log.h"
 #include "platform/scene.h"
 #include "player/player_move_controller.h"
 #include "tutorial/nearest_harvestable.h"
@@ -25,10 +24,8 @@ void ResourceEndCondition::Track(Transform& arrow) {
     player = FindObjectOfType<PlayerMoveController>();
     arrowTransform = &arrow.gameObject();
     lastClosestResource = nullptr;
-    if (!player) {
-        Log(LogLevel::Warning, "ResourceEndCondition '%s': no player in the scene to watch", Name().c_str());
-        return;
-    }
+    // Content loading refuses a scene with a resource step and no player (CheckTutorialScene).
+    if (!player) return;
     isTracking = true;
     player->OnChangeStore.AddListener<&ResourceEndCondition::OnChangePlayerStore>(this);
     arrow.gameObject().SetActive(true);

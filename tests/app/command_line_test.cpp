@@ -6,10 +6,10 @@ namespace sf {
 namespace {
 
 TEST(CommandLineTest, GameOptionsAreRead) {
-    const auto r =
-        ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size", "720x1280",
-                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings", "--stats",
-                          "--record", "run.txt", "--hash", "--minute-log", "frames.txt"});
+    const auto r = ParseCommandLine({"--headless", "--frames", "120",          "--data-dir",   "/tmp/x",
+                                     "--size",     "720x1280", "--screenshot", "shot.png",     "--seed",
+                                     "9",          "--menu",   "settings",     "--stats",      "--record",
+                                     "run.txt",    "--hash",   "--json",       "--minute-log", "frames.txt"});
     ASSERT_TRUE(r.command) << r.error;
     const GameOptions& o = r.command->options;
     EXPECT_EQ(r.command->kind, Command::Kind::Play);
@@ -24,6 +24,7 @@ TEST(CommandLineTest, GameOptionsAreRead) {
     EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.record, "run.txt");
     EXPECT_TRUE(o.hash);
+    EXPECT_TRUE(o.json);
     EXPECT_EQ(o.minuteLog, "frames.txt");
 }
 

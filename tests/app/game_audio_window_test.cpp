@@ -10,7 +10,6 @@
 #include "core/game_vault_manager.h"
 #include "device/sdl_audio.h"
 #include "device/window.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "items/drop.h"
 #include "platform/haptics.h"
@@ -19,6 +18,7 @@
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <gtest/gtest.h>
@@ -102,11 +102,11 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
         runtime.services().SetSettings(&store);
         TypeRegistry types;
         RegisterGameTypes(types);
-        ASSERT_TRUE(LoadContentFolder(STACKFORT_CONTENT_DIR, types).Ok());
+        ASSERT_TRUE(LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types).Ok());
         Window window(WindowConfig{.title = "audio test", .width = 270, .height = 480});
         Renderer renderer(window);
-        RenderSystem renderSystem(window, renderer, STACKFORT_CONTENT_DIR);
-        CameraSystem cameras;
+        RenderSystem renderSystem(runtime.world(), window, renderer, STACKFORT_CONTENT_DIR);
+        CameraSystem cameras{runtime.world()};
         World& world = runtime.world();
         world.AddSubsystem(cameras);
         world.AddSubsystem(renderSystem);
@@ -132,7 +132,9 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
             const Drop* wood = vault->GetDropByName("Wood");
             ASSERT_NE(wood, nullptr);
             Instantiate(*wood, vault->Player->transform().Position() + Vec3{0.8f, 0.5f, 0.0f}, kIdentity);
-            auto carried = [&] { return vault->Player->Store().Count(wood->GetDropInfo()); };
+            auto carried = [&] {
+                return FindObjectOfType<PlayerMoveController>()->Store().Count(wood->GetDropInfo());
+            };
             const int held = carried();
             for (int i = 0; i < 300 && carried() == held; ++i) frame();
             ASSERT_EQ(carried(), held + 1) << "the item never landed";

@@ -35,7 +35,8 @@ protected:
         BundledContentTest::SetUp();
         window = std::make_unique<Window>(WindowConfig{.title = "pause test", .width = 270, .height = 480});
         renderer = std::make_unique<Renderer>(*window);
-        renderSystem = std::make_unique<RenderSystem>(*window, *renderer, STACKFORT_CONTENT_DIR);
+        renderSystem =
+            std::make_unique<RenderSystem>(runtime.world(), *window, *renderer, STACKFORT_CONTENT_DIR);
         World& world = runtime.world();
         world.AddSubsystem(cameras);
         world.AddSubsystem(*renderSystem);
@@ -105,7 +106,7 @@ protected:
     }
 
     RecordingHaptics haptics;
-    CameraSystem cameras;
+    CameraSystem cameras{runtime.world()};
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderSystem> renderSystem;

@@ -5,6 +5,7 @@
 #include "combat/enemy.h"
 #include "combat/player_base.h"
 #include "combat/recovery_player_base.h"
+#include "content/content_loader.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
 #include "items/drop.h"
@@ -13,6 +14,8 @@
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "tutorial/tutorial_controller.h"
+
+#include <gmock/gmock.h>
 
 #include <functional>
 #include <string>
@@ -180,6 +183,31 @@ TEST_F(LevelTutorialTest, LevelTwoTeachesTheFightWithAnArrowAtEveryStep) {
     Frames(3);
     EXPECT_EQ(hint.text, "Fill the portal, then walk in");
     EXPECT_LT(ArrowFrom(portal->gameObject()), 0.05f);
+}
+
+// A tutorial step waiting for items in a scene without the player could never end: content loading refuses
+// it, naming the file, the tutorial and the step.
+TEST(TutorialSceneCheckTest, AResourceStepInASceneWithoutThePlayerIsAContentFault) {
+    Runtime runtime;
+    TypeRegistry types;
+    RegisterGameTypes(types);
+    ContentErrors readErrors;
+    std::vector<ContentSource> sources = ReadContentFolder(STACKFORT_CONTENT_DIR, readErrors);
+    ASSERT_TRUE(readErrors.Empty());
+    const std::string planted =
+        R"({"name": "Tutorial", "components": [{"type": "TutorialController", "steps": [)"
+        R"({"EndCondition": "Moved", "Text": "Walk"}, {"EndCondition": "Four Wood", "Text": "Chop"}]}]},)";
+    for (ContentSource& source : sources)
+        if (source.name == "scenes/start.json")
+            source.text.insert(source.text.find("{\"name\": \"Init\""), planted);
+    const LoadedContent content = LoadContent(runtime.world(), sources, types);
+    std::vector<std::string> faults;
+    for (const ContentError& e : content.errors) faults.push_back(e.ToString());
+    EXPECT_THAT(faults,
+                testing::ElementsAre("scenes/start.json: Tutorial: TutorialController.steps[1].EndCondition: "
+                                     "\"Four Wood\" waits for the player to hold items, but the scene has "
+                                     "no PlayerMoveController"));
+    runtime.world().Reset();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The browser check of the WebAssembly build, run by scripts/web-test against the served page:
 //   node web_test.mjs URL SCREENSHOT_FOLDER
-// In a mobile touch page of 540x960 CSS pixels: the level appears, a touch drag moves the character, the
-// bot wins Level 1, and a reload continues at Level 2. Prints one line per check; exits non-zero on the
-// first failure.
+// In a mobile touch page of 540x960 CSS pixels: the level appears, a touch drag moves the character (and
+// sound plays), the bot wins Level 1, a reload continues at Level 2, and the page starts offline.
+// Prints one line per check; exits non-zero on the first failure.
 import {chromium} from 'playwright-core';
 import {mkdirSync, writeFileSync, appendFileSync} from 'node:fs';
 import {join} from 'node:path';
@@ -124,6 +124,8 @@ try {
 
   // The character stands in the middle of the picture, where the camera follows it.
   const middle = {left: 0.3, right: 0.7, top: 0.3, bottom: 0.65};
+  const audioState = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+  const soundBefore = await audioState();
   await page.waitForTimeout(1000);
   const idle = await shoot(page, 'web-idle.png');
   const idleChange = change(level, idle, middle);
@@ -135,8 +137,9 @@ try {
         `a touch drag moves the character (change ${dragChange.toFixed(1)} a pixel where it stands, ` +
         `${idleChange.toFixed(1)} standing still): ${moved.file}`);
 
-  const sound = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
-  check(sound === 'running', `sound plays after the first touch (audio context ${sound})`);
+  // Headless Chromium lets a page's sound start before any gesture, so only the playing is checked here.
+  const soundAfter = await audioState();
+  check(soundAfter === 'running', `sound plays after the touch (audio context ${soundBefore} before it, ${soundAfter} after)`);
 
   await page.goto(`${base}?autoplay`);
   await waitFor('Level 1 starting for the bot', 120,
@@ -162,10 +165,19 @@ try {
   check(levels === 'level2', `after a reload the game continues at ${levels}: ${again.file}`);
   await page.goto(`${base}?save=show`);
   const saved = await waitFor('the save tool\'s listing', 60, async () => {
-    const text = await page.textContent('#status');
+    const text = await page.textContent('#output');
     return /^last_level = /m.test(text) && text;
   });
   check(/^last_level = 2$/m.test(saved), `the saved level is 2 (${saved.match(/^last_level = .*$/m)[0]})`);
+
+  // Everything the page needs was kept at its first load.
+  await context.setOffline(true);
+  await page.goto(base);
+  const offline = await waitFor('a level starting offline', 120,
+                                async () => startedLevels(await progression(page)).slice(0, 1)[0]);
+  await page.waitForTimeout(2000);
+  const shot = await shoot(page, 'web-offline.png');
+  check(offline === 'level2' && variety(shot).colours >= 40, `offline, the game still starts (${offline}): ${shot.file}`);
   check(!failed, 'the page raised no script error');
 } catch (error) {
   console.error(`web-test: FAILED after ${seconds()} s: ${error.message} (console: ${consoleLog})`);

@@ -5,7 +5,7 @@
 // it walks the way the arrow at its feet points. With no arrow shown it walks out a little and back, round
 // the last spot an arrow sent it to, the way a person looks about for what to do next. It taps the win
 // panel's button as a person would. It reads nothing else of the game.
-#include "app/bot_moves.h"
+#include "bot/bot_moves.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 

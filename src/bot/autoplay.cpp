@@ -1,7 +1,7 @@
-#include "app/autoplay.h"
+#include "bot/autoplay.h"
 
-#include "app/bot_moves.h"
-#include "app/bot_route.h"
+#include "bot/bot_moves.h"
+#include "bot/bot_route.h"
 #include "combat/build_tower.h"
 #include "combat/enemy.h"
 #include "combat/recovery_player_base.h"
@@ -165,7 +165,8 @@ Vec2 Autoplay::Steer(double now) {
 
     if (Portal* portal = ActivePortal()) {
         const Vec3 there = portal->transform().Position();
-        return walkIn_.Steer(at, there, NextStop(player->gameObject(), there, &portal->gameObject()), stuck_, now);
+        return walkIn_.Steer(at, there, NextStop(player->gameObject(), there, &portal->gameObject()), stuck_,
+                             now);
     }
     TakeDrop* point = ChoosePoint(*player);
     if (point != nullptr) return Work(*player, *point, now);
@@ -184,8 +185,8 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
         if (point.NeedDropCount(need.Drop) > 0 && player.Store().Count(need.Drop) > 0) carryingSome = true;
     }
 
-    // Loose drops of a needed kind first (the nearest, when the way to it is seen), then the nearest node that
-    // yields one.
+    // Loose drops of a needed kind first (the nearest, when the way to it is seen), then the nearest node
+    // that yields one.
     Vec3 goal{0.0f};
     Vec3 route{0.0f};  // the next stop on the way to the goal
     const GameObject* goalObject = nullptr;
@@ -237,7 +238,8 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
     if (carryingAll || (nothingToGather && carryingSome)) {
         // Deliver: walk into the point (standing in it already, step out and come back in).
         const Vec3 there = point.transform().Position();
-        return walkIn_.Steer(at, there, NextStop(player.gameObject(), there, &point.gameObject()), stuck_, now);
+        return walkIn_.Steer(at, there, NextStop(player.gameObject(), there, &point.gameObject()), stuck_,
+                             now);
     }
     if (nothingToGather) return Vec2{0.0f};  // wait for nodes to grow back
     if (harvest && best <= kHarvestStandOff) {

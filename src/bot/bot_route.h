@@ -9,8 +9,10 @@ namespace sf {
 class GameObject;
 
 /// True when nothing solid stands on the straight way from `from` to within `shortOf` metres of `to` (sampled
-/// every half metre at waist height). Triggers, drops, `ignore` and everything under `traveller` do not count.
-bool ClearWay(const GameObject& traveller, Vec3 from, Vec3 to, const GameObject* ignore, float shortOf = 0.5f);
+/// every half metre at waist height). Triggers, drops, `ignore` and everything under `traveller` do not
+/// count.
+bool ClearWay(const GameObject& traveller, Vec3 from, Vec3 to, const GameObject* ignore,
+              float shortOf = 0.5f);
 
 /// Where to head for to come within `shortOf` metres of `to` (whose object is `target`, or null): `to` itself
 /// when that way is clear, else the pad of an opened gate from which it is clear (one that is also clear to

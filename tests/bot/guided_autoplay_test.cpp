@@ -1,6 +1,6 @@
 // The guided bot in the bundled Level 1 with the tutorial held back, so the test alone decides what the
 // arrows show: the bot goes where they are drawn and nowhere else.
-#include "app/guided_autoplay.h"
+#include "bot/guided_autoplay.h"
 #include "bundled_content_test.h"
 #include "engine/world.h"
 #include "platform/camera.h"
@@ -58,7 +58,7 @@ protected:
     GameObject& Arrow() { return *tutorial->tutorialArrowTransform; }
     GameObject& Navigation() { return *tutorial->navigationArrowTransform; }
 
-    CameraSystem cameras;
+    CameraSystem cameras{runtime.world()};
     GuidedAutoplay bot;
     TutorialController* tutorial = nullptr;
     PlayerMoveController* player = nullptr;

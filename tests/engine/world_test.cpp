@@ -1,5 +1,5 @@
-// Runtimes side by side and one after another: none sees another's objects, clock or services.
-#include "engine/runtime.h"
+// Worlds side by side and one after another: none sees another's objects, clock or services.
+#include "engine/world.h"
 #include "platform/clock.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
@@ -17,41 +17,41 @@ struct Marker : Component {
     int value = 0;
 };
 
-/// Writes into the settings store its runtime holds when its object is torn down.
+/// Writes into the settings store its world holds when its object is torn down.
 struct SavesOnTeardown : Component {
     void OnTeardown() override { Services::Settings().SetInt("saved", 1); }
 };
 
-TEST(RuntimeTest, ARefFromAnEndedRuntimeReadsAsNoneWhereAnotherReusedItsSlot) {
+TEST(WorldTest, ARefFromAnEndedWorldReadsAsNoneWhereAnotherReusedItsSlot) {
     Ref<Marker> old;
     ObjectId oldId;
     {
-        Runtime first;
+        World first;
         Marker& marker = CreateObject("a").AddComponent<Marker>();
         old = marker;
         oldId = marker.objectId();
         ASSERT_TRUE(old);
     }
-    EXPECT_EQ(Runtime::CurrentOrNull(), nullptr) << "no runtime is current once the only one ended";
-    Runtime second;
+    EXPECT_EQ(detail::CurrentWorldOrNull(), nullptr) << "no world is current once the only one ended";
+    World second;
     Marker& fresh = CreateObject("b").AddComponent<Marker>();
-    ASSERT_EQ(fresh.objectId(), oldId) << "the second runtime's object has the same slot and generation";
-    EXPECT_FALSE(old) << "the slot belongs to another runtime";
+    ASSERT_EQ(fresh.objectId(), oldId) << "the second world's object has the same slot and generation";
+    EXPECT_FALSE(old) << "the slot belongs to another world";
     EXPECT_EQ(old.Get(), nullptr);
     EXPECT_TRUE(Ref<Marker>(fresh));
 }
 
-TEST(RuntimeTest, RuntimesSideBySideKeepTheirOwnObjectsClockAndServices) {
+TEST(WorldTest, WorldsSideBySideKeepTheirOwnObjectsClockAndServices) {
     MemorySettingsStore storeA, storeB;
-    Runtime a;
+    World a;
     a.services().SetSettings(&storeA);
     Marker& inA = CreateObject("in a").AddComponent<Marker>();
     inA.value = 1;
     const Ref<Marker> refA = inA;
-    a.world().RunFrame(0.5f);
+    a.RunFrame(0.5f);
 
-    std::optional<Runtime> b(std::in_place);
-    ASSERT_EQ(&Runtime::Current(), &*b) << "a new runtime is current";
+    std::optional<World> b(std::in_place);
+    ASSERT_EQ(&detail::CurrentWorld(), &*b) << "a new world is current";
     b->services().SetSettings(&storeB);
     Marker& inB = CreateObject("in b").AddComponent<Marker>();
     inB.value = 2;
@@ -78,7 +78,7 @@ TEST(RuntimeTest, RuntimesSideBySideKeepTheirOwnObjectsClockAndServices) {
     b.reset();
     EXPECT_EQ(storeB.GetInt("saved", 0), 1) << "b's teardown hooks reached b's services";
     EXPECT_EQ(storeA.GetInt("saved", 0), 0);
-    EXPECT_EQ(&Runtime::Current(), &a) << "the runtime current when b was made is current again";
+    EXPECT_EQ(&detail::CurrentWorld(), &a) << "the world current when b was made is current again";
     EXPECT_TRUE(refA);
     a.services().Reset();
 }

@@ -1,6 +1,6 @@
-#include "app/bot_route.h"
+#include "bot/bot_route.h"
 
-#include "app/bot_moves.h"
+#include "bot/bot_moves.h"
 #include "economy/open_location_trigger.h"
 #include "items/drop.h"
 #include "platform/physics.h"
@@ -45,7 +45,8 @@ bool ClearWay(const GameObject& traveller, Vec3 from, Vec3 to, const GameObject*
     return true;
 }
 
-Vec3 NextStop(const GameObject& traveller, Vec3 to, const GameObject* target, bool* reachable, float shortOf) {
+Vec3 NextStop(const GameObject& traveller, Vec3 to, const GameObject* target, bool* reachable,
+              float shortOf) {
     const Vec3 at = traveller.transform().Position();
     if (reachable != nullptr) *reachable = true;
     if (ClearWay(traveller, at, to, target, shortOf)) return to;

@@ -1,4 +1,4 @@
-#include "app/bot_moves.h"
+#include "bot/bot_moves.h"
 
 #include "core/progression.h"
 #include "platform/scene.h"
@@ -10,7 +10,7 @@ namespace sf {
 namespace {
 
 constexpr double kReadWinPanel = 1.5;  // seconds a person looks at the win panel before tapping it
-constexpr float kInside = 0.4;          // this close to a place's middle the character stands in it
+constexpr float kInside = 0.4;         // this close to a place's middle the character stands in it
 constexpr double kWaitInside = 1.0;
 constexpr double kStepOut = 1.0;
 

@@ -1,7 +1,7 @@
 // The ordinary bot in the bundled levels, stepped frame by frame on the real physics.
-#include "app/autoplay.h"
-#include "app/bot_moves.h"
-#include "app/bot_route.h"
+#include "bot/autoplay.h"
+#include "bot/bot_moves.h"
+#include "bot/bot_route.h"
 #include "bundled_content_test.h"
 #include "core/save_data_manager.h"
 #include "economy/open_location_trigger.h"

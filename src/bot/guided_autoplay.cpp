@@ -1,4 +1,4 @@
-#include "app/guided_autoplay.h"
+#include "bot/guided_autoplay.h"
 
 #include "platform/camera.h"
 #include "platform/scene.h"

@@ -1,8 +1,8 @@
-#include "app/bot_route.h"
-#include "engine/runtime.h"
+#include "bot/bot_route.h"
 #include "engine/world.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +47,8 @@ TEST_F(BotRouteTest, APostAtTheEndOfTheWayIsSeenFromWhereverTheWalkStarts) {
 
     for (float distance = 8.0f; distance <= 9.0f; distance += 0.05f) {
         const Vec3 from{0.0f, 0.0f, 20.0f - distance};
-        EXPECT_FALSE(ClearWay(bot, from, node.transform().Position(), nullptr)) << "from " << distance << " m";
+        EXPECT_FALSE(ClearWay(bot, from, node.transform().Position(), nullptr))
+            << "from " << distance << " m";
         EXPECT_TRUE(ClearWay(bot, from, node.transform().Position(), nullptr, 1.5f))
             << "to within reach of the middle, from " << distance << " m";
     }
