@@ -38,6 +38,7 @@
 #include "render/renderer.h"
 #include "storage/sqlite_settings_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -273,6 +274,9 @@ int Session::Run() {
     World& world = runtime.world();
     Random::Seed(options_.seed);
     CameraSystem cameras;
+    // Headless runs frame the fight for the screen they would have had, so both play alike.
+    cameras.SetViewAspect(static_cast<float>(options_.width) /
+                          static_cast<float>(std::max(options_.height, 1)));
 
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;

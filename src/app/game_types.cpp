@@ -37,8 +37,11 @@
 #include "tutorial/resource_end_condition.h"
 #include "tutorial/tower_upgrade_callback.h"
 #include "tutorial/tutorial_controller.h"
+#include "ui/fight_camera.h"
+#include "ui/fight_overlay.h"
 #include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
+#include "ui/level_card.h"
 #include "ui/level_ui_controller.h"
 #include "ui/post_process.h"
 #include "widgets/damage_effect.h"
@@ -63,6 +66,9 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddAsset<DropInfo>();
     types.AddComponent<InitSceneController>();
     types.AddComponent<LevelUIController>();
+    types.AddComponent<FightCamera>();
+    types.AddComponent<FightOverlay>();
+    types.AddComponent<LevelCard>();
     types.AddComponent<FrameRateDisplay>();
     types.AddComponent<StoreUIElement>();
     types.AddComponent<LootEffect>();
