@@ -319,7 +319,8 @@ int Session::Run() {
 
     // No device is opened for a headless run.
     std::unique_ptr<SdlAudio> audio;
-    if (!options_.headless) audio = std::make_unique<SdlAudio>(contentFolder / "sounds");
+    if (!options_.headless)
+        audio = std::make_unique<SdlAudio>(contentFolder / "sounds", contentFolder / "music");
     std::optional<FrameStatsOverlay> statsOverlay;
     std::optional<GameLoop> running;
     GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
@@ -327,6 +328,7 @@ int Session::Run() {
     using SteadyClock = std::chrono::steady_clock;
     auto last = SteadyClock::now();
     long frame = 0;
+    bool shotRequested = false;
     for (; !ShouldStop(frame); ++frame) {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
@@ -340,8 +342,10 @@ int Session::Run() {
 
         float delta = kHeadlessFrameSeconds;
         if (renderSystem) {
-            if (lastFrame && !options_.screenshot.empty())
+            if (lastFrame && !options_.screenshot.empty()) {
                 renderSystem->RequestScreenshot(options_.screenshot);
+                shotRequested = true;
+            }
             const auto now = SteadyClock::now();
             delta = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
             last = now;
@@ -370,8 +374,21 @@ int Session::Run() {
                                 allocations_.unavailable);
     }
     if (options_.hash) out_ << StateHashLine() << "\n";
-    if (recording_ && !recording_->Ok())
-        err_ << "stackfort: warning: the recording " << options_.record << " could not be written whole\n";
+    // An output asked for and not written fails the run, after the summary and the saves.
+    bool outputsWritten = true;
+    if (recording_ && !recording_->Ok()) {
+        err_ << "stackfort: the recording " << options_.record
+             << " could not be written whole: " << recording_->Failure() << "\n";
+        outputsWritten = false;
+    }
+    if (!options_.screenshot.empty() && !shotRequested) {
+        err_ << "stackfort: no screenshot written to " << options_.screenshot
+             << ": it is taken in the last of --frames N, and the run ended before\n";
+        outputsWritten = false;
+    } else if (renderSystem && !renderSystem->ScreenshotError().empty()) {
+        err_ << "stackfort: " << renderSystem->ScreenshotError() << "\n";
+        outputsWritten = false;
+    }
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
     running.reset();  // its sound cues listen to the vault, which the reset takes away
@@ -379,7 +396,8 @@ int Session::Run() {
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
     runtime.services().Reset();
-    return FinishSaving();
+    const int saved = FinishSaving();
+    return saved != 0 ? saved : (outputsWritten ? 0 : 1);
 }
 
 }  // namespace

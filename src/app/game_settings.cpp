@@ -54,15 +54,29 @@ std::string WriteSwitch(const GameSettings& from) {
     return SwitchText(from.*Member);
 }
 
-const std::array<SettingRule, 7> kRules{{
+template <float GameSettings::*Member, float Min, float Max>
+bool ReadNumber(std::string_view text, GameSettings& into) {
+    const auto value = ParseNumber(text, Min, Max);
+    if (value) into.*Member = *value;
+    return value.has_value();
+}
+
+template <float GameSettings::*Member>
+std::string WriteNumber(const GameSettings& from) {
+    return NumberText(from.*Member);
+}
+
+const std::array<SettingRule, 9> kRules{{
     {{"settings_sound", "on or off"}, ReadSwitch<&GameSettings::sound>, WriteSwitch<&GameSettings::sound>},
     {{"settings_volume", "a number from 0 to 1"},
-     [](std::string_view text, GameSettings& into) {
-         const auto value = ParseNumber(text, 0.0f, 1.0f);
-         if (value) into.volume = *value;
-         return value.has_value();
-     },
-     [](const GameSettings& from) { return NumberText(from.volume); }},
+     ReadNumber<&GameSettings::volume, 0.0f, 1.0f>,
+     WriteNumber<&GameSettings::volume>},
+    {{"settings_music_volume", "a number from 0 to 1"},
+     ReadNumber<&GameSettings::musicVolume, 0.0f, 1.0f>,
+     WriteNumber<&GameSettings::musicVolume>},
+    {{"settings_effects_volume", "a number from 0 to 1"},
+     ReadNumber<&GameSettings::effectsVolume, 0.0f, 1.0f>,
+     WriteNumber<&GameSettings::effectsVolume>},
     {{"settings_haptics", "on or off"},
      ReadSwitch<&GameSettings::haptics>,
      WriteSwitch<&GameSettings::haptics>},
@@ -86,12 +100,8 @@ const std::array<SettingRule, 7> kRules{{
          return std::string(from.joystick == JoystickMode::Fixed ? "fixed" : "floating");
      }},
     {{"settings_joystick_size", "a fraction of the screen's shorter side from 0.08 to 0.2"},
-     [](std::string_view text, GameSettings& into) {
-         const auto value = ParseNumber(text, kMinJoystickSize, kMaxJoystickSize);
-         if (value) into.joystickSize = *value;
-         return value.has_value();
-     },
-     [](const GameSettings& from) { return NumberText(from.joystickSize); }},
+     ReadNumber<&GameSettings::joystickSize, kMinJoystickSize, kMaxJoystickSize>,
+     WriteNumber<&GameSettings::joystickSize>},
 }};
 
 const std::array<SettingKey, kRules.size()> kKeys = [] {

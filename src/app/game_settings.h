@@ -12,7 +12,9 @@ enum class JoystickMode { Floating, Fixed };
 
 struct GameSettings {
     bool sound = true;
-    float volume = 0.8f;  // 0..1
+    float volume = 0.8f;         // 0..1, the master over music and effects
+    float musicVolume = 0.7f;    // 0..1
+    float effectsVolume = 1.0f;  // 0..1
     bool haptics = true;
     bool cameraShake = true;
     int frameRate = 60;  // 60 or 30

@@ -30,6 +30,8 @@ float Stepped(float value, float step, int direction, float min, float max) {
     return std::clamp(next, min, max);
 }
 
+void Step(float& volume, int direction) { volume = Stepped(volume, kVolumeStep, direction, 0.0f, 1.0f); }
+
 }  // namespace
 
 void PauseMenu::Back() {
@@ -50,10 +52,8 @@ PauseMenu::Outcome PauseMenu::Click(uint32_t id, GameSettings& settings) {
         case Control::OpenSettings: page_ = Page::Settings; break;
         case Control::Quit: return Outcome::Quit;
         case Control::Sound: settings.sound = !settings.sound; break;
-        case Control::VolumeDown:
-            settings.volume = Stepped(settings.volume, kVolumeStep, -1, 0.0f, 1.0f);
-            break;
-        case Control::VolumeUp: settings.volume = Stepped(settings.volume, kVolumeStep, 1, 0.0f, 1.0f); break;
+        case Control::VolumeDown: Step(settings.volume, -1); break;
+        case Control::VolumeUp: Step(settings.volume, 1); break;
         case Control::Haptics: settings.haptics = !settings.haptics; break;
         case Control::CameraShake: settings.cameraShake = !settings.cameraShake; break;
         case Control::FrameRate: settings.frameRate = settings.frameRate == 60 ? 30 : 60; break;
@@ -68,6 +68,10 @@ PauseMenu::Outcome PauseMenu::Click(uint32_t id, GameSettings& settings) {
             settings.joystickSize = Stepped(settings.joystickSize, kJoystickSizeStep, 1, 0.08f, 0.2f);
             break;
         case Control::Back: Back(); break;
+        case Control::MusicDown: Step(settings.musicVolume, -1); break;
+        case Control::MusicUp: Step(settings.musicVolume, 1); break;
+        case Control::EffectsDown: Step(settings.effectsVolume, -1); break;
+        case Control::EffectsUp: Step(settings.effectsVolume, 1); break;
     }
     return settings == before ? Outcome::None : Outcome::SettingsChanged;
 }
@@ -125,6 +129,8 @@ UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& sett
         lines = {
             {"Sound: " + OnOff(settings.sound), Control::Sound},
             {"Volume " + Percent(settings.volume), Control::VolumeDown, Control::VolumeUp},
+            {"Music " + Percent(settings.musicVolume), Control::MusicDown, Control::MusicUp},
+            {"Effects " + Percent(settings.effectsVolume), Control::EffectsDown, Control::EffectsUp},
             {"Haptics: " + OnOff(settings.haptics), Control::Haptics},
             {"Camera shake: " + OnOff(settings.cameraShake), Control::CameraShake},
             {"Frame rate: " + std::to_string(settings.frameRate), Control::FrameRate},

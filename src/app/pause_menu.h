@@ -31,6 +31,10 @@ public:
         JoystickSmaller,
         JoystickLarger,
         Back,
+        MusicDown,
+        MusicUp,
+        EffectsDown,
+        EffectsUp,
     };
     static constexpr uint32_t kFirstId = 0x8000'0000u;
     static constexpr uint32_t IdOf(Control control) { return kFirstId + static_cast<uint32_t>(control); }

@@ -12,7 +12,7 @@ bool ParseCount(std::string_view text, int& out) {
     return ec == std::errc{} && ptr == end;
 }
 
-/// "A" or "A-B", 1 <= A <= B.
+/// "A" or "A-B", 1 <= A <= B <= kMaxPlaytestLevel.
 bool ParseLevels(std::string_view text, PlaytestOptions& options) {
     const auto dash = text.find('-');
     int first = 0;
@@ -23,7 +23,7 @@ bool ParseLevels(std::string_view text, PlaytestOptions& options) {
     } else if (!ParseCount(text.substr(0, dash), first) || !ParseCount(text.substr(dash + 1), last)) {
         return false;
     }
-    if (first < 1 || last < first) return false;
+    if (first < 1 || last < first || last > kMaxPlaytestLevel) return false;
     options.firstLevel = first;
     options.lastLevel = last;
     return true;
@@ -47,7 +47,8 @@ std::optional<PlaytestOptions> ParsePlaytestOptions(const std::vector<std::strin
         const std::string& v = args[++i];
         if (a == "--levels") {
             if (!ParseLevels(v, options)) {
-                error = "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '" + v + "'";
+                error = "playtest: --levels wants A-B (or A) with 1 <= A <= B <= " +
+                        std::to_string(kMaxPlaytestLevel) + ", not '" + v + "'";
                 return std::nullopt;
             }
         } else if (a == "--seeds") {

@@ -15,6 +15,9 @@ struct PlaytestOptions {
 };
 
 inline constexpr int kMaxPlaytestSeeds = 1000;
+/// The highest level a playtest may name: the levels repeat from Level 3, so a thousand is far past any
+/// question about balance.
+inline constexpr int kMaxPlaytestLevel = 1000;
 inline constexpr int kMaxPlaytestJobs = 64;
 
 /// Reads the words after "playtest": [--levels A[-B]] [--seeds N] [--jobs N] [--content DIR]. On a bad word

@@ -1,7 +1,12 @@
 #include "app/sound_cues.h"
 
+#include "app/sound_place.h"
+#include "combat/player_base.h"
+#include "combat/walkable_enemy.h"
 #include "core/game_vault_manager.h"
 #include "engine/world.h"
+#include "platform/camera.h"
+#include "platform/scene.h"
 
 #include <algorithm>
 #include <array>
@@ -10,42 +15,50 @@ namespace sf {
 namespace {
 using namespace std::string_view_literals;
 
-constexpr std::array kTemplateSounds{
-    std::pair{"Leaf Burst"sv, Sound::Chop},
-    std::pair{"Rock Chips"sv, Sound::Mine},
-    std::pair{"Crystal Sparkle"sv, Sound::Mine},
-    std::pair{"Pickup Puff"sv, Sound::Pickup},
+constexpr std::array kTemplateCues{
+    // The player's own work: close and clear wherever the camera looks.
+    TemplateCue{"Leaf Burst"sv, Sound::Chop, false},
+    TemplateCue{"Rock Chips"sv, Sound::Mine, false},
+    TemplateCue{"Crystal Sparkle"sv, Sound::Mine, false},
+    TemplateCue{"Pickup Puff"sv, Sound::Pickup, false},
     // A point remakes its rows of what it still needs each time a handed item lands there.
-    std::pair{"Need Row"sv, Sound::HandOver},
-    std::pair{"Crossbow Tower I"sv, Sound::TowerBuild},
-    std::pair{"Frost Tower I"sv, Sound::TowerBuild},
-    std::pair{"Crossbow Tower II"sv, Sound::TowerUpgrade},
-    std::pair{"Crossbow Tower III"sv, Sound::TowerUpgrade},
-    std::pair{"Frost Tower II"sv, Sound::TowerUpgrade},
-    std::pair{"Frost Tower III"sv, Sound::TowerUpgrade},
-    std::pair{"Arrow"sv, Sound::Shot},
-    std::pair{"Frost Shard"sv, Sound::Shot},
-    std::pair{"Bomb"sv, Sound::Shot},
+    TemplateCue{"Need Row"sv, Sound::HandOver, false},
+    TemplateCue{"Crossbow Tower I"sv, Sound::TowerBuild, true},
+    TemplateCue{"Frost Tower I"sv, Sound::TowerBuild, true},
+    TemplateCue{"Crossbow Tower II"sv, Sound::TowerUpgrade, true},
+    TemplateCue{"Crossbow Tower III"sv, Sound::TowerUpgrade, true},
+    TemplateCue{"Frost Tower II"sv, Sound::TowerUpgrade, true},
+    TemplateCue{"Frost Tower III"sv, Sound::TowerUpgrade, true},
+    TemplateCue{"Arrow"sv, Sound::Shot, true},
+    TemplateCue{"Frost Shard"sv, Sound::Shot, true},
+    TemplateCue{"Bomb"sv, Sound::Shot, true},
     // Every blow an enemy takes, from a swing or a bullet, shows its number.
-    std::pair{"Damage Number"sv, Sound::Hit},
-    std::pair{"Vanish Smoke"sv, Sound::EnemyDeath},
-    std::pair{"Wall Chips"sv, Sound::HeadquartersHit},
-    std::pair{"Headquarters Fall"sv, Sound::HeadquartersLost},
-    std::pair{"Headquarters Rebuilt"sv, Sound::HeadquartersRebuilt},
+    TemplateCue{"Damage Number"sv, Sound::Hit, true},
+    TemplateCue{"Vanish Smoke"sv, Sound::EnemyDeath, true},
+    TemplateCue{"Wall Chips"sv, Sound::HeadquartersHit, true},
+    TemplateCue{"Headquarters Fall"sv, Sound::HeadquartersLost, true},
+    TemplateCue{"Headquarters Rebuilt"sv, Sound::HeadquartersRebuilt, true},
 };
 }  // namespace
 
-std::span<const std::pair<std::string_view, Sound>> TemplateSounds() { return kTemplateSounds; }
+std::span<const TemplateCue> TemplateCues() { return kTemplateCues; }
 
 SoundCues::SoundCues(World& world, Audio& audio)
     : world_(world), audio_(audio), vault_(world.FindAssetOfType<GameVaultManager>()) {
     world_.AddSubsystem(*this);
     world_.Instantiated.AddListener<&SoundCues::OnInstantiated>(this);
-    if (vault_ != nullptr) vault_->OnPlayerWin.AddListener<&SoundCues::OnWin>(this);
+    if (vault_ != nullptr) {
+        vault_->OnPlayerWin.AddListener<&SoundCues::OnWin>(this);
+        vault_->OnPlayerBaseAttack.AddListener<&SoundCues::OnBaseAttack>(this);
+    }
+    audio_.SetMusicMix(music_.Theme(), music_.Battle());
 }
 
 SoundCues::~SoundCues() {
-    if (vault_ != nullptr) vault_->OnPlayerWin.RemoveListener<&SoundCues::OnWin>(this);
+    if (vault_ != nullptr) {
+        vault_->OnPlayerBaseAttack.RemoveListener<&SoundCues::OnBaseAttack>(this);
+        vault_->OnPlayerWin.RemoveListener<&SoundCues::OnWin>(this);
+    }
     world_.Instantiated.RemoveListener<&SoundCues::OnInstantiated>(this);
     world_.RemoveSubsystem(*this);
 }
@@ -55,26 +68,67 @@ Haptics& SoundCues::HapticsOver(Haptics* device) {
     return haptics_;
 }
 
-void SoundCues::LateFrame(float /*deltaSeconds*/) {
+void SoundCues::LateFrame(float deltaSeconds) {
     playedThisFrame_.reset();
     settingUp_ = false;
+    music_.Advance(deltaSeconds, baseUnderAttack_ || WaveNearTheKeep());
+    audio_.SetMusicMix(music_.Theme(), music_.Battle());
 }
 
-void SoundCues::SceneUnloading() { settingUp_ = true; }
-
-void SoundCues::OnInstantiated(const GameObject& source, GameObject& /*copy*/) {
-    const auto it = std::find_if(kTemplateSounds.begin(), kTemplateSounds.end(),
-                                 [&](const auto& entry) { return entry.first == source.Name(); });
-    if (it != kTemplateSounds.end()) Cue(it->second);
+void SoundCues::SceneUnloading() {
+    settingUp_ = true;
+    walkers_.clear();
+    keep_ = {};
+    baseUnderAttack_ = false;
+    music_.Calm();
 }
 
-void SoundCues::OnWin() { Cue(Sound::Win); }
+bool SoundCues::WaveNearTheKeep() {
+    std::erase_if(walkers_, [&](ObjectId id) { return !world_.IsAlive(id); });
+    if (walkers_.empty()) return false;
+    if (!world_.IsAlive(keep_)) {
+        const std::vector<PlayerBase*> keeps = FindObjectsOfType<PlayerBase>();
+        if (keeps.empty()) return false;
+        keep_ = keeps.front()->gameObject().Id();
+    }
+    const Vec3 keep = world_.Find(keep_)->transform().Position();
+    return std::any_of(walkers_.begin(), walkers_.end(), [&](ObjectId id) {
+        const GameObject* walker = world_.Find(id);
+        return walker != nullptr && walker->ActiveInHierarchy() &&
+               glm::distance(walker->transform().Position(), keep) < kWaveNearMeters;
+    });
+}
 
-void SoundCues::Cue(Sound sound) {
+void SoundCues::OnInstantiated(const GameObject& source, GameObject& copy) {
+    if (copy.GetComponent<WalkableEnemy>() != nullptr) walkers_.push_back(copy.Id());
+    const auto it = std::find_if(kTemplateCues.begin(), kTemplateCues.end(),
+                                 [&](const TemplateCue& cue) { return cue.name == source.Name(); });
+    if (it == kTemplateCues.end()) return;
+    Cue(it->sound, it->atPlace ? PlaceOf(copy.transform().Position()) : SoundPlace{});
+    if (it->sound == Sound::HeadquartersLost) Sting(Sting::Loss);
+}
+
+void SoundCues::OnWin() { Sting(Sting::Win); }
+
+void SoundCues::OnBaseAttack(bool underAttack) { baseUnderAttack_ = underAttack; }
+
+SoundPlace SoundCues::PlaceOf(Vec3 where) const {
+    const Camera* camera = Camera::Main();
+    return camera != nullptr ? sf::PlaceOf(camera->View(), where) : SoundPlace{};
+}
+
+void SoundCues::Cue(Sound sound, SoundPlace place) {
     const auto index = static_cast<std::size_t>(sound);
     if (settingUp_ || playedThisFrame_.test(index)) return;
     playedThisFrame_.set(index);
-    audio_.Play(sound);
+    audio_.Play(sound, place);
+}
+
+void SoundCues::Sting(enum Sting sting) {
+    if (settingUp_) return;
+    music_.Duck();
+    audio_.PlaySting(sting);
+    audio_.SetMusicMix(music_.Theme(), music_.Battle());
 }
 
 void SoundCues::ListeningHaptics::Initialize() {
@@ -84,7 +138,7 @@ void SoundCues::ListeningHaptics::Pop() {
     if (device != nullptr) device->Pop();
 }
 void SoundCues::ListeningHaptics::Nope() {
-    cues_.Cue(Sound::PortalActive);
+    cues_.Cue(Sound::PortalActive, {});
     if (device != nullptr) device->Nope();
 }
 void SoundCues::ListeningHaptics::Vibrate(int milliseconds) {

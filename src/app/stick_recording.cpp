@@ -11,7 +11,10 @@ bool StickRecording::Open(const std::filesystem::path& file, const std::string& 
         error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);
         return false;
     }
-    ok_ = std::fprintf(file_, "# %s\n# seconds x y\n", header.c_str()) > 0 && std::fflush(file_) == 0;
+    if (std::fprintf(file_, "# %s\n# seconds x y\n", header.c_str()) < 0 || std::fflush(file_) != 0) {
+        error = "cannot write the recording " + file.string() + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 
@@ -30,8 +33,10 @@ void StickRecording::Sample(double seconds, Vec2 stick) {
     // 17 significant digits bring a double back exactly, 9 a float.
     if (std::fprintf(file_, "%.17g %.9g %.9g\n", seconds, static_cast<double>(stick.x),
                      static_cast<double>(stick.y)) < 0 ||
-        std::fflush(file_) != 0)
+        std::fflush(file_) != 0) {
+        if (ok_) reason_ = std::strerror(errno);
         ok_ = false;
+    }
 }
 
 }  // namespace sf

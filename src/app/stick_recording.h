@@ -24,10 +24,13 @@ public:
     void Sample(double seconds, Vec2 stick);
     /// False once a write has failed.
     bool Ok() const { return ok_; }
+    /// What made the first failed write fail.
+    const std::string& Failure() const { return reason_; }
 
 private:
     std::FILE* file_ = nullptr;
     bool ok_ = true;
+    std::string reason_;
     bool any_ = false;
     Vec2 last_{0.0f};
 };

@@ -89,6 +89,7 @@ void BuildTower::PlayBuildEffects() {
 }
 
 void BuildTower::SaveUpgradeLevel() const {
+    if (!MaySave()) return;
     std::vector<TowerLevel> records = SaveDataManager::TowerLevels();
     std::erase_if(records, [&](const TowerLevel& r) { return r.Id == id; });
     records.push_back(TowerLevel{id, currentLevel});

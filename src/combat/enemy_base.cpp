@@ -46,7 +46,8 @@ void EnemyBase::OnTeardown() {
 void EnemyBase::OnBossDead(Enemy&) { Destroy(); }
 
 void EnemyBase::Tick(float) {
-    if (!isBaseAlive) return;
+    // No waves behind the win panel: the next level is to start with a whole headquarters.
+    if (!isBaseAlive || (vaultManager && vaultManager->IsLevelOver())) return;
     const double now = Clock::Now();
     const int n = static_cast<int>(parts.size());
     for (int i = 0; i < n; ++i) {
@@ -97,9 +98,11 @@ void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spaw
 void EnemyBase::Destroy() {
     // The boss dies once, but a base destroyed twice would be saved twice.
     if (!isBaseAlive) return;
-    std::vector<std::string> destroyed = SaveDataManager::DestroyedEnemyBases();
-    destroyed.push_back(id);
-    SaveDataManager::SetDestroyedEnemyBases(destroyed);
+    if (vaultManager == nullptr || !vaultManager->IsLevelOver()) {
+        std::vector<std::string> destroyed = SaveDataManager::DestroyedEnemyBases();
+        destroyed.push_back(id);
+        SaveDataManager::SetDestroyedEnemyBases(destroyed);
+    }
     isBaseAlive = false;
     if (vaultManager) vaultManager->SpawnLoot(loot, transform().Position());
     if (particlesOnDestroyPrefab)

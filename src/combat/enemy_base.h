@@ -26,10 +26,13 @@ public:
         /// Every enemy of a wave is made at once; no level needs a hundred.
         static constexpr double kMaxWave = 100;
         static constexpr Range kWaveRange{0, kMaxWave};
+        /// Waves come at least a second apart: every wave is a crowd, and one a frame would never end.
+        static constexpr Range kSpawnDelayRange{1, kIntervalRange.max};
 
         static constexpr auto Fields() {
             using P = EnemyBasePart;
-            return sf::Fields(Field{"EnemyPrefab", &P::EnemyPrefab}, Field{"SpawnDelay", &P::SpawnDelay},
+            return sf::Fields(Field{"EnemyPrefab", &P::EnemyPrefab},
+                              Field{"SpawnDelay", &P::SpawnDelay, kSpawnDelayRange},
                               Field{"MinSpawnCount", &P::MinSpawnCount, kWaveRange},
                               Field{"SpawnCountStep", &P::SpawnCountStep, Range{-kMaxWave, kMaxWave}},
                               Field{"MaxSpawnCount", &P::MaxSpawnCount, kWaveRange},

@@ -49,8 +49,9 @@ void PlayerBase::CheckLoseBase() {
 }
 
 void PlayerBase::AddDamage(float strike) {
-    // A second loss would report it again and empty the recovery point of what was already delivered.
-    if (vaultManager && !vaultManager->IsPlayerBaseAlive()) return;
+    // A second loss would report it again and empty the recovery point of what was already delivered; once
+    // the level is over the fight is over too, whatever still walks behind the win panel.
+    if (vaultManager && (!vaultManager->IsPlayerBaseAlive() || vaultManager->IsLevelOver())) return;
     if (hpBar) hpBar->gameObject().SetActive(true);
     currentHp -= strike;
     CheckLoseBase();
@@ -122,6 +123,8 @@ void PlayerBase::OnTeardown() {
 }
 
 void PlayerBase::SaveHp() const {
+    // A level that is over has had its headquarters reset to whole for the next one.
+    if (vaultManager && vaultManager->IsLevelOver()) return;
     if (baseHp > 0.0f) SaveDataManager::SetPlayerBaseHp(currentHp / baseHp);
 }
 

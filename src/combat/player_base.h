@@ -28,7 +28,7 @@ public:
             Field{"canvasTransform", &P::canvasTransform}, Field{"aliveBaseObject", &P::aliveBaseObject},
             Field{"deadBaseObject", &P::deadBaseObject}, Field{"vaultManager", &P::vaultManager},
             Field{"recoveryPlayerBase", &P::recoveryPlayerBase},
-            Field{"delayBeforeEndAttack", &P::delayBeforeEndAttack},
+            Field{"delayBeforeEndAttack", &P::delayBeforeEndAttack, kIntervalRange},
             Field{"attackBounceForce", &P::attackBounceForce},
             Field{"shakeCameraAmplitude", &P::shakeCameraAmplitude},
             Field{"particlesPointTransform", &P::particlesPointTransform},

@@ -23,7 +23,7 @@ class GunTower : public Component {
 public:
     static constexpr auto Fields() {
         using G = GunTower;
-        return sf::Fields(Field{"damage", &G::damage}, Field{"attackRate", &G::attackRate},
+        return sf::Fields(Field{"damage", &G::damage}, Field{"attackRate", &G::attackRate, kIntervalRange},
                           Field{"tower", &G::tower}, Field{"bulletPrefab", &G::bulletPrefab},
                           Field{"firePlace", &G::firePlace}, Field{"enemyMask", &G::enemyMask},
                           Field{"fireParticle", &G::fireParticle}, Field{"animators", &G::animators},

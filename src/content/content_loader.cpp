@@ -1,10 +1,10 @@
 #include "content/content_loader.h"
 
 #include "content/content_files.h"
-#include "platform/input_file.h"
 #include "content/json_file.h"
 #include "content/object_builder.h"
 #include "engine/runtime.h"
+#include "platform/input_file.h"
 
 #include <algorithm>
 #include <map>
@@ -449,6 +449,11 @@ LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegi
     return Loader(types, std::nullopt).Run(sources);
 }
 
+LoadedContent LoadContent(std::span<const ContentSource> sources, const std::filesystem::path& folder,
+                          const TypeRegistry& types) {
+    return Loader(types, folder).Run(sources);
+}
+
 LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types) {
     ContentErrors readErrors;
     const std::vector<ContentSource> sources = ReadContentFolder(folder, readErrors);
@@ -457,7 +462,7 @@ LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeR
         nothing.errors = readErrors.All();
         return nothing;
     }
-    LoadedContent content = Loader(types, folder).Run(sources);
+    LoadedContent content = LoadContent(sources, folder, types);
     if (!readErrors.Empty())
         content.errors.insert(content.errors.begin(), readErrors.All().begin(), readErrors.All().end());
     return content;

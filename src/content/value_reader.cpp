@@ -177,6 +177,12 @@ bool ValueReader::CheckRange(const ValueInfo& info, const Json& value, const std
                            Describe(several ? *outside : value));
 }
 
+bool ValueReader::CheckLength(const Json& list, const std::string& field) {
+    if (list.size() <= kMaxListLength) return true;
+    return Fail(field, "expected at most " + std::to_string(kMaxListLength) + " elements, got " +
+                           std::to_string(list.size()));
+}
+
 bool ValueReader::ReadValue(const ValueInfo& info, void* slot, const Json& value, const std::string& field,
                             Range range) {
     if (info.kind != ValueKind::Array && !CheckRange(info, value, field, range)) return false;
@@ -280,6 +286,7 @@ bool ValueReader::ReadValue(const ValueInfo& info, void* slot, const Json& value
         }
         case ValueKind::Array: {
             if (!value.is_array()) return Expect(info, value, field);
+            if (!CheckLength(value, field)) return false;
             const ValueInfo& element = info.element();
             info.resetArray(slot, value.size());
             bool ok = true;
@@ -326,6 +333,7 @@ bool ValueReader::ReadColor(const Json& value, Vec4& out, const ValueInfo& info,
 
 bool ValueReader::ReadCurve(const Json& value, AnimationCurve& out, const std::string& field) {
     if (!value.is_array()) return Expect(ValueInfoOf<AnimationCurve>(), value, field);
+    if (!CheckLength(value, field)) return false;
     const std::size_t before = context_.errors.All().size();
     std::vector<Keyframe> keys(value.size());
     for (std::size_t i = 0; i < value.size(); ++i) {

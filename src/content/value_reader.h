@@ -52,6 +52,7 @@ private:
     bool Fail(const std::string& field, std::string message);
     bool Expect(const ValueInfo& info, const Json& value, const std::string& field);
     bool CheckRange(const ValueInfo& info, const Json& value, const std::string& field, Range range);
+    bool CheckLength(const Json& list, const std::string& field);
     bool ReadNumbers(const Json& value, float* out, std::size_t count, const ValueInfo& info,
                      const std::string& field);
     bool ReadColor(const Json& value, Vec4& out, const ValueInfo& info, const std::string& field);

@@ -26,7 +26,7 @@ void GameVaultManager::LosePlayerBase() {
 }
 
 void GameVaultManager::PlayerWin(int time, int deathCount) {
-    isLevelWon_ = true;
+    isLevelOver_ = true;
     OnPlayerWin.Invoke();
     HideAllWalkableEnemies();
     const int level = SaveDataManager::LastLevel();
@@ -50,6 +50,11 @@ void GameVaultManager::ResetPlayerSave() {
     SaveDataManager::SetPlayerBaseHp(1.0f);
     SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_COLLECTED, {});
     SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_SPENT, {});
+}
+
+void GameVaultManager::LeaveLevel() {
+    isLevelOver_ = true;
+    ResetPlayerSave();
 }
 
 void GameVaultManager::RecoveryPlayerBase() {

@@ -24,9 +24,11 @@ public:
     static constexpr auto Fields() { return sf::Fields(Field{"allDrops", &GameVaultManager::allDrops}); }
 
     bool IsPlayerBaseAlive() const { return isPlayerBaseAlive_; }
-    /// From the win until the next level's player starts. The won level's progress is reset by then, so
-    /// what still happens in its scene (items landing, points settling, teardown) must not write it again.
-    bool IsLevelWon() const { return isLevelWon_; }
+    /// From the win, or from leaving the level for another, until the next level's player starts. The
+    /// level's progress is reset by then, and its scene runs on behind the win panel until it is unloaded:
+    /// what still happens there (waves, strikes, items landing, points settling, pause, teardown) must
+    /// neither hurt the headquarters nor write the progress again.
+    bool IsLevelOver() const { return isLevelOver_; }
 
     /// Kills every active walking enemy without loot.
     void HideAllWalkableEnemies();
@@ -39,10 +41,13 @@ public:
     void PlayerWin(int time, int deathCount);
     /// Writes the level progress empty (carried items, deposits, towers, destroyed bases) and full health.
     void ResetPlayerSave();
+    /// Ends the level in play without a win, for the next one to load: its progress is reset and is not
+    /// written again by its scene.
+    void LeaveLevel();
     /// The headquarters stands again (also at every player start); listeners hear true.
     void RecoveryPlayerBase();
     /// The player of a level starts: the level is in play, not won.
-    void StartLevel() { isLevelWon_ = false; }
+    void StartLevel() { isLevelOver_ = false; }
 
     /// The first catalogue template carrying exactly this kind, or null.
     Drop* GetDropByInfo(const DropInfo* info) const;
@@ -62,7 +67,7 @@ public:
 
 private:
     bool isPlayerBaseAlive_ = true;
-    bool isLevelWon_ = false;
+    bool isLevelOver_ = false;
 };
 
 }  // namespace sf

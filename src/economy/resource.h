@@ -18,7 +18,7 @@ class Resource : public TutorialCallback {
 public:
     static constexpr auto Fields() {
         return sf::Fields(
-            TutorialCallback::Fields(), Field{"respawnTime", &Resource::respawnTime},
+            TutorialCallback::Fields(), Field{"respawnTime", &Resource::respawnTime, kIntervalRange},
             Field{"collectedMesh", &Resource::collectedMesh},
             Field{"toggleOffOnCollected", &Resource::toggleOffOnCollected}, Field{"drop", &Resource::drop},
             Field{"resourceCount", &Resource::resourceCount}, Field{"collider", &Resource::collider},

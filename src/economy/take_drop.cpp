@@ -118,7 +118,7 @@ void TakeDrop::AfterTakenDrops(bool /*isInit*/) {
     CallTutorialCallback();
 }
 
-bool TakeDrop::MaySave() const { return vaultManager == nullptr || !vaultManager->IsLevelWon(); }
+bool TakeDrop::MaySave() const { return vaultManager == nullptr || !vaultManager->IsLevelOver(); }
 
 void TakeDrop::SaveDropProgress() {
     // A met or locked point writes nothing: its record already counts everything sent to it (WriteProgress at

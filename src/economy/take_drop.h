@@ -67,6 +67,8 @@ protected:
     /// Empties what was delivered for a new need (the next upgrade, a rebuild), whose completion settles
     /// anew.
     void BeginStage();
+    /// False once the level is over (won or left): its progress was reset and must stay so.
+    bool MaySave() const;
 
     void RefreshDropCanvas();
     void ClearDropContainer();
@@ -85,8 +87,6 @@ private:
     void WriteProgress() const;
     /// Replaces the point's record by `counted`; an empty one is removed.
     void WriteRecord(const DropStore& counted) const;
-    /// False once the level is won: its progress was reset and must stay so.
-    bool MaySave() const;
 
     Ref<GameObject> canvasTransform;
     Ref<StoreUIElement> dropPrefab;

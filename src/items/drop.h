@@ -16,13 +16,14 @@ class Storable;
 class Drop : public Component {
 public:
     static constexpr auto Fields() {
-        return sf::Fields(
-            Field{"removeDistance", &Drop::removeDistance}, Field{"moveSpeed", &Drop::moveSpeed},
-            Field{"dropInfo", &Drop::dropInfo}, Field{"collider", &Drop::collider},
-            Field{"rigidbody", &Drop::rigidbody}, Field{"delayBetweenFly", &Drop::delayBetweenFly},
-            Field{"startFlyY", &Drop::startFlyY}, Field{"deltaFlyY", &Drop::deltaFlyY},
-            Field{"timeToUp", &Drop::timeToUp}, Field{"deltaYOnBuildTarget", &Drop::deltaYOnBuildTarget},
-            Field{"deltaYOnPlayerTarget", &Drop::deltaYOnPlayerTarget});
+        return sf::Fields(Field{"removeDistance", &Drop::removeDistance},
+                          Field{"moveSpeed", &Drop::moveSpeed}, Field{"dropInfo", &Drop::dropInfo},
+                          Field{"collider", &Drop::collider}, Field{"rigidbody", &Drop::rigidbody},
+                          Field{"delayBetweenFly", &Drop::delayBetweenFly, kIntervalRange},
+                          Field{"startFlyY", &Drop::startFlyY}, Field{"deltaFlyY", &Drop::deltaFlyY},
+                          Field{"timeToUp", &Drop::timeToUp},
+                          Field{"deltaYOnBuildTarget", &Drop::deltaYOnBuildTarget},
+                          Field{"deltaYOnPlayerTarget", &Drop::deltaYOnPlayerTarget});
     }
 
     const DropInfo* GetDropInfo() const { return dropInfo; }

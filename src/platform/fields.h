@@ -62,6 +62,15 @@ struct Range {
     double max = std::numeric_limits<double>::infinity();
 };
 
+/// Seconds between two repeats of something the game does on a schedule (a shot, a strike, a swing, a
+/// respawn) or before it does it. Zero, a negative or a denormal number would repeat it every frame; no
+/// design needs less than a twentieth of a second, or more than a day.
+inline constexpr Range kIntervalRange{0.05, 86400};
+
+/// The most elements a designer-set list may hold. The game walks its lists every frame, some of them
+/// against each other, so a list repeated a thousand times slows frames to seconds; levels use a dozen.
+inline constexpr std::size_t kMaxListLength = 64;
+
 /// One designer-set field: the name it has in content files and the member that holds it.
 template <class Owner, class Member>
 struct Field {

@@ -100,7 +100,11 @@ void PlayerMoveController::OnTriggerEnter(Collider& other) {
     }
 }
 
-void PlayerMoveController::SaveCloseData() { SaveDataManager::SetPlayerHp(currentHp / baseHp); }
+void PlayerMoveController::SaveCloseData() {
+    // A level that is over has had its health reset to full for the next one.
+    if (gameVaultManager != nullptr && gameVaultManager->IsLevelOver()) return;
+    SaveDataManager::SetPlayerHp(currentHp / baseHp);
+}
 
 void PlayerMoveController::OnPauseChange(bool paused) {
     if (paused) SaveCloseData();

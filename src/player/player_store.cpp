@@ -87,7 +87,7 @@ void PlayerMoveController::RemoveFromStore(const DropInfo* drop, int count) {
 
 bool PlayerMoveController::SaveStore() const {
     // After a win the level's progress is reset; items that land later must not bring it back.
-    if (gameVaultManager != nullptr && gameVaultManager->IsLevelWon()) return false;
+    if (gameVaultManager != nullptr && gameVaultManager->IsLevelOver()) return false;
     SaveDataManager::SetPlayerStore(saveStore);
     return true;
 }

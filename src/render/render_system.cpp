@@ -47,8 +47,9 @@ void RenderSystem::Render() {
     if (screenshot_) {
         try {
             renderer_.SaveScreenshot(*screenshot_);
+            screenshotError_.clear();
         } catch (const RenderError& e) {
-            Log(LogLevel::Error, "%s", e.what());
+            screenshotError_ = e.what();
         }
         screenshot_.reset();
     }

@@ -41,8 +41,10 @@ public:
     Int2 DrawableSize() const;
     /// The drawable with its safe area, where the screen's widgets and controls go.
     ScreenArea Screen() const;
-    /// The next rendered frame is also written to this PNG file (a failure is reported on stderr).
+    /// The next rendered frame is also written to this PNG file.
     void RequestScreenshot(std::filesystem::path pngFile) { screenshot_ = std::move(pngFile); }
+    /// Why the last screenshot could not be written (naming the file); empty when it was, or none was asked.
+    const std::string& ScreenshotError() const { return screenshotError_; }
 
     void Render() override;
 
@@ -64,6 +66,7 @@ private:
     std::map<std::string, SpriteId, std::less<>> sprites_;
     std::map<std::string, ScreenEffectId, std::less<>> effects_;
     std::optional<std::filesystem::path> screenshot_;
+    std::string screenshotError_;
     int appliedVSync_ = -1;
 };
 

@@ -6,6 +6,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -34,9 +36,23 @@ void WritePng(const std::filesystem::path& path, const PixelImage& image) {
     if (image.size.x <= 0 || image.size.y <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.size.x) * image.size.y * 4)
         throw RenderError(path.string() + ": no image to write");
-    if (stbi_write_png(path.string().c_str(), image.size.x, image.size.y, 4, image.rgba.data(),
-                       image.size.x * 4) == 0)
-        throw RenderError(path.string() + ": cannot write the PNG file");
+    // Encoded in memory and written here, where every write and the close are checked: stb's own file
+    // writer reports success for a file the disk could not take.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, image.size.x, image.size.y, 4, image.rgba.data(),
+                               image.size.x * 4) == 0)
+        throw RenderError(path.string() + ": cannot encode the PNG file");
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        throw RenderError(path.string() + ": cannot write the PNG file: " + std::strerror(errno));
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size() && std::fflush(file) == 0;
+    const int writeErrno = errno;
+    if (std::fclose(file) != 0 || !written)
+        throw RenderError(path.string() +
+                          ": cannot write the PNG file: " + std::strerror(written ? errno : writeErrno));
 }
 
 }  // namespace sf

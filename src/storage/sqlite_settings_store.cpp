@@ -1,5 +1,6 @@
 #include "storage/sqlite_settings_store.h"
 
+#include "storage/damaged_store.h"
 #include "storage/settings_store_error.h"
 #include "storage/wal_checkpointer.h"
 #include "storage/wal_ownership.h"
@@ -79,7 +80,8 @@ void RequireRegularOrAbsent(const std::filesystem::path& file) {
            " is not a file (a folder or device is in its place); remove it so the game can save");
 }
 
-void RequireFolder(const std::filesystem::path& folder, bool create) {
+// Whether the folder had to be made.
+bool RequireFolder(const std::filesystem::path& folder, bool create) {
     std::error_code ec;
     if (std::filesystem::exists(folder, ec) && !std::filesystem::is_directory(folder, ec))
         Refuse("the data folder " + folder.string() +
@@ -87,10 +89,11 @@ void RequireFolder(const std::filesystem::path& folder, bool create) {
     if (!create) {
         if (!std::filesystem::is_directory(folder, ec))
             Refuse("cannot read the data folder " + folder.string() + ": it does not exist");
-        return;
+        return false;
     }
-    std::filesystem::create_directories(folder, ec);
+    const bool created = std::filesystem::create_directories(folder, ec);
     if (ec) Refuse("cannot create the data folder " + folder.string() + ": " + ec.message());
+    return created;
 }
 
 void RequireWritable(const std::filesystem::path& folder, const std::filesystem::path& file) {
@@ -116,10 +119,13 @@ public:
     FilesSetAside& operator=(const FilesSetAside&) = delete;
 
     void Move(const std::filesystem::path& file) {
-        std::error_code ec;
-        if (!std::filesystem::exists(file, ec)) return;
         std::filesystem::path aside = file;
         aside += ".stale";
+        Move(file, aside);
+    }
+    void Move(const std::filesystem::path& file, const std::filesystem::path& aside) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec)) return;
         std::filesystem::rename(file, aside, ec);
         if (ec) Refuse("cannot move " + file.string() + " aside: " + ec.message() + "; move it away by hand");
         moved_.emplace_back(file, aside);
@@ -130,10 +136,46 @@ private:
     std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved_;
 };
 
+// Files (and a folder) an open makes; unless Keep() is called they are removed again, so a failed open
+// leaves nothing new behind, not even the empty file SQLite creates before a full disk refuses its header.
+class NewFiles {
+public:
+    NewFiles(std::vector<std::filesystem::path> candidates, std::filesystem::path newFolder)
+        : folder_(std::move(newFolder)) {
+        std::error_code ec;
+        for (std::filesystem::path& file : candidates)
+            if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+                files_.push_back(std::move(file));
+    }
+    ~NewFiles() {
+        std::error_code ec;
+        for (const std::filesystem::path& file : files_) std::filesystem::remove(file, ec);
+        if (!folder_.empty()) std::filesystem::remove(folder_, ec);  // only when empty
+    }
+    NewFiles(const NewFiles&) = delete;
+    NewFiles& operator=(const NewFiles&) = delete;
+
+    void Keep() {
+        files_.clear();
+        folder_.clear();
+    }
+
+private:
+    std::vector<std::filesystem::path> files_;
+    std::filesystem::path folder_;
+};
+
 std::filesystem::path WithSuffix(const std::filesystem::path& file, const char* suffix) {
     std::filesystem::path result = file;
     result += suffix;
     return result;
+}
+
+bool IsEmptyOrAbsent(const std::filesystem::path& file) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) return true;
+    return std::filesystem::is_regular_file(status) && std::filesystem::file_size(file, ec) == 0;
 }
 
 }  // namespace
@@ -161,7 +203,7 @@ struct SqliteSettingsStore::Impl {
 
     Impl(const std::filesystem::path& folder, const SqliteStoreOptions& options)
         : file(folder / kFileName), checkpointPages(options.checkpointPages) {
-        RequireFolder(folder, !options.readOnly);
+        const bool newFolder = RequireFolder(folder, !options.readOnly);
         const std::filesystem::path wal = WithSuffix(file, "-wal");
         const std::filesystem::path shm = WithSuffix(file, "-shm");
         RequireRegularOrAbsent(wal);
@@ -181,18 +223,48 @@ struct SqliteSettingsStore::Impl {
             aside.Move(wal);
             aside.Move(shm);
         }
+        // A damaged file is never written into: it goes aside with its log, and a new one starts from
+        // what it still holds.
+        const std::optional<Damage> damage = CheckForDamage();
+        std::filesystem::path keptAs;
+        if (damage) {
+            keptAs = DamagedName(file);
+            aside.Move(file, keptAs);
+            aside.Move(wal, WithSuffix(keptAs, "-wal"));
+            aside.Move(shm, WithSuffix(keptAs, "-shm"));
+        }
+        NewFiles made({file, wal, shm}, newFolder ? folder : std::filesystem::path());
         try {
             OpenForWriting(options);
+            if (damage) Restore(damage->rows);
         } catch (const SettingsStoreError&) {
             // Closed before the files go back: the last connection to close would checkpoint them.
             Close();
             throw;
         }
+        made.Keep();
         aside.Keep();
         if (!foreign.empty())
             Log(LogLevel::Warning,
                 "%s is not the log of %s (%s); moved it to %s.stale unapplied, the save is as last synced",
                 wal.c_str(), file.c_str(), foreign.c_str(), wal.c_str());
+        if (damage) Log(LogLevel::Warning, "%s", DamageNotice(file, *damage, keptAs).c_str());
+    }
+
+    // Opens the file for reading only, so nothing is written into it before it is known to be sound.
+    std::optional<Damage> CheckForDamage() const {
+        if (IsEmptyOrAbsent(file)) return std::nullopt;
+        sqlite3* raw = nullptr;
+        const int rc =
+            sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+        const Database reader(raw);
+        return rc == SQLITE_OK ? FindDamage(reader.get()) : std::nullopt;
+    }
+
+    void Restore(const std::vector<SalvagedRow>& rows) {
+        Execute("BEGIN IMMEDIATE");
+        if (!RestoreRows(db.get(), rows)) throw OpenError();
+        Execute("COMMIT");
     }
 
     void Close() {
@@ -235,8 +307,8 @@ struct SqliteSettingsStore::Impl {
     // such a folder, or a file beside a log that is not its own, is read as it stands (immutable, which
     // never looks at the log), and a missing store as an empty one.
     void OpenForReading(const std::filesystem::path& folder, bool skipLog) {
-        std::error_code ec;
-        const bool present = std::filesystem::exists(file, ec);
+        // An empty file is a save never written (SQLite makes the file before its first page): no keys.
+        const bool present = !IsEmptyOrAbsent(file);
         const bool asItStands = skipLog || ::access(folder.c_str(), W_OK | X_OK) != 0;
         std::string uri = present ? "file:" + UriPath(file) + (asItStands ? "?immutable=1" : "?mode=ro")
                                   : std::string("file::memory:");
@@ -247,8 +319,21 @@ struct SqliteSettingsStore::Impl {
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        std::optional<Damage> damage = present ? FindDamage(db.get()) : std::nullopt;
+        if (damage) {
+            // Shown as the game would start from it; the file itself stays as it is.
+            Close();
+            sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+            db.reset(raw);
+            if (db == nullptr) throw OpenError();
+        }
         CheckVersion();
-        if (!present) Execute("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        if (!present || damage)
+            Execute("CREATE TABLE settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+        if (damage) {
+            if (!RestoreRows(db.get(), damage->rows)) throw OpenError();
+            Log(LogLevel::Warning, "%s", DamageNotice(file, *damage, {}).c_str());
+        }
         PrepareStatements();
     }
 

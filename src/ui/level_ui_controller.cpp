@@ -53,7 +53,7 @@ void LevelUIController::ShowWinContainer() {
 }
 
 void LevelUIController::StartNextLevel() {
-    if (vaultManager) vaultManager->ResetPlayerSave();
+    if (vaultManager) vaultManager->LeaveLevel();
     if (levelManager) levelManager->LoadLevel(SaveDataManager::LastLevel());
 }
 

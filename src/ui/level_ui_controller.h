@@ -16,6 +16,10 @@ class ParticleSystem;
 /// while it is lost, the win panel with its celebration, and the way on to the next level.
 class LevelUIController : public Component {
 public:
+    /// Before the player (-100), whose start says the headquarters stands, and the headquarters, whose start
+    /// may declare it lost again from its save: the screen listens by then and shows that loss.
+    static constexpr int kExecutionOrder = -200;
+
     static constexpr auto Fields() {
         using L = LevelUIController;
         return sf::Fields(
@@ -32,7 +36,8 @@ public:
     /// `state` true: the headquarters stands.
     void PlayerBaseLoseState(bool state);
     void ShowWinContainer();
-    /// Clears the level progress and loads the level of the saved number (the next one after a win).
+    /// Leaves the level (its progress reset, and not written again by this scene as it unloads) and loads the
+    /// level of the saved number: the next one after a win, the same one from its start otherwise.
     void StartNextLevel();
 
     GameVaultManager* vaultManager = nullptr;

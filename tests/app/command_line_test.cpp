@@ -111,10 +111,14 @@ TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
         std::string error;
     } cases[] = {
         {{"--levels"}, "playtest: --levels needs a value"},
-        {{"--levels", "0-3"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '0-3'"},
-        {{"--levels", "5-2"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '5-2'"},
-        {{"--levels", "1-"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '1-'"},
-        {{"--levels", "1-6x"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B, not '1-6x'"},
+        {{"--levels", "0-3"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '0-3'"},
+        {{"--levels", "5-2"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '5-2'"},
+        {{"--levels", "1-"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '1-'"},
+        {{"--levels", "1-6x"}, "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '1-6x'"},
+        {{"--levels", "2147483647"},
+         "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '2147483647'"},
+        {{"--levels", "3-1001"},
+         "playtest: --levels wants A-B (or A) with 1 <= A <= B <= 1000, not '3-1001'"},
         {{"--seeds", "0"}, "playtest: --seeds wants a whole number from 1 to 1000, not '0'"},
         {{"--seeds", "many"}, "playtest: --seeds wants a whole number from 1 to 1000, not 'many'"},
         {{"--jobs", "-2"}, "playtest: --jobs wants a whole number from 1 to 64, not '-2'"},

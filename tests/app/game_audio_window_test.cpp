@@ -1,6 +1,8 @@
 // The speakers in a real window through SDL's disk audio driver, which writes what it mixes to a file in
-// real time: the bundled Level 3 is quiet but for its ambient bed until an item lands in the player's stack,
-// and the landing is in the file. Without an audio device the game goes on silent.
+// real time (44.1 kHz, stereo, 16-bit): with the music off the bundled Level 3 is quiet but for its ambient
+// bed until an item lands in the player's stack, and the landing is in the file; the music plays without a
+// silent stretch and in stereo, and a placed effect is heard from its side. Without an audio device the game
+// goes on silent.
 #include "app/game_loop.h"
 #include "app/game_types.h"
 
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -57,17 +60,46 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
 
 void WaitReal(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("stackfort_audio_test_" + std::to_string(getpid()) + ".raw");
+std::filesystem::path DiskAudioFile(const char* name) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
     std::filesystem::remove(file);
-    ASSERT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
-    ASSERT_EQ(setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
+    EXPECT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
+    EXPECT_EQ(setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
+    return file;
+}
 
+/// The loudness of each ear over the frames from byte `fromByte` up to byte `toByte`: root mean square, 0..1.
+struct Ears {
+    double left = 0.0;
+    double right = 0.0;
+};
+Ears Loudness(const std::vector<int16_t>& samples, std::size_t fromByte, std::size_t toByte) {
+    double left = 0.0;
+    double right = 0.0;
+    std::size_t frames = 0;
+    for (std::size_t i = fromByte / 4 * 2; i + 1 < toByte / 2 && i + 1 < samples.size(); i += 2, ++frames) {
+        left += static_cast<double>(samples[i]) * samples[i];
+        right += static_cast<double>(samples[i + 1]) * samples[i + 1];
+    }
+    if (frames == 0) return {};
+    return {std::sqrt(left / static_cast<double>(frames)) / 32768.0,
+            std::sqrt(right / static_cast<double>(frames)) / 32768.0};
+}
+
+SdlAudio BundledAudio() {
+    const std::filesystem::path content(STACKFORT_CONTENT_DIR);
+    return SdlAudio(content / "sounds", content / "music");
+}
+
+TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
+    const std::filesystem::path file = DiskAudioFile("pickup");
     std::size_t beforePickup = 0;
     {
         Runtime runtime;
         MemorySettingsStore store;
+        store.SetString("settings_music_volume", "0");
         runtime.services().SetSettings(&store);
         TypeRegistry types;
         RegisterGameTypes(types);
@@ -83,7 +115,7 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
         auto* vault = world.FindAssetOfType<GameVaultManager>();
         ASSERT_NE(vault, nullptr);
 
-        SdlAudio audio(std::filesystem::path(STACKFORT_CONTENT_DIR) / "sounds");
+        SdlAudio audio = BundledAudio();
         ASSERT_TRUE(audio.IsOpen());
         NullHaptics haptics;
         {
@@ -123,14 +155,61 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
     std::filesystem::remove(file);
 }
 
+TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyArePlaced) {
+    const std::filesystem::path file = DiskAudioFile("placed");
+    constexpr std::size_t kBytesPerSecond = 44100 * 4;
+    std::size_t musicEnd = 0;
+    struct Placed {
+        SoundPlace place;
+        std::size_t from = 0;
+        std::size_t to = 0;
+    };
+    std::vector<Placed> placed = {{{.pan = 1.0f}}, {{.pan = -1.0f}}, {{.distance = 1.0f}}, {{}}};
+    {
+        SdlAudio audio = BundledAudio();
+        ASSERT_TRUE(audio.IsOpen());
+        WaitReal(1500);
+        musicEnd = std::filesystem::file_size(file);
+        audio.SetVolumes({.music = 0.0f});
+        WaitReal(100);
+        for (Placed& p : placed) {
+            p.from = std::filesystem::file_size(file);
+            audio.Play(Sound::HeadquartersHit, p.place);
+            WaitReal(450);
+            p.to = std::filesystem::file_size(file);
+        }
+    }
+    const std::vector<int16_t> samples = ReadSamples(file);
+    ASSERT_GT(musicEnd, kBytesPerSecond);
+    int stereo = 0;
+    int windows = 0;
+    for (std::size_t at = kBytesPerSecond / 2; at + kBytesPerSecond / 10 <= musicEnd;
+         at += kBytesPerSecond / 10) {
+        const Ears ears = Loudness(samples, at, at + kBytesPerSecond / 10);
+        EXPECT_GT(std::max(ears.left, ears.right), 0.00316) << "below -50 dBFS at byte " << at;
+        stereo += std::abs(ears.left - ears.right) > 0.05 * std::max(ears.left, ears.right) ? 1 : 0;
+        ++windows;
+    }
+    EXPECT_GE(stereo * 5, windows) << "the music's ears differ too seldom: " << stereo << " of " << windows;
+
+    const auto ears = [&](const Placed& p) { return Loudness(samples, p.from, p.to); };
+    EXPECT_GT(ears(placed[0]).right, 2.0 * ears(placed[0]).left) << "placed right";
+    EXPECT_GT(ears(placed[1]).left, 2.0 * ears(placed[1]).right) << "placed left";
+    EXPECT_LT(ears(placed[2]).left, 0.5 * ears(placed[3]).left) << "far away is fainter than at the focus";
+    EXPECT_NEAR(ears(placed[3]).left, ears(placed[3]).right, 0.1 * ears(placed[3]).left) << "centred";
+    std::filesystem::remove(file);
+}
+
 TEST(GameAudioWindowTest, WithoutADeviceTheGameGoesOnSilent) {
     ASSERT_EQ(setenv("SDL_AUDIODRIVER", "no-such-driver", 1), 0);
-    SdlAudio audio(std::filesystem::path(STACKFORT_CONTENT_DIR) / "sounds");
+    SdlAudio audio = BundledAudio();
     EXPECT_FALSE(audio.IsOpen());
-    audio.SetVolume(0.5f);
+    audio.SetVolumes({.master = 0.5f});
+    audio.SetMusicMix(0.5f, 1.0f);
+    audio.PlaySting(Sting::Win);
     audio.SetPaused(true);
     audio.SetPaused(false);
-    audio.Play(Sound::Pickup);
+    audio.Play(Sound::Pickup, {.pan = 1.0f});
 }
 
 }  // namespace

@@ -192,6 +192,30 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     EXPECT_EQ(SavedValue(RunGame("save show " + DataDir()).out, "last_level"), "4");
 }
 
+// Level 3 with its portal already paid: the player walks into it at once and the game runs on behind the win
+// panel for five minutes, while the camp would go on sending waves at the keep.
+TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters) {
+    ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
+    ASSERT_EQ(RunGame("save set level_buy_objects '{\"Elements\":[\"portal-3\"]}' " + DataDir()).status, 0);
+    fs::create_directories(dataDir);
+    const fs::path script = dataDir / "to-the-portal.txt";
+    std::ofstream(script) << "0 0 -1\n1.5 0 0\n";
+    const GameRun won =
+        RunGame("--headless --script '" + script.string() + "' --until seconds:300 " + DataDir());
+    ASSERT_EQ(won.status, 0) << won.out;
+    const std::string saved = RunGame("save show " + DataDir()).out;
+    EXPECT_EQ(SavedValue(saved, "last_level"), "4") << saved;
+    EXPECT_EQ(SavedValue(saved, "player_base_hp"), "1") << saved;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 0) << progression;
+
+    const GameRun next = RunGame("--headless --frames 3 " + DataDir());
+    Summary start;
+    ASSERT_TRUE(ParseSummary(next.out, start)) << next.out;
+    EXPECT_EQ(start.scene, "Level 4");
+    EXPECT_EQ(start.headquarters, 100) << next.out;
+}
+
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
     // open and the player carries what it gathered since.
@@ -224,6 +248,30 @@ TEST_F(GameRunTest, BadArgumentsAndBadScriptsAreRefusedWithAMessage) {
         RunGame("--headless --script '" + (dataDir / "walk.txt").string() + "' " + DataDir());
     EXPECT_NE(script.status, 0);
     EXPECT_NE(script.out.find("walk.txt:2: each axis must lie in [-1, 1]"), std::string::npos) << script.out;
+}
+
+// An output the command line asks for that cannot be written fails the run, naming the file and why.
+TEST_F(GameRunTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+    const std::string missing = (dataDir / "missing" / "shot.png").string();
+    const struct {
+        std::string arguments;
+        std::string message;
+    } cases[] = {
+        {"--frames 3 --screenshot '" + missing + "'",
+         missing + ": cannot write the PNG file: No such file or directory"},
+        {"--frames 3 --screenshot /dev/full",
+         "/dev/full: cannot write the PNG file: No space left on device"},
+        {"--frames 30 --until frames:2 --screenshot '" + (dataDir / "shot.png").string() + "'",
+         "no screenshot written to " + (dataDir / "shot.png").string()},
+        {"--headless --frames 3 --record /dev/full",
+         "cannot write the recording /dev/full: No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const GameRun run = RunGame(c.arguments + " " + DataDir());
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 1) << run.out;
+        EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    }
 }
 
 TEST_F(GameRunTest, AWindowUnderAVirtualDisplayShowsTheLevel) {

@@ -11,9 +11,19 @@ TEST(GameSettings, AStoreWithoutThemReadsTheDefaults) {
     EXPECT_EQ(LoadGameSettings(store), GameSettings{});
 }
 
+TEST(GameSettings, TheVolumeOfAnOlderSaveIsTheMasterOverTheNewVolumes) {
+    MemorySettingsStore store;
+    store.SetString("settings_volume", "0.3");
+    GameSettings expected;
+    expected.volume = 0.3f;
+    EXPECT_EQ(LoadGameSettings(store), expected);
+}
+
 TEST(GameSettings, EverySettingSurvivesTheRoundTripThroughTheStore) {
     const GameSettings changed{.sound = false,
                                .volume = 0.3f,
+                               .musicVolume = 0.2f,
+                               .effectsVolume = 0.9f,
                                .haptics = false,
                                .cameraShake = false,
                                .frameRate = 30,
@@ -34,11 +44,12 @@ TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
         const char* key;
         const char* text;
     };
-    const Case cases[] = {{"settings_sound", "yes"},        {"settings_volume", "2"},
-                          {"settings_volume", "nan"},       {"settings_haptics", ""},
-                          {"settings_camera_shake", "0"},   {"settings_frame_rate", "120"},
-                          {"settings_joystick", "FIXED"},   {"settings_joystick_size", "0.01"},
-                          {"settings_joystick_size", "1e9"}};
+    const Case cases[] = {{"settings_sound", "yes"},          {"settings_volume", "2"},
+                          {"settings_volume", "nan"},         {"settings_haptics", ""},
+                          {"settings_camera_shake", "0"},     {"settings_frame_rate", "120"},
+                          {"settings_joystick", "FIXED"},     {"settings_joystick_size", "0.01"},
+                          {"settings_joystick_size", "1e9"},  {"settings_music_volume", "-0.1"},
+                          {"settings_effects_volume", "loud"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);
         MemorySettingsStore store;
@@ -53,6 +64,8 @@ TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
         const std::string key = c.key;
         if (key == "settings_sound") expected.sound = defaults.sound;
         if (key == "settings_volume") expected.volume = defaults.volume;
+        if (key == "settings_music_volume") expected.musicVolume = defaults.musicVolume;
+        if (key == "settings_effects_volume") expected.effectsVolume = defaults.effectsVolume;
         if (key == "settings_haptics") expected.haptics = defaults.haptics;
         if (key == "settings_camera_shake") expected.cameraShake = defaults.cameraShake;
         if (key == "settings_frame_rate") expected.frameRate = defaults.frameRate;

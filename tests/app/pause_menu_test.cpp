@@ -60,6 +60,9 @@ TEST(PauseMenu, EachSettingsControlChangesItsOwnSetting) {
         {Control::Sound, with([](GameSettings& s) { s.sound = false; })},
         {Control::VolumeDown, with([](GameSettings& s) { s.volume = 0.7f; })},
         {Control::VolumeUp, with([](GameSettings& s) { s.volume = 0.9f; })},
+        {Control::MusicDown, with([](GameSettings& s) { s.musicVolume = 0.6f; })},
+        {Control::MusicUp, with([](GameSettings& s) { s.musicVolume = 0.8f; })},
+        {Control::EffectsDown, with([](GameSettings& s) { s.effectsVolume = 0.9f; })},
         {Control::Haptics, with([](GameSettings& s) { s.haptics = false; })},
         {Control::CameraShake, with([](GameSettings& s) { s.cameraShake = false; })},
         {Control::FrameRate, with([](GameSettings& s) { s.frameRate = 30; })},
@@ -74,8 +77,12 @@ TEST(PauseMenu, EachSettingsControlChangesItsOwnSetting) {
         GameSettings settings;
         EXPECT_EQ(menu.Click(Id(c.control), settings), PauseMenu::Outcome::SettingsChanged);
         EXPECT_NEAR(settings.volume, c.expected.volume, 1e-6f);
+        EXPECT_NEAR(settings.musicVolume, c.expected.musicVolume, 1e-6f);
+        EXPECT_NEAR(settings.effectsVolume, c.expected.effectsVolume, 1e-6f);
         EXPECT_NEAR(settings.joystickSize, c.expected.joystickSize, 1e-6f);
         settings.volume = c.expected.volume;
+        settings.musicVolume = c.expected.musicVolume;
+        settings.effectsVolume = c.expected.effectsVolume;
         settings.joystickSize = c.expected.joystickSize;
         EXPECT_EQ(settings, c.expected);
         EXPECT_EQ(menu.CurrentPage(), Page::Settings);
@@ -91,6 +98,9 @@ TEST(PauseMenu, SteppersStopAtTheEndsOfTheirRange) {
     EXPECT_EQ(menu.Click(Id(Control::VolumeUp), settings), PauseMenu::Outcome::None);
     for (int i = 0; i < 20; ++i) menu.Click(Id(Control::VolumeDown), settings);
     EXPECT_FLOAT_EQ(settings.volume, 0.0f);
+    EXPECT_EQ(menu.Click(Id(Control::EffectsUp), settings), PauseMenu::Outcome::None) << "full by default";
+    for (int i = 0; i < 20; ++i) menu.Click(Id(Control::MusicDown), settings);
+    EXPECT_FLOAT_EQ(settings.musicVolume, 0.0f);
     for (int i = 0; i < 20; ++i) menu.Click(Id(Control::JoystickLarger), settings);
     EXPECT_FLOAT_EQ(settings.joystickSize, 0.2f);
     for (int i = 0; i < 20; ++i) menu.Click(Id(Control::JoystickSmaller), settings);
@@ -147,7 +157,7 @@ TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
                 EXPECT_GT(controls[0].min.x, screenPx.x * 0.75f) << "in the top-right corner";
                 EXPECT_LT(controls[0].max.y, area.safe.min.y + screenPx.y * 0.15f);
             }
-            EXPECT_EQ(controls.size(), page == Page::Closed ? 1u : page == Page::Main ? 3u : 10u);
+            EXPECT_EQ(controls.size(), page == Page::Closed ? 1u : page == Page::Main ? 3u : 14u);
         }
     }
 }

@@ -75,6 +75,8 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "level_spent = (not set; reads as an empty list)\n"
         "settings_sound = off\n"
         "settings_volume = 1.2 (refused: wants a number from 0 to 1; reads as 0.8)\n"
+        "settings_music_volume = (not set; reads as 0.7)\n"
+        "settings_effects_volume = (not set; reads as 1)\n"
         "settings_haptics = (not a text; reads as on)\n"
         "settings_camera_shake = (not set; reads as on)\n"
         "settings_frame_rate = 30\n"
@@ -136,6 +138,8 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
         {"settings_volume", "0", "0"},
         {"settings_volume", "0.50", "0.5"},
         {"settings_volume", "-0", "0"},
+        {"settings_music_volume", "0.25", "0.25"},
+        {"settings_effects_volume", "1", "1"},
         {"settings_haptics", "on", "on"},
         {"settings_camera_shake", "off", "off"},
         {"settings_frame_rate", "30", "30"},

@@ -257,10 +257,15 @@ TEST_F(PlayerBaseTest, ASavedFractionOfZeroLosesTheHeadquartersAgainAfterThePlay
     settings.values.SetFloat(SaveDataManager::PLAYER_BASE_HP, 0.0f);
     ArmedHeadquartersRig& hq = Headquarters();  // made before the player: the start order still holds
     SpawnPlayer({5.0f, 0.0f, -5.0f});
+    GameObject& recoveryPanel = CreateObject("Recovery Panel");  // the screen is made last, and hears it all
+    LevelUIController& screen = CreateObject("Level Screen").AddComponent<LevelUIController>();
+    SetField(screen, "vaultManager", vault);
+    SetField(screen, "recoveryPlayerBaseObject", &recoveryPanel);
     Frame();
     EXPECT_FALSE(vault->IsPlayerBaseAlive());
     EXPECT_THAT(ear.states, ElementsAre(true, false))
         << "the player's start revived it, the headquarters' lost it";
+    EXPECT_TRUE(recoveryPanel.ActiveSelf()) << "the screen shows the loss and the way to rebuild";
     EXPECT_TRUE(hq.ruin.ActiveSelf());
     EXPECT_FALSE(hq.alive.ActiveSelf());
     EXPECT_TRUE(hq.recovery.gameObject().ActiveSelf());

@@ -39,6 +39,12 @@ void Replace(const fs::path& file, const std::string& from, const std::string& t
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i) repeated += text;
+    return repeated;
+}
+
 struct SpoiltCase {
     const char* what;
     std::function<void(const fs::path& folder)> spoil;
@@ -70,6 +76,30 @@ std::vector<SpoiltCase> SpoiltCases() {
         {"an enemy wave step that would overflow",
          replace("scenes/level_3.json", R"("SpawnCountStep": 1)", R"("SpawnCountStep": 2147483647)"),
          "EnemyBase.parts[0].SpawnCountStep: expected a number from -100 to 100, got 2147483647"},
+        {"waves with no delay", replace("scenes/level_3.json", R"("SpawnDelay": 14)", R"("SpawnDelay": 0)"),
+         "scenes/level_3.json: Goblin Camp: EnemyBase.parts[0].SpawnDelay: expected a number from 1 to "
+         "86400, "
+         "got 0"},
+        {"waves with a negative delay",
+         replace("scenes/level_3.json", R"("SpawnDelay": 16)", R"("SpawnDelay": -16)"),
+         "EnemyBase.parts[1].SpawnDelay: expected a number from 1 to 86400, got -16"},
+        {"waves with a denormal delay",
+         replace("scenes/level_3.json", R"("SpawnDelay": 14)", R"("SpawnDelay": 1e-320)"),
+         "EnemyBase.parts[0].SpawnDelay: expected a number from 1 to 86400, got 1e-320"},
+        {"a tower that fires every frame",
+         replace("templates/towers.json", R"("attackRate": 1.0)", R"("attackRate": 0)"),
+         "GunTower.attackRate: expected a number from 0.05 to 86400, got 0"},
+        {"a need repeated a thousand times",
+         replace("scenes/level_3.json", R"("needDrops": [{"Drop": "Wood", "Count": 5},)",
+                 R"("needDrops": [)" + Repeated(R"({"Drop": "Wood", "Count": 5},)", 1000)),
+         "scenes/level_3.json: Recovery Point: RecoveryPlayerBase.needDrops: expected at most 64 elements, "
+         "got "
+         "1001"},
+        {"loot repeated a thousand times",
+         replace("templates/enemies.json", R"("loots": [{"Drop": "Wood", "Count": 1}])",
+                 R"("loots": [)" + Repeated(R"({"Drop": "Wood", "Count": 1},)", 999) +
+                     R"({"Drop": "Wood", "Count": 1}])"),
+         "loots: expected at most 64 elements, got 1000"},
         {"an object far outside the world",
          replace("scenes/level_1.json", R"("position": [0, -0.5, 4])", R"("position": [1e9, -0.5, 4])"),
          "scenes/level_1.json: Ground: position: expected numbers from -1000 to 1000, got 1000000000"},

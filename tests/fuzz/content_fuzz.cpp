@@ -1,106 +1,41 @@
-// The content check, and the game on content the check calls sound. An input is one content file,
-//     scenes/level_1.json
-//     {"scene": "Level 1", ...}
-// a name line and the file's text; it takes that file's place in a copy of the bundled content (or joins it,
-// for a new name). The copy is checked as `stackfort content check` checks a folder; when the check finds
-// nothing wrong, the game loads the content and plays the first second of the scene the file defines (the
-// start scene for any other file) with the bot at the stick, the way `--autoplay` would.
-#include "app/autoplay.h"
+// The content check and load, from memory: the input (content_input.h) takes its place among the bundled
+// files, read once, and the whole set is loaded as `stackfort content check` and the game load a folder
+// (the files that fields name are checked in the bundled folder). Every fault must come with the file it is
+// in and what is wrong, and no content may crash or hang the load. Fast, so the seconds of a run explore;
+// `content_play` also plays what passes.
 #include "app/game_types.h"
-#include "content/content_check.h"
 #include "content/content_loader.h"
+#include "content_input.h"
 #include "engine/runtime.h"
 #include "engine/world.h"
 #include "json_mutator.h"
-#include "platform/clock.h"
-#include "platform/joystick.h"
 #include "platform/layers.h"
-#include "platform/random.h"
-#include "storage/memory_settings_store.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <regex>
-#include <sstream>
 #include <string>
-
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kPlayedFrames = 60;
-
 struct Fixture {
-    fs::path folder;
     sf::TypeRegistry types;
     sf::Runtime runtime;
+    std::vector<sf::ContentSource> bundled;
 };
 
 Fixture* fixture = nullptr;
-
-std::optional<std::string> ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-}
-
-void RemoveCopy() {
-    if (fixture != nullptr) fs::remove_all(fixture->folder);
-}
-
-/// The names the loader reads: project.json and a .json file right inside one of its three folders.
-bool IsContentName(const std::string& name) {
-    static const std::regex pattern(R"((project\.json|(assets|templates|scenes)/[A-Za-z0-9_-]+\.json))");
-    return std::regex_match(name, pattern);
-}
-
-void Play(const sf::LoadedContent& content, const std::string& sceneName) {
-    sf::World& world = fixture->runtime.world();
-    sf::MemorySettingsStore store;
-    fixture->runtime.services().SetSettings(&store);
-    sf::Random::Seed(1);
-    if (world.LoadSceneNow(sceneName) || world.LoadSceneNow(content.startScene)) {
-        sf::Autoplay bot;
-        for (int frame = 0; frame < kPlayedFrames; ++frame) {
-            sf::InputFrame frameInput;
-            frameInput.move = bot.Steer(sf::Clock::Now());
-            sf::Input::SetCurrent(frameInput);
-            world.RunFrame(1.0f / 60.0f);
-        }
-    }
-    sf::Input::SetCurrent({});
-    world.Reset();
-    sf::Layers::Reset();
-    fixture->runtime.services().Reset();
-}
-
-/// The scene a scene file defines, or "" for any other file or text that names none.
-std::string SceneOf(const std::string& name, const std::string& text) {
-    if (!name.starts_with("scenes/")) return {};
-    static const std::regex scene(R"re("scene"\s*:\s*"([^"\\]*)")re");
-    std::smatch match;
-    return std::regex_search(text, match, scene) ? match[1].str() : std::string();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fixture = new Fixture;
-    fixture->folder = fs::temp_directory_path() / ("stackfort-content-fuzz-" + std::to_string(::getpid()));
-    fs::remove_all(fixture->folder);
-    fs::copy(STACKFORT_CONTENT_DIR, fixture->folder, fs::copy_options::recursive);
-    std::atexit(RemoveCopy);
     sf::RegisterGameTypes(fixture->types);
+    sf::ContentErrors errors;
+    fixture->bundled = sf::ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
+    if (!errors.Empty() || fixture->bundled.empty()) std::abort();
     return 0;
 }
 
@@ -110,30 +45,23 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    const auto newline = input.find('\n');
-    if (newline == std::string::npos) return -1;
-    const std::string name = input.substr(0, newline);
-    if (!IsContentName(name)) return -1;
-    const std::string text = input.substr(newline + 1);
+    std::optional<sf::fuzz::ContentInput> input = sf::fuzz::ReadContentInput(data, size);
+    if (!input) return -1;
 
-    const fs::path file = fixture->folder / name;
-    const std::optional<std::string> original = ReadFile(file);
-    WriteFile(file, text);
-
-    std::ostringstream out, err;
-    const int result = sf::RunContentCheck(fixture->folder, fixture->types, out, err);
-    if (result != 0 && result != 1) std::abort();
-    if ((result == 0) != err.str().empty()) std::abort();  // a verdict without its reasons, or the reverse
-    if (result == 0) {
-        const sf::LoadedContent content = sf::LoadContentFolder(fixture->folder, fixture->types);
-        if (!content.Ok()) std::abort();  // the game refuses what the check passed
-        Play(content, SceneOf(name, text));
-    }
-
-    if (original)
-        WriteFile(file, *original);
+    // In name order, as a folder is read.
+    std::vector<sf::ContentSource> sources = fixture->bundled;
+    const auto at =
+        std::lower_bound(sources.begin(), sources.end(), input->name,
+                         [](const sf::ContentSource& s, const std::string& n) { return s.name < n; });
+    if (at != sources.end() && at->name == input->name)
+        at->text = std::move(input->text);
     else
-        fs::remove(file);
+        sources.insert(at, {std::move(input->name), std::move(input->text)});
+
+    const sf::LoadedContent content = sf::LoadContent(sources, STACKFORT_CONTENT_DIR, fixture->types);
+    for (const sf::ContentError& e : content.errors)
+        if (e.file.empty() || e.message.empty()) std::abort();  // a fault a designer could not find
+    fixture->runtime.world().Reset();
+    sf::Layers::Reset();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -268,6 +269,100 @@ TEST_F(StoreFaultTest, AReadingStoreReadsAFolderTheGameCannotWriteIn) {
     });
     EXPECT_EQ(message, "opened");
     EXPECT_EQ(Snapshot(root.Path()), before);
+}
+
+// A damaged file is reported in one line and never written into: a reading store shows what it still holds
+// and changes nothing; a writing one keeps it aside byte for byte and starts a sound file from that.
+TEST_F(StoreFaultTest, ADamagedSaveIsKeptAsideUntouchedAndTheStoreStartsFromWhatStillReads) {
+    struct Case {
+        const char* name;
+        bool largeSave;  // else a level and two settings
+        std::function<void(std::string& bytes)> damage;
+        const char* survivor;  // a key that still reads after the damage; null: none does
+    };
+    const std::vector<Case> cases = {
+        {"a small save cut short", false, [](std::string& bytes) { bytes.resize(6000); }, nullptr},
+        {"a large save without its last page", true,
+         [](std::string& bytes) { bytes.resize(bytes.size() - 4096); }, "filler0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(Folder());
+        if (c.largeSave) {
+            WriteLargeSave();
+        } else {
+            SqliteSettingsStore store(Folder());
+            store.SetInt("last_level", 3);
+            store.SetString("settings_sound", "off");
+            store.SetString("settings_haptics", "off");
+        }
+        std::string damaged = ReadBytes(File());
+        if (!c.largeSave) ASSERT_EQ(damaged.size(), 8192u);
+        c.damage(damaged);
+        WriteBytes(File(), damaged);
+        ASSERT_NE(IntegrityOf(File()), "ok");
+
+        const auto before = Snapshot(root.Path());
+        testing::internal::CaptureStderr();
+        const std::string survivor = c.survivor ? c.survivor : "last_level";
+        EXPECT_EQ(SqliteSettingsStore(Folder(), {.readOnly = true}).HasKey(survivor), c.survivor != nullptr);
+        const std::string shown = testing::internal::GetCapturedStderr();
+        EXPECT_NE(shown.find("the save " + File().string() + " is damaged"), std::string::npos) << shown;
+        EXPECT_EQ(Snapshot(root.Path()), before) << "a reading store changes nothing";
+
+        const fs::path kept = Folder() / "settings.sqlite.damaged";
+        for (const fs::path& keptAs : {kept, Folder() / "settings.sqlite.damaged.2"}) {
+            WriteBytes(File(), damaged);
+            testing::internal::CaptureStderr();
+            {
+                SqliteSettingsStore store(Folder());
+                EXPECT_EQ(store.HasKey(survivor), c.survivor != nullptr);
+                store.SetInt("player_hp", 1);
+            }
+            const std::string log = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+            EXPECT_NE(log.find("kept it untouched as " + keptAs.string()), std::string::npos) << log;
+            EXPECT_TRUE(ReadBytes(keptAs) == damaged) << "kept as it was";
+            EXPECT_EQ(IntegrityOf(File()), "ok");
+        }
+        testing::internal::CaptureStderr();
+        SqliteSettingsStore store(Folder());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the new file is sound";
+        EXPECT_EQ(store.HasKey(survivor), c.survivor != nullptr);
+        EXPECT_EQ(store.GetInt("player_hp"), 1);
+    }
+}
+
+// An empty settings file (SQLite makes it before its first page) is a save with nothing in it, for reading
+// as for writing; and an open that fails leaves no new file or folder behind.
+TEST_F(StoreFaultTest, AnEmptyFileIsAnEmptySaveAndAFailedOpenLeavesNothingNew) {
+    for (const bool readOnly : {true, false}) {
+        SCOPED_TRACE(readOnly ? "reading" : "writing");
+        fs::remove_all(Folder());
+        fs::create_directories(Folder());
+        WriteBytes(File(), "");
+        SqliteSettingsStore store(Folder(), {.readOnly = readOnly});
+        EXPECT_FALSE(store.HasKey("last_level"));
+        EXPECT_EQ(store.LastError(), "");
+    }
+    for (const bool folderExists : {false, true}) {
+        SCOPED_TRACE(folderExists ? "in a folder" : "in a new folder");
+        fs::remove_all(Folder());
+        if (folderExists) fs::create_directories(Folder());
+        const auto before = Snapshot(root.Path());
+        const fs::path folder = Folder();
+        const std::string message = OpenInChild(false, [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 0;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            SqliteSettingsStore store(folder);
+        });
+        EXPECT_NE(message.find("cannot open settings store " + File().string()), std::string::npos)
+            << message;
+        EXPECT_EQ(Snapshot(root.Path()), before);
+    }
 }
 
 // Under a small file-size limit (a full disk), in a child process: writes that fail are kept in memory,

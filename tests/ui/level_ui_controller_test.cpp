@@ -154,8 +154,8 @@ TEST_F(LevelUIControllerTest, TheNextLevelControlResetsTheProgressAndLoadsTheSav
     Frame();
     EXPECT_THAT(built, ElementsAre("Level 7", "Level 8", "Level 4"));
     EXPECT_EQ(SaveDataManager::LastLevel(), 11);
-    EXPECT_FLOAT_EQ(settings.values.GetFloat(SaveDataManager::PLAYER_HP), 0.75f)
-        << "the old scene's teardown writes its health after the reset";
+    EXPECT_FLOAT_EQ(settings.values.GetFloat(SaveDataManager::PLAYER_HP), 1.0f)
+        << "the old scene's teardown leaves the reset health alone: the level starts over";
     EXPECT_EQ(player->controller.Store().Count(wood), 0) << "the new level starts with the reset store";
 }
 
