@@ -44,6 +44,7 @@
 #include "ui/level_card.h"
 #include "ui/level_ui_controller.h"
 #include "ui/post_process.h"
+#include "ui/screen_confetti.h"
 #include "widgets/damage_effect.h"
 #include "widgets/loot_effect.h"
 #include "widgets/store_ui_element.h"
@@ -69,6 +70,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<FightCamera>();
     types.AddComponent<FightOverlay>();
     types.AddComponent<LevelCard>();
+    types.AddComponent<ScreenConfetti>();
     types.AddComponent<FrameRateDisplay>();
     types.AddComponent<StoreUIElement>();
     types.AddComponent<LootEffect>();
