@@ -45,6 +45,7 @@
 #include "ui/level_ui_controller.h"
 #include "ui/post_process.h"
 #include "ui/screen_confetti.h"
+#include "ui/win_summary.h"
 #include "widgets/damage_effect.h"
 #include "widgets/loot_effect.h"
 #include "widgets/store_ui_element.h"
@@ -71,6 +72,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<FightOverlay>();
     types.AddComponent<LevelCard>();
     types.AddComponent<ScreenConfetti>();
+    types.AddComponent<WinSummary>();
     types.AddComponent<FrameRateDisplay>();
     types.AddComponent<StoreUIElement>();
     types.AddComponent<LootEffect>();

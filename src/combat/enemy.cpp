@@ -118,7 +118,10 @@ void Enemy::Kill(bool isDropLoot) {
     incomingShots_.RaiseTargetDead(*this);
     CallTutorialCallback();
     if (isDropLoot) {
-        if (vaultManager) vaultManager->SpawnLoot(loots, transform().Position());
+        if (vaultManager) {
+            vaultManager->CountDefeat();
+            vaultManager->SpawnLoot(loots, transform().Position());
+        }
         Destroy(gameObject());
         return;
     }

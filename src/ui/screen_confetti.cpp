@@ -15,12 +15,12 @@ void ScreenConfetti::Start() {
     for (int i = 0; i < count; ++i) {
         GameObject& object = CreateObject("Confetti Piece", &transform());
         const float across = unit(random_) * 2.0f - 1.0f;
-        object.transform().SetLocalPosition({across * 480.0f, kTop - unit(random_) * 200.0f, 0.0f});
+        object.transform().SetLocalPosition({across * 500.0f, kTop + unit(random_) * 300.0f, 0.0f});
         auto& image = object.AddComponent<Image>();
         image.size = unit(random_) < 0.5f ? Vec2{22.0f, 34.0f} : Vec2{34.0f, 20.0f};
         if (!colors.empty()) image.color = colors[static_cast<std::size_t>(i) % colors.size()];
-        pieces_.push_back(
-            {&image, {across * 260.0f + (unit(random_) - 0.5f) * 300.0f, 300.0f + unit(random_) * 500.0f}});
+        // Thrown down and sideways from above the top edge, drifting as they fall.
+        pieces_.push_back({&image, {(unit(random_) - 0.5f) * 500.0f, -(200.0f + unit(random_) * 700.0f)}});
     }
     age_ = 0.0f;
 }
@@ -30,8 +30,8 @@ void ScreenConfetti::Tick(float deltaSeconds) {
     age_ += deltaSeconds;
     const float fade = 1.0f - std::min(1.0f, std::max(0.0f, (age_ - seconds * 0.7f) / (seconds * 0.3f)));
     for (Piece& piece : pieces_) {
-        piece.velocity.y -= kGravity * 0.35f * deltaSeconds;
-        piece.velocity *= 1.0f - std::min(1.0f, 0.6f * deltaSeconds);  // the air slows them
+        piece.velocity.y -= kGravity * deltaSeconds;
+        piece.velocity *= 1.0f - std::min(1.0f, 1.5f * deltaSeconds);  // the air holds them back
         Transform& at = piece.image->transform();
         at.SetLocalPosition(at.LocalPosition() + Vec3{piece.velocity * deltaSeconds, 0.0f});
         piece.image->color.w = fade;
