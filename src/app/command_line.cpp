@@ -60,7 +60,7 @@ const char* UsageText() {
            "  --hash               print a hash of the game's state at exit (a replay prints the same one)\n"
            "  --minute-log FILE    append frame times and resident memory to FILE once a minute\n"
            "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
-           "  --menu PAGE          open the pause menu at 'pause' or 'settings' for the last of --frames N\n"
+           "  --menu PAGE          open the pause menu at 'pause', 'settings', 'shop' or 'map' for the last of --frames N\n"
            "  --stats              at exit, print each frame section's median, p99 and mean milliseconds "
            "and\n"
            "                       allocations per frame (debug builds also show them on screen)\n";
@@ -169,8 +169,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--menu") {
             auto v = value(a);
             if (!v) return missing();
-            if (*v != "pause" && *v != "settings")
-                return {std::nullopt, "--menu wants pause or settings, not '" + *v + "'"};
+            if (*v != "pause" && *v != "settings" && *v != "shop" && *v != "map")
+                return {std::nullopt, "--menu wants pause, settings, shop or map, not '" + *v + "'"};
             command.options.menu = *v;
         } else if (a == "--until") {
             auto v = value(a);

@@ -54,6 +54,13 @@
 namespace sf {
 namespace {
 
+PauseMenu::Page MenuPageNamed(std::string_view name) {
+    if (name == "settings") return PauseMenu::Page::Settings;
+    if (name == "shop") return PauseMenu::Page::Shop;
+    if (name == "map") return PauseMenu::Page::Map;
+    return PauseMenu::Page::Main;
+}
+
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
 constexpr float kLongestFrameSeconds = 0.1f;  // a hitch (a breakpoint, a dragged window) is not game time
 // Game seconds a value may stay unsaved (retried meanwhile) before the player is told.
@@ -333,7 +340,7 @@ int Session::Run() {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
-            loop.Menu().Open(options_.menu == "settings" ? PauseMenu::Page::Settings : PauseMenu::Page::Main);
+            loop.Menu().Open(MenuPageNamed(options_.menu));
         const std::optional<InputFrame> fromWindow = loop.Poll();
         if (!fromWindow) break;
         const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};

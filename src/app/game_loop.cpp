@@ -1,6 +1,8 @@
 #include "app/game_loop.h"
 
+#include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
+#include "core/progression.h"
 #include "app/save_notice.h"
 #include "engine/runtime.h"
 #include "platform/audio.h"
@@ -69,10 +71,18 @@ std::optional<InputFrame> GameLoop::Poll() {
     switch (menu_.Click(input.clicked, changed)) {
         case PauseMenu::Outcome::Quit: return std::nullopt;
         case PauseMenu::Outcome::SettingsChanged: ChangeSettings(changed); break;
+        case PauseMenu::Outcome::Buy: Buy(menu_.BoughtOffer()); break;
         case PauseMenu::Outcome::None: break;
     }
     UpdatePause(input);
     return input;
+}
+
+void GameLoop::Buy(int offer) {
+    Progression* progression = FindProgression(world_);
+    if (progression == nullptr || offer < 0 || static_cast<std::size_t>(offer) >= progression->Upgrades().size())
+        return;
+    progression->Buy(progression->Upgrades()[static_cast<std::size_t>(offer)].Kind);
 }
 
 void GameLoop::UpdatePause(const InputFrame& input) {
@@ -87,7 +97,7 @@ void GameLoop::UpdatePause(const InputFrame& input) {
 void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {
     if (window_) {
         const ScreenArea screen = window_->Screen();
-        UiDrawList& overlay = menu_.Layout(screen, settings_);
+        UiDrawList& overlay = menu_.Layout(screen, settings_, ReadCampaign(world_, menu_.IsOpen()));
         if (saveNotice_) DrawSaveNotice(overlay, screen);
         if (statsOverlay_) statsOverlay_->Draw(overlay, screen.size);
         window_->SetOverlay(&overlay);

@@ -55,6 +55,8 @@ public:
 private:
     void Apply();
     void UpdatePause(const InputFrame& input);
+    /// Buys the shop's `offer` (its index in the content's upgrades) when the coins suffice.
+    void Buy(int offer);
 
     World& world_;
     CameraSystem& cameras_;

@@ -15,6 +15,7 @@
 #include "core/game_vault_manager.h"
 #include "core/init_scene_controller.h"
 #include "core/load_level_manager.h"
+#include "core/progression.h"
 #include "economy/open_location_trigger.h"
 #include "economy/portal.h"
 #include "economy/resource.h"
@@ -65,6 +66,7 @@ void RegisterGameTypes(TypeRegistry& types) {
 
     types.AddAsset<GameVaultManager>();
     types.AddAsset<LoadLevelManager>();
+    types.AddAsset<Progression>();
     types.AddAsset<DropInfo>();
     types.AddComponent<InitSceneController>();
     types.AddComponent<LevelUIController>();

@@ -72,7 +72,10 @@ std::string ListProblem(Kind kind, std::string_view text) {
         case Kind::StoreDataList: return ParseSaveList<StoreData>(text).problem;
         case Kind::LevelDropsList: return ParseSaveList<LevelDrops>(text).problem;
         case Kind::TowerLevelList: return ParseSaveList<TowerLevel>(text).problem;
+        case Kind::LevelStarsList: return ParseSaveList<LevelStars>(text).problem;
+        case Kind::UpgradeLevelList: return ParseSaveList<UpgradeLevel>(text).problem;
         case Kind::Int:
+        case Kind::Count:
         case Kind::Float: break;
     }
     return {};
@@ -89,6 +92,13 @@ std::string Describe(const SettingsStore& store, const KeyInfo& info) {
             if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; " + reads + ")";
             if (!SaveDataManager::IsValidLevel(value))
                 return std::to_string(value) + " (below 1; " + reads + ")";
+            return std::to_string(value);
+        }
+        case Kind::Count: {
+            if (!store.HasKey(key)) return "(not set; reads as 0)";
+            const int32_t value = store.GetInt(key, 0);
+            if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; reads as 0)";
+            if (!SaveDataManager::IsValidCount(value)) return std::to_string(value) + " (below 0; reads as 0)";
             return std::to_string(value);
         }
         case Kind::Float: {
@@ -124,9 +134,14 @@ int Reset(SettingsStore& store, bool all, std::ostream& out) {
         store.DeleteAll();
         out << "cleared every key\n";
     } else {
-        for (const KeyInfo& info : SaveDataManager::Keys)
-            if (info.levelProgress) store.DeleteKey(info.key);
-        out << "cleared the level progress (every key but " << SaveDataManager::LAST_LEVEL << ")\n";
+        std::string kept;
+        for (const KeyInfo& info : SaveDataManager::Keys) {
+            if (info.levelProgress)
+                store.DeleteKey(info.key);
+            else
+                kept += (kept.empty() ? "" : ", ") + std::string(info.key);
+        }
+        out << "cleared the level progress (kept " << kept << ")\n";
     }
     store.Flush();
     return 0;
@@ -152,6 +167,19 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
                 return 2;
             }
             SaveDataManager::SetLastLevel(level);
+            return 0;
+        }
+        case Kind::Count: {
+            int32_t count = 0;
+            if (!ParseWhole(text, count) || !SaveDataManager::IsValidCount(count)) {
+                err << "stackfort save: " << key << " wants a whole number from 0 to 2147483647, not '" << text
+                    << "'\n";
+                return 2;
+            }
+            if (key == SaveDataManager::COINS)
+                SaveDataManager::SetCoins(count);
+            else
+                SaveDataManager::SetLevelBaseLost(count > 0);
             return 0;
         }
         case Kind::Float: {
@@ -188,6 +216,18 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
             auto records = ParseList<TowerLevel>(info, text, err);
             if (!records) return 2;
             SaveDataManager::SetTowerLevels(*records);
+            return 0;
+        }
+        case Kind::LevelStarsList: {
+            auto records = ParseList<LevelStars>(info, text, err);
+            if (!records) return 2;
+            SaveDataManager::SetLevelStars(*records);
+            return 0;
+        }
+        case Kind::UpgradeLevelList: {
+            auto records = ParseList<UpgradeLevel>(info, text, err);
+            if (!records) return 2;
+            SaveDataManager::SetUpgrades(*records);
             return 0;
         }
     }

@@ -1,6 +1,7 @@
 #include "combat/enemy.h"
 
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "items/one_shot_effect.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
@@ -121,6 +122,7 @@ void Enemy::Kill(bool isDropLoot) {
         if (vaultManager) {
             vaultManager->CountDefeat();
             vaultManager->SpawnLoot(loots, transform().Position());
+            if (vaultManager->progression) vaultManager->progression->EarnCoins(coins);
         }
         Destroy(gameObject());
         return;

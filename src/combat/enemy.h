@@ -39,7 +39,8 @@ public:
             Field{"vaultManager", &E::vaultManager}, Field{"bounceTransform", &E::bounceTransform},
             Field{"bounceSize", &E::bounceSize}, Field{"renderer", &E::renderer},
             Field{"collider", &E::collider}, Field{"hideOnLosePlayerBase", &E::hideOnLosePlayerBase},
-            Field{"particlesOnHidePrefab", &E::particlesOnHidePrefab});
+            Field{"particlesOnHidePrefab", &E::particlesOnHidePrefab},
+            Field{"coins", &E::coins, Range{0, 1e6}});
     }
 
     /// One hit (bullets, splash, the player's swing). A hit of 0 shows "slow" and changes no hit points; at 0
@@ -53,6 +54,8 @@ public:
     /// True only once the enemy's object is gone (or on its way out): a tutorial step waits for the death.
     bool IsPreComplete() const override { return gameObject().IsDestroyRequested(); }
 
+    /// Multiplies the full health before the enemy starts: waves grow tougher each time the levels cycle.
+    void Toughen(float factor) { hp *= factor; }
     float CurrentHp() const { return currentHp; }
     float MaxHp() const { return hp; }
     /// True while the enemy stands and fights the player.
@@ -96,6 +99,7 @@ private:
     Ref<Collider> collider;
     std::vector<Ref<GameObject>> hideOnLosePlayerBase;
     Ref<ParticleSystem> particlesOnHidePrefab;
+    int coins = 0;  // earned by defeating it; none when it merely vanishes
 
     float currentHp = 0.0f;
     bool isDead = false;

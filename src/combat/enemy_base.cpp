@@ -4,6 +4,7 @@
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "economy/open_location_trigger.h"
 #include "items/one_shot_effect.h"
@@ -80,9 +81,17 @@ double EnemyBase::SecondsToNextWave() const {
 
 void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spawn) {
     const Vec3 position = transform().Position();
-    for (int k = 0; k < spawn.LastSpawnCount; ++k) {
+    // Past the last authored level the same camps send bigger waves of tougher enemies.
+    const Progression* progression = vaultManager ? vaultManager->progression : nullptr;
+    const int level = progression ? SaveDataManager::LastLevel() : 1;
+    const int count = progression ? std::min(progression->WaveSize(spawn.LastSpawnCount, level),
+                                             static_cast<int>(EnemyBasePart::kMaxWave))
+                                  : spawn.LastSpawnCount;
+    const float toughness = progression ? progression->EnemyHealthFactor(level) : 1.0f;
+    for (int k = 0; k < count; ++k) {
         if (part.EnemyPrefab) {
             WalkableEnemy& enemy = Instantiate(*part.EnemyPrefab, position, kIdentity);
+            enemy.Toughen(toughness);
             if (playerBase) enemy.SetTarget(*playerBase);
         }
         if (particleOnSpawnPrefab)

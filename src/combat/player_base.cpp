@@ -2,6 +2,7 @@
 
 #include "combat/recovery_player_base.h"
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
 #include "platform/camera.h"
@@ -20,6 +21,8 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 }  // namespace
 
 void PlayerBase::Awake() {
+    if (vaultManager && vaultManager->progression)
+        baseHp *= vaultManager->progression->Strength(UpgradeKind::KeepHealth);
     const float fraction = SaveDataManager::PlayerBaseHp();
     lastAttackTime = 0.0;
     isAttack = false;

@@ -2,6 +2,7 @@
 
 #include "core/analytics_controller.h"
 #include "core/hideable_enemy.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "items/drop.h"
 #include "items/drop_info.h"
@@ -21,12 +22,17 @@ void GameVaultManager::HideAllWalkableEnemies() {
 void GameVaultManager::LosePlayerBase() {
     HideAllWalkableEnemies();
     isPlayerBaseAlive_ = false;
+    SaveDataManager::SetLevelBaseLost(true);
     AnalyticsController::LosePlayerBase(SaveDataManager::LastLevel());
     OnPlayerBaseChangeState.Invoke(false);
 }
 
 void GameVaultManager::PlayerWin(int time, int deathCount) {
     isLevelOver_ = true;
+    // Before the listeners hear of the win, so the win panel shows what it earned.
+    if (progression)
+        progression->RecordWin(SaveDataManager::LastLevel(), static_cast<float>(time),
+                               !isPlayerBaseAlive_ || SaveDataManager::LevelBaseLost());
     OnPlayerWin.Invoke();
     HideAllWalkableEnemies();
     const int level = SaveDataManager::LastLevel();
@@ -48,6 +54,7 @@ void GameVaultManager::ResetPlayerSave() {
     SaveDataManager::SetDestroyedEnemyBases({});
     SaveDataManager::SetPlayerHp(1.0f);
     SaveDataManager::SetPlayerBaseHp(1.0f);
+    SaveDataManager::SetLevelBaseLost(false);
     SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_COLLECTED, {});
     SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_SPENT, {});
 }

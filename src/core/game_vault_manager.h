@@ -15,13 +15,17 @@ namespace sf {
 class Drop;
 class DropInfo;
 class PlayerMoveController;
+class Progression;
 
 /// The game-state hub every level shares: whether the headquarters stands, the current player, the drop
 /// catalogue, and the events through which the headquarters, the player and the win reach everyone else.
 /// A shared asset: it outlives every level scene, so scene listeners remove themselves in teardown.
 class GameVaultManager : public Asset {
 public:
-    static constexpr auto Fields() { return sf::Fields(Field{"allDrops", &GameVaultManager::allDrops}); }
+    static constexpr auto Fields() {
+        return sf::Fields(Field{"allDrops", &GameVaultManager::allDrops},
+                          Field{"progression", &GameVaultManager::progression});
+    }
 
     bool IsPlayerBaseAlive() const { return isPlayerBaseAlive_; }
     /// From the win, or from leaving the level for another, until the next level's player starts. The
@@ -64,6 +68,8 @@ public:
     void SpawnLoot(std::span<const DropCount> loot, Vec3 position) const;
 
     std::vector<Ref<Drop>> allDrops;
+    /// Coins, stars and upgrades that carry between levels; none in content that has no campaign.
+    Progression* progression = nullptr;
     Ref<PlayerMoveController> Player;
 
     Event<bool> OnPlayerBaseChangeState;

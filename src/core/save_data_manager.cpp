@@ -104,6 +104,71 @@ void SaveDataManager::AddToCount(std::string_view key, std::string_view dropName
     SaveListToJson(key, counts);
 }
 
+int SaveDataManager::Coins() {
+    const int coins = Services::Settings().GetInt(COINS, 0);
+    return IsValidCount(coins) ? coins : 0;
+}
+
+void SaveDataManager::SetCoins(int coins) {
+    SettingsStore& store = Services::Settings();
+    store.SetInt(COINS, coins);
+    store.Flush();
+}
+
+bool SaveDataManager::LevelBaseLost() { return Services::Settings().GetInt(LEVEL_BASE_LOST, 0) > 0; }
+
+void SaveDataManager::SetLevelBaseLost(bool lost) {
+    SettingsStore& store = Services::Settings();
+    store.SetInt(LEVEL_BASE_LOST, lost ? 1 : 0);
+    store.Flush();
+}
+
+std::vector<LevelStars> SaveDataManager::LevelStarsList() { return GetListFromJson<LevelStars>(LEVEL_STARS); }
+
+void SaveDataManager::SetLevelStars(const std::vector<LevelStars>& records) {
+    SaveListToJson(LEVEL_STARS, records);
+}
+
+int SaveDataManager::BestStars(int level) {
+    for (const LevelStars& record : LevelStarsList())
+        if (record.Level == level) return record.Stars;
+    return 0;
+}
+
+void SaveDataManager::RecordStars(int level, int stars) {
+    if (stars < 1 || stars > kMaxStars || !IsValidLevel(level)) return;
+    std::vector<LevelStars> records = LevelStarsList();
+    auto it = std::find_if(records.begin(), records.end(), [&](const LevelStars& r) { return r.Level == level; });
+    if (it == records.end()) {
+        records.push_back({level, stars});
+    } else if (it->Stars < stars) {
+        it->Stars = stars;
+    } else {
+        return;
+    }
+    SetLevelStars(records);
+}
+
+std::vector<UpgradeLevel> SaveDataManager::Upgrades() { return GetListFromJson<UpgradeLevel>(UPGRADES); }
+void SaveDataManager::SetUpgrades(const std::vector<UpgradeLevel>& records) { SaveListToJson(UPGRADES, records); }
+
+int SaveDataManager::UpgradeLevelOf(std::string_view id) {
+    for (const UpgradeLevel& record : Upgrades())
+        if (record.Id == id) return record.Level;
+    return 0;
+}
+
+void SaveDataManager::SetUpgradeLevel(std::string_view id, int level) {
+    if (level < 1) return;
+    std::vector<UpgradeLevel> records = Upgrades();
+    auto it = std::find_if(records.begin(), records.end(), [&](const UpgradeLevel& r) { return r.Id == id; });
+    if (it == records.end())
+        records.push_back({std::string(id), level});
+    else
+        it->Level = level;
+    SetUpgrades(records);
+}
+
 float SaveDataManager::PlayerHp() { return GetHpFraction(PLAYER_HP); }
 void SaveDataManager::SetPlayerHp(float fraction) { SetFloat(PLAYER_HP, fraction); }
 

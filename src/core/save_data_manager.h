@@ -34,15 +34,30 @@ public:
     static constexpr std::string_view PLAYER_BASE_HP = "player_base_hp";
     static constexpr std::string_view LEVEL_COLLECTED = "level_collected";
     static constexpr std::string_view LEVEL_SPENT = "level_spent";
+    static constexpr std::string_view COINS = "coins";
+    static constexpr std::string_view LEVEL_STARS = "level_stars";
+    static constexpr std::string_view UPGRADES = "upgrades";
+    static constexpr std::string_view LEVEL_BASE_LOST = "level_base_lost";
 
-    /// How a key's value is stored: a native int or float, or the JSON text of a list of ids or records.
-    enum class Kind { Int, Float, IdList, StoreDataList, LevelDropsList, TowerLevelList };
+    /// How a key's value is stored: a native int (a level number, or a count from 0) or float, or the JSON
+    /// text of a list of ids or records.
+    enum class Kind {
+        Int,
+        Count,
+        Float,
+        IdList,
+        StoreDataList,
+        LevelDropsList,
+        TowerLevelList,
+        LevelStarsList,
+        UpgradeLevelList
+    };
     struct KeyInfo {
         std::string_view key;
         Kind kind;
         bool levelProgress;  // one of the keys reset when a level is won
     };
-    static constexpr std::array<KeyInfo, 10> Keys = {{
+    static constexpr std::array<KeyInfo, 14> Keys = {{
         {LAST_LEVEL, Kind::Int, false},
         {DESTROYED_ENEMY_BASES, Kind::IdList, true},
         {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},
@@ -53,6 +68,11 @@ public:
         {PLAYER_BASE_HP, Kind::Float, true},
         {LEVEL_COLLECTED, Kind::StoreDataList, true},
         {LEVEL_SPENT, Kind::StoreDataList, true},
+        {LEVEL_BASE_LOST, Kind::Count, true},  // 1 once the headquarters fell on the level in play
+        // What carries from level to level: kept by a level's progress reset, cleared only by a full reset.
+        {COINS, Kind::Count, false},
+        {LEVEL_STARS, Kind::LevelStarsList, false},
+        {UPGRADES, Kind::UpgradeLevelList, false},
     }};
 
     static constexpr int kDefaultLevel = 1;
@@ -60,6 +80,7 @@ public:
     /// The values the getters pass through; anything else reads as the default.
     static constexpr bool IsValidLevel(int level) { return level >= 1; }
     static constexpr bool IsValidHpFraction(float fraction) { return fraction >= 0.0f && fraction <= 1.0f; }
+    static constexpr bool IsValidCount(int count) { return count >= 0; }
 
     /// The level in play, counting from 1 and not wrapped at the last authored level.
     static int LastLevel();
@@ -93,6 +114,29 @@ public:
     static void AddLevelSpent(std::string_view dropName, int count);
     /// Writes any of the StoreData list keys: the player's store or a ledger list.
     static void SetStoreDataList(std::string_view key, const std::vector<StoreData>& records);
+
+    /// Coins earned over every level and not yet spent; a negative saved value reads as 0.
+    static int Coins();
+    static void SetCoins(int coins);
+
+    /// Whether the headquarters fell on the level in play, even if it was rebuilt since.
+    static bool LevelBaseLost();
+    static void SetLevelBaseLost(bool lost);
+
+    /// The best stars won on each saved level number, in the order the levels were first won.
+    static std::vector<LevelStars> LevelStarsList();
+    static void SetLevelStars(const std::vector<LevelStars>& records);
+    /// The best stars on `level`, 0 when it was never won.
+    static int BestStars(int level);
+    /// Keeps `stars` for `level` when they beat the best so far; the best never goes down.
+    static void RecordStars(int level, int stars);
+
+    /// The upgrades bought so far, one record per upgrade.
+    static std::vector<UpgradeLevel> Upgrades();
+    static void SetUpgrades(const std::vector<UpgradeLevel>& records);
+    /// How many levels of the upgrade `id` are bought, 0 when none.
+    static int UpgradeLevelOf(std::string_view id);
+    static void SetUpgradeLevel(std::string_view id, int level);
 
     /// Health as a fraction of full health, in [0, 1].
     static float PlayerHp();

@@ -41,6 +41,16 @@ struct Layout<TowerLevel> {
     static constexpr auto fields = std::tuple{Field<TowerLevel, std::string>{"Id", &TowerLevel::Id},
                                               Field<TowerLevel, int>{"Level", &TowerLevel::Level, 1}};
 };
+template <>
+struct Layout<LevelStars> {
+    static constexpr auto fields = std::tuple{Field<LevelStars, int>{"Level", &LevelStars::Level, 1},
+                                              Field<LevelStars, int>{"Stars", &LevelStars::Stars, 1}};
+};
+template <>
+struct Layout<UpgradeLevel> {
+    static constexpr auto fields = std::tuple{Field<UpgradeLevel, std::string>{"Id", &UpgradeLevel::Id},
+                                              Field<UpgradeLevel, int>{"Level", &UpgradeLevel::Level, 1}};
+};
 template <class T>
 struct Layout<SaveContainer<T>> {
     static constexpr auto fields =
@@ -170,6 +180,24 @@ private:
                             "DropName '" + list[i].DropName + "' occurs twice in one list");
         return true;
     }
+    bool CheckList(const std::vector<LevelStars>& list, const Place& place) {
+        std::set<int> levels;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Place element{&place, nullptr, i};
+            if (list[i].Stars > kMaxStars)
+                return Fail(Place{&element, "Stars"}, "expected a whole number from 1 to " + std::to_string(kMaxStars));
+            if (!levels.insert(list[i].Level).second)
+                return Fail(element, "Level " + std::to_string(list[i].Level) + " occurs twice in one list");
+        }
+        return true;
+    }
+    bool CheckList(const std::vector<UpgradeLevel>& list, const Place& place) {
+        std::set<std::string_view> ids;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!ids.insert(list[i].Id).second)
+                return Fail(Place{&place, nullptr, i}, "Id '" + list[i].Id + "' occurs twice in one list");
+        return true;
+    }
 };
 
 }  // namespace
@@ -205,5 +233,9 @@ template std::string SaveListText(const std::vector<LevelDrops>&);
 template ParsedSaveList<LevelDrops> ParseSaveList<LevelDrops>(std::string_view);
 template std::string SaveListText(const std::vector<TowerLevel>&);
 template ParsedSaveList<TowerLevel> ParseSaveList<TowerLevel>(std::string_view);
+template std::string SaveListText(const std::vector<LevelStars>&);
+template ParsedSaveList<LevelStars> ParseSaveList<LevelStars>(std::string_view);
+template std::string SaveListText(const std::vector<UpgradeLevel>&);
+template ParsedSaveList<UpgradeLevel> ParseSaveList<UpgradeLevel>(std::string_view);
 
 }  // namespace sf

@@ -33,6 +33,23 @@ struct TowerLevel {
     bool operator==(const TowerLevel&) const = default;
 };
 
+/// A level is won with one star, a second for keeping the headquarters, a third for winning within par.
+inline constexpr int kMaxStars = 3;
+
+/// The best result on one saved level number: 1 to 3 stars. In one list each Level occurs at most once.
+struct LevelStars {
+    int Level = 0;
+    int Stars = 0;
+    bool operator==(const LevelStars&) const = default;
+};
+
+/// How far one upgrade has been bought; 1 after the first purchase, never less. Each Id occurs at most once.
+struct UpgradeLevel {
+    std::string Id;  // the upgrade's designer-set id
+    int Level = 0;
+    bool operator==(const UpgradeLevel&) const = default;
+};
+
 /// The one-member wrapper every list key is stored in.
 template <class T>
 struct SaveContainer {
@@ -52,7 +69,8 @@ struct ParsedSaveList {
                                  // "Elements[1].Count: expected a whole number from 1 to 2147483647"
 };
 
-/// Reads a container text; element types: std::string, StoreData, LevelDrops, TowerLevel.
+/// Reads a container text; element types: std::string, StoreData, LevelDrops, TowerLevel, LevelStars,
+/// UpgradeLevel.
 template <class T>
 ParsedSaveList<T> ParseSaveList(std::string_view text);
 

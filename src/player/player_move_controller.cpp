@@ -2,6 +2,7 @@
 
 #include "core/analytics_controller.h"
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "economy/portal.h"
 #include "economy/take_drop.h"
@@ -19,6 +20,7 @@ namespace sf {
 
 void PlayerMoveController::Start() {
     Services::Haptic().Initialize();
+    ApplyUpgrades();
     if (gameVaultManager) {
         gameVaultManager->RecoveryPlayerBase();
         gameVaultManager->Player = this;
@@ -101,10 +103,27 @@ void PlayerMoveController::OnTriggerEnter(Collider& other) {
     }
 }
 
+void PlayerMoveController::ApplyUpgrades() {
+    const Progression* progression = gameVaultManager ? gameVaultManager->progression : nullptr;
+    if (progression == nullptr) return;
+    moveSpeed *= progression->Strength(UpgradeKind::MoveSpeed);
+    damage *= progression->Strength(UpgradeKind::SwingDamage);
+    const float handOver = progression->Strength(UpgradeKind::HandOverSpeed);
+    giveDropDelay /= handOver;
+    giveDropDelayStep /= handOver;
+}
+
 void PlayerMoveController::SaveCloseData() {
+    SaveEarnedCoins();
     // A level that is over has had its health reset to full for the next one.
     if (gameVaultManager != nullptr && gameVaultManager->IsLevelOver()) return;
     SaveDataManager::SetPlayerHp(currentHp / baseHp);
+}
+
+void PlayerMoveController::SaveEarnedCoins() const {
+    // Kills are frequent and not worth a write of their own: their coins ride along with the player's saves.
+    if (gameVaultManager && gameVaultManager->progression)
+        gameVaultManager->progression->SaveCoins();
 }
 
 void PlayerMoveController::OnPauseChange(bool paused) {

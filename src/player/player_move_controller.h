@@ -116,6 +116,9 @@ private:
     Routine RecoveryPlayer();
     void RefreshHpBar();
     void SaveCloseData();
+    void SaveEarnedCoins() const;
+    /// The bought upgrades strengthen this level's speed, swing and hand-over.
+    void ApplyUpgrades();
 
     // designer-set
     float moveSpeed = 6.0f;

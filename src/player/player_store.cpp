@@ -90,6 +90,7 @@ bool PlayerMoveController::SaveStore() const {
     // After a win the level's progress is reset; items that land later must not bring it back.
     if (gameVaultManager != nullptr && gameVaultManager->IsLevelOver()) return false;
     SaveDataManager::SetPlayerStore(saveStore);
+    SaveEarnedCoins();
     return true;
 }
 

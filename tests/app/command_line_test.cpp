@@ -52,7 +52,7 @@ TEST(CommandLineTest, BadArgumentsNameWhatIsWrong) {
         {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT between 64 and 8192, not '10x10'"},
         {{"--wat"}, "unknown argument '--wat'"},
         {{"--menu"}, "--menu needs a value"},
-        {{"--menu", "options"}, "--menu wants pause or settings, not 'options'"},
+        {{"--menu", "options"}, "--menu wants pause, settings, shop or map, not 'options'"},
         {{"content", "lint"}, "content: the only sub-command is 'check'"},
         {{"--data-dir", ""}, "--data-dir needs a path, not an empty one"},
         {{"save", "show", "--data-dir", ""}, "--data-dir needs a path, not an empty one"},

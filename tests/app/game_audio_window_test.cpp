@@ -159,6 +159,7 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
     const std::filesystem::path file = DiskAudioFile("placed");
     constexpr std::size_t kBytesPerSecond = 44100 * 4;
     std::size_t musicEnd = 0;
+    std::size_t bedFrom = 0;  // the bed alone, from here to the first effect
     struct Placed {
         SoundPlace place;
         std::size_t from = 0;
@@ -172,6 +173,8 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
         musicEnd = std::filesystem::file_size(file);
         audio.SetVolumes({.music = 0.0f});
         WaitReal(100);
+        bedFrom = std::filesystem::file_size(file);
+        WaitReal(400);
         for (Placed& p : placed) {
             p.from = std::filesystem::file_size(file);
             audio.Play(Sound::HeadquartersHit, p.place);
@@ -192,7 +195,15 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
     }
     EXPECT_GE(stereo * 5, windows) << "the music's ears differ too seldom: " << stereo << " of " << windows;
 
-    const auto ears = [&](const Placed& p) { return Loudness(samples, p.from, p.to); };
+    // Each ear's loudness over the bed's, which goes on under the effects.
+    const Ears bed = Loudness(samples, bedFrom, placed[0].from);
+    const auto ears = [&](const Placed& p) {
+        const Ears heard = Loudness(samples, p.from, p.to);
+        const auto over = [](double all, double under) {
+            return std::sqrt(std::max(0.0, all * all - under * under));
+        };
+        return Ears{over(heard.left, bed.left), over(heard.right, bed.right)};
+    };
     EXPECT_GT(ears(placed[0]).right, 2.0 * ears(placed[0]).left) << "placed right";
     EXPECT_GT(ears(placed[1]).left, 2.0 * ears(placed[1]).right) << "placed left";
     EXPECT_LT(ears(placed[2]).left, 0.5 * ears(placed[3]).left) << "far away is fainter than at the focus";

@@ -1,5 +1,6 @@
 // The pause through the real event path: SDL events pushed into a real window reach the game loop, which
 // pauses the bundled Level 3 (its player and headquarters inside) and resumes it; the pause menu's taps.
+#include "app/campaign_view.h"
 #include "app/game_loop.h"
 #include "bundled_content_test.h"
 #include "device/window.h"
@@ -96,7 +97,8 @@ protected:
     Vec2 CentreOf(PauseMenu::Control control) {
         PauseMenu copy;
         copy.Open(loop->Menu().CurrentPage());
-        for (const HitRegion& region : copy.Layout(window->Screen(), loop->Settings()).HitRegions())
+        const CampaignView campaign = ReadCampaign(runtime.world(), copy.IsOpen());
+        for (const HitRegion& region : copy.Layout(window->Screen(), loop->Settings(), campaign).HitRegions())
             if (region.id == PauseMenu::IdOf(control)) return (region.rect.min + region.rect.max) * 0.5f;
         ADD_FAILURE() << "no control " << static_cast<int>(control) << " on this page";
         return {};

@@ -22,6 +22,16 @@ bool Overlap(const Rect& a, const Rect& b) {
     return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
+// A campaign on level 5 with 60 coins: one offer in reach, one beyond it, one bought to its top.
+CampaignView SampleCampaign(bool levelWon = false) {
+    CampaignView view{.available = true, .levelWon = levelWon, .coins = 60, .currentLevel = 5};
+    view.offers = {{"Boots", 1, 5, 45}, {"Blade", 0, 5, 80}, {"Walls", 5, 5, std::nullopt}};
+    for (int level = 1; level <= 10; ++level) view.map.push_back({level, level < 5 ? 3 - level % 3 : 0});
+    return view;
+}
+
+uint32_t OfferId(int index) { return Id(Control::BuyFirst) + static_cast<uint32_t>(index); }
+
 TEST(PauseMenu, BackOpensTheMenuStepsOutOfTheSettingsAndCloses) {
     PauseMenu menu;
     EXPECT_FALSE(menu.IsOpen());
@@ -123,12 +133,12 @@ TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
                                   {{720.0f, 960.0f}, {{40.0f, 30.0f}, {680.0f, 960.0f}}}};
     for (const ScreenArea& area : screens) {
         const Vec2 screenPx = area.size;
-        for (const Page page : {Page::Closed, Page::Main, Page::Settings}) {
+        for (const Page page : {Page::Closed, Page::Main, Page::Settings, Page::Shop, Page::Map}) {
             SCOPED_TRACE(testing::Message() << screenPx.x << "x" << screenPx.y << " safe from "
                                             << area.safe.min.y << " page " << static_cast<int>(page));
             PauseMenu menu;
             menu.Open(page);
-            const UiDrawList& ui = menu.Layout(area, GameSettings{});
+            const UiDrawList& ui = menu.Layout(area, GameSettings{}, SampleCampaign());
             const Rect screen{{0.0f, 0.0f}, screenPx};
             std::vector<Rect> controls;
             bool blocked = false;
@@ -157,9 +167,39 @@ TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
                 EXPECT_GT(controls[0].min.x, screenPx.x * 0.75f) << "in the top-right corner";
                 EXPECT_LT(controls[0].max.y, area.safe.min.y + screenPx.y * 0.15f);
             }
-            EXPECT_EQ(controls.size(), page == Page::Closed ? 1u : page == Page::Main ? 3u : 14u);
+            const std::size_t expected[] = {1u, 5u, 14u, 4u, 1u};  // by page; the shop: three offers and Back
+            EXPECT_EQ(controls.size(), expected[static_cast<int>(page)]);
         }
     }
+}
+
+TEST(PauseMenu, TheShopBuysOnlyWhatTheCoinsReachAndLeadsBackWhereItWasOpened) {
+    PauseMenu menu;
+    GameSettings settings;
+    const ScreenArea screen = ScreenArea::Whole({540.0f, 960.0f});
+    menu.Open(Page::Main);
+    menu.Layout(screen, settings, SampleCampaign());
+    ASSERT_EQ(menu.Click(Id(Control::OpenShop), settings), PauseMenu::Outcome::None);
+    EXPECT_EQ(menu.CurrentPage(), Page::Shop);
+    menu.Layout(screen, settings, SampleCampaign());
+    EXPECT_EQ(menu.Click(OfferId(0), settings), PauseMenu::Outcome::Buy);
+    EXPECT_EQ(menu.BoughtOffer(), 0);
+    EXPECT_EQ(menu.Click(OfferId(1), settings), PauseMenu::Outcome::None) << "80 coins, 60 in hand";
+    EXPECT_EQ(menu.Click(OfferId(2), settings), PauseMenu::Outcome::None) << "nothing left to buy";
+    EXPECT_EQ(menu.Click(OfferId(3), settings), PauseMenu::Outcome::None) << "no such offer";
+    menu.Back();
+    EXPECT_EQ(menu.CurrentPage(), Page::Main);
+
+    // Under the win panel the shop and the map open from buttons of their own and close back to it.
+    PauseMenu won;
+    const UiDrawList& ui = won.Layout(screen, settings, SampleCampaign(true));
+    EXPECT_EQ(ui.HitRegions().size(), 3u) << "pause, shop and map";
+    ASSERT_EQ(won.Click(Id(Control::OpenMap), settings), PauseMenu::Outcome::None);
+    EXPECT_EQ(won.CurrentPage(), Page::Map);
+    won.Back();
+    EXPECT_EQ(won.CurrentPage(), Page::Closed);
+    EXPECT_EQ(PauseMenu{}.Layout(screen, settings, CampaignView{}).HitRegions().size(), 1u)
+        << "content without a campaign shows no shop";
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ void FillValid(SettingsStore& store) {
     store.SetString("player_store", R"({"Elements":[{"Count":2,"DropName":"Stone"}]})");
     store.SetFloat("player_hp", 0.5f);
     store.SetFloat("player_base_hp", 0.25f);
+    store.SetInt("coins", 90);
+    store.SetString("level_stars", R"({"Elements":[{"Level":3,"Stars":2}]})");
+    store.SetString("upgrades", R"({"Elements":[{"Id":"speed","Level":1}]})");
 }
 
 TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
@@ -50,6 +53,8 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
     store.SetFloat("player_hp", std::numeric_limits<float>::quiet_NaN());
     store.SetFloat("player_base_hp", 1.5f);
     store.SetString("level_collected", R"({"Elements":[{"Count":0,"DropName":"Wood"}]})");
+    store.SetInt("coins", -4);
+    store.SetString("upgrades", R"({"Elements":[{"Id":"speed","Level":2}]})");
     store.SetString("settings_sound", "off");
     store.SetString("settings_volume", "1.2");
     store.SetInt("settings_haptics", 0);
@@ -73,6 +78,10 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "level_collected = {\"Elements\":[{\"Count\":0,\"DropName\":\"Wood\"}]} (refused: Elements[0].Count: "
         "expected a whole number from 1 to 2147483647; reads as an empty list)\n"
         "level_spent = (not set; reads as an empty list)\n"
+        "level_base_lost = (not set; reads as 0)\n"
+        "coins = -4 (below 0; reads as 0)\n"
+        "level_stars = (not set; reads as an empty list)\n"
+        "upgrades = {\"Elements\":[{\"Id\":\"speed\",\"Level\":2}]}\n"
         "settings_sound = off\n"
         "settings_volume = 1.2 (refused: wants a number from 0 to 1; reads as 0.8)\n"
         "settings_music_volume = (not set; reads as 0.7)\n"
@@ -102,6 +111,7 @@ TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
     for (const auto& info : SaveDataManager::Keys)
         EXPECT_EQ(store.HasKey(info.key), !info.levelProgress) << info.key;
     EXPECT_EQ(store.GetInt("last_level"), 4);
+    EXPECT_EQ(store.GetInt("coins"), 90);
     EXPECT_TRUE(store.HasKey("unrelated"));
     EXPECT_EQ(store.UnflushedWrites(), 0);
 
@@ -134,6 +144,10 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
          R"({"Elements":[{"Id":"t1","Level":2},{"Id":"t1","Level":1}]})"},
         {"level_buy_objects", R"({"Elements":["a","\u00e9"]})", "{\"Elements\":[\"a\",\"\xc3\xa9\"]}"},
         {"destroyed_enemy_bases", R"({"Elements":[]})", R"({"Elements":[]})"},
+        {"coins", "0", "0"},
+        {"coins", "1250", "1250"},
+        {"level_stars", R"({"Elements":[{"Stars":2,"Level":7}]})", R"({"Elements":[{"Level":7,"Stars":2}]})"},
+        {"upgrades", R"({"Elements":[{"Id":"speed","Level":3}]})", R"({"Elements":[{"Id":"speed","Level":3}]})"},
         {"settings_sound", "off", "off"},
         {"settings_volume", "0", "0"},
         {"settings_volume", "0.50", "0.5"},
@@ -183,6 +197,16 @@ TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
         {{"set", "player_base_hp", "nan"}, "player_base_hp wants a health fraction from 0 to 1, not 'nan'"},
         {{"set", "player_base_hp", "inf"}, "not 'inf'"},
         {{"set", "player_hp", "0.5x"}, "not '0.5x'"},
+        {{"set", "coins", "-1"}, "coins wants a whole number from 0 to 2147483647, not '-1'"},
+        {{"set", "coins", "12.5"}, "not '12.5'"},
+        {{"set", "level_stars", R"({"Elements":[{"Level":1,"Stars":4}]})"},
+         "refused: Elements[0].Stars: expected a whole number from 1 to 3"},
+        {{"set", "level_stars", R"({"Elements":[{"Level":0,"Stars":1}]})"}, "Elements[0].Level: expected"},
+        {{"set", "level_stars", R"({"Elements":[{"Level":2,"Stars":1},{"Level":2,"Stars":3}]})"},
+         "Elements[1]: Level 2 occurs twice in one list"},
+        {{"set", "upgrades", R"({"Elements":[{"Id":"speed","Level":0}]})"}, "Elements[0].Level: expected"},
+        {{"set", "upgrades", R"({"Elements":[{"Id":"a","Level":1},{"Id":"a","Level":2}]})"},
+         "Elements[1]: Id 'a' occurs twice in one list"},
         {{"set", "player_store", "not json"}, "value for player_store refused: not JSON"},
         {{"set", "player_store", ""}, "value for player_store refused: not JSON"},
         {{"set", "player_store", "[]"}, "refused: expected an object"},

@@ -69,7 +69,8 @@ TEST_F(GameVaultManagerTest, AWinReportsTheSavedLevelThenAdvancesItAndResetsTheL
         "begin", "set player_store",          "flush", "set level_drop_objects",
         "flush", "set level_buy_objects",     "flush", "set tower_levels",
         "flush", "set destroyed_enemy_bases", "flush", "set player_hp",
-        "flush", "set player_base_hp",        "flush", "set level_collected",
+        "flush", "set player_base_hp",        "flush", "set level_base_lost",
+        "flush", "set level_collected",
         "flush", "set level_spent",           "flush", "commit"};
     std::vector<std::string> win = {"begin", "set last_level", "flush"};
     win.insert(win.end(), reset.begin(), reset.end());

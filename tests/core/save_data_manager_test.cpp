@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -32,6 +33,35 @@ TEST_F(SaveDataManagerTest, AnEmptyStoreYieldsEveryDefault) {
     EXPECT_TRUE(SDM::LevelBuyObjects().empty());
     EXPECT_TRUE(SDM::TowerLevels().empty());
     EXPECT_TRUE(SDM::PlayerStore().empty());
+    EXPECT_EQ(SDM::Coins(), 0);
+    EXPECT_TRUE(SDM::LevelStarsList().empty());
+    EXPECT_TRUE(SDM::Upgrades().empty());
+}
+
+TEST_F(SaveDataManagerTest, TheBestStarsOfALevelNeverGoDown) {
+    SDM::RecordStars(3, 2);
+    SDM::RecordStars(1, 1);
+    SDM::RecordStars(3, 1);
+    SDM::RecordStars(1, 3);
+    SDM::RecordStars(2, 4);  // more than a level can give: ignored
+    EXPECT_EQ(store.GetString("level_stars"), R"({"Elements":[{"Level":3,"Stars":2},{"Level":1,"Stars":3}]})");
+    EXPECT_EQ(SDM::BestStars(3), 2);
+    EXPECT_EQ(SDM::BestStars(2), 0);
+}
+
+TEST_F(SaveDataManagerTest, UpgradeLevelsAreKeptOnePerUpgradeAndABadCoinCountReadsAsNone) {
+    SDM::SetUpgradeLevel("speed", 1);
+    SDM::SetUpgradeLevel("damage", 1);
+    SDM::SetUpgradeLevel("speed", 2);
+    EXPECT_EQ(store.GetString("upgrades"), R"({"Elements":[{"Id":"speed","Level":2},{"Id":"damage","Level":1}]})");
+    EXPECT_EQ(SDM::UpgradeLevelOf("speed"), 2);
+    EXPECT_EQ(SDM::UpgradeLevelOf("keep"), 0);
+    store.SetString("upgrades", R"({"Elements":[{"Id":"speed","Level":2},{"Id":"speed","Level":1}]})");
+    EXPECT_EQ(SDM::UpgradeLevelOf("speed"), 0);
+    store.SetInt("coins", -5);
+    EXPECT_EQ(SDM::Coins(), 0);
+    SDM::SetCoins(40);
+    EXPECT_EQ(SDM::Coins(), 40);
 }
 
 TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
@@ -39,11 +69,14 @@ TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
                                                 "level_drop_objects", "level_buy_objects",
                                                 "tower_levels",       "player_store",
                                                 "player_hp",          "player_base_hp",
-                                                "level_collected",    "level_spent"};
+                                                "level_collected",    "level_spent",
+                                                "level_base_lost",    "coins",              "level_stars",
+                                                "upgrades"};
+    const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades"};
     ASSERT_EQ(SDM::Keys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(SDM::Keys[i].key, keys[i]);
-        EXPECT_EQ(SDM::Keys[i].levelProgress, keys[i] != "last_level");
+        EXPECT_EQ(SDM::Keys[i].levelProgress, std::find(carried.begin(), carried.end(), keys[i]) == carried.end());
     }
 }
 
