@@ -42,6 +42,7 @@
 #include "ui/fight_overlay.h"
 #include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
+#include "ui/keep_hint.h"
 #include "ui/level_card.h"
 #include "ui/level_ui_controller.h"
 #include "ui/post_process.h"
@@ -73,6 +74,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddComponent<FightCamera>();
     types.AddComponent<FightOverlay>();
     types.AddComponent<LevelCard>();
+    types.AddComponent<KeepHint>();
     types.AddComponent<ScreenConfetti>();
     types.AddComponent<WinSummary>();
     types.AddComponent<FrameRateDisplay>();

@@ -113,6 +113,24 @@ TEST_F(FightScreenTest, WhileTheKeepIsStruckItOrAPointerShowsWithItsBarAboveAndT
     }
 }
 
+TEST_F(FightScreenTest, TheHintLineFollowsTheKeepsLossAndRecovery) {
+    ASSERT_TRUE(runtime.world().LoadSceneNow("Level 3"));
+    Run(0.5);
+    auto* keep = FindObjectOfType<PlayerBase>();
+    auto* overlay = FindObjectOfType<FightOverlay>();
+    ASSERT_TRUE(keep && overlay);
+    const auto& hint = ChildWidget<Text>(overlay->gameObject(), "Hint");
+    const std::string authored = hint.text;
+    ASSERT_FALSE(authored.empty());
+
+    keep->AddDamage(keep->BaseHp() * 2.0f);
+    Run(0.2);
+    EXPECT_EQ(hint.text, "Rebuild the keep at its ruins");
+    keep->Recovery();
+    Run(0.2);
+    EXPECT_EQ(hint.text, authored) << "back to the level's own line";
+}
+
 TEST(FightOverlayWaveLine, CountsWholeSecondsUpAndSaysWhenAWaveIsDueOrNoneWillCome) {
     struct Case {
         double seconds;
