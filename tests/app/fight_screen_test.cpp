@@ -2,7 +2,9 @@
 // the keep's bar in the top band, the edge pointer and the attack banner as the real frame builder lays them
 // out.
 #include "bundled_content_test.h"
+#include "combat/build_tower.h"
 #include "combat/player_base.h"
+#include "items/drop_count.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/scene.h"
@@ -129,6 +131,28 @@ TEST_F(FightScreenTest, TheHintLineFollowsTheKeepsLossAndRecovery) {
     keep->Recovery();
     Run(0.2);
     EXPECT_EQ(hint.text, authored) << "back to the level's own line";
+}
+
+TEST_F(FightScreenTest, APadsFillBarShowsWhatHasArrivedOfAllItNeeds) {
+    ASSERT_TRUE(runtime.world().LoadSceneNow("Level 3"));
+    Run(0.2);
+    BuildTower* pad = nullptr;
+    for (BuildTower* point : FindObjectsOfType<BuildTower>())
+        if (point->gameObject().Name() == "Crossbow West") pad = point;
+    ASSERT_NE(pad, nullptr);
+    const GameObject& canvas = ChildWidget<Canvas>(pad->gameObject(), "Canvas").gameObject();
+    const auto& bar = ChildWidget<Slider>(canvas, "Fill");
+    int needed = 0;
+    for (const DropCount& need : pad->NeedDrops()) needed += need.Count;
+    ASSERT_GT(needed, 2);
+    EXPECT_TRUE(bar.gameObject().ActiveSelf()) << "shown while the pad wants items";
+    EXPECT_FLOAT_EQ(bar.NormalizedValue(), 0.0f);
+
+    const DropInfo* first = pad->NeedDrops().front().Drop;
+    pad->AddToStore(first);
+    pad->AddToStore(first);
+    Run(0.1);
+    EXPECT_NEAR(bar.NormalizedValue(), 2.0f / static_cast<float>(needed), 1e-5f);
 }
 
 TEST(FightOverlayWaveLine, CountsWholeSecondsUpAndSaysWhenAWaveIsDueOrNoneWillCome) {
