@@ -8,12 +8,12 @@
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
 #include "core/save_data_manager.h"
-#include "engine/runtime.h"
 #include "headless_game.h"
 #include "heavy_battle.h"
 #include "percentile.h"
 #include "platform/navigation.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,7 +40,7 @@ FrameFigures MeasureFrames(benchmark::State& state) {
     const uint64_t allocationsBefore = bench::AllocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        Runtime::Current().world().RunFrame(kFrame);
+        detail::CurrentWorld().RunFrame(kFrame);
         const auto spent =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
         millis.push_back(spent.count());
@@ -65,8 +65,8 @@ void BM_Level3Battle(benchmark::State& state) {
         return;
     }
     SaveDataManager::SetLastLevel(3);
-    Runtime::Current().world().LoadSceneNow("Level 3");
-    for (int frame = 0; frame < 130 * 60; ++frame) Runtime::Current().world().RunFrame(kFrame);
+    detail::CurrentWorld().LoadSceneNow("Level 3");
+    for (int frame = 0; frame < 130 * 60; ++frame) detail::CurrentWorld().RunFrame(kFrame);
     MeasureFrames(state);
     int enemies = 0;
     for (const WalkableEnemy* enemy : FindObjectsOfType<WalkableEnemy>()) enemies += enemy != nullptr;
@@ -94,7 +94,7 @@ void BM_HeavyBattle(benchmark::State& state) {
         return;
     }
     const int lanes = static_cast<int>(state.range(0));
-    Runtime::Current().world().RegisterScene("Heavy battle", [&game, lanes] {
+    detail::CurrentWorld().RegisterScene("Heavy battle", [&game, lanes] {
         const float width = bench::kHeavyBattleLaneWidth * static_cast<float>(lanes);
         bench::BuildHeavyBattleField(width / 2.0f, width);
         for (int lane = 0; lane < lanes; ++lane)
@@ -102,7 +102,7 @@ void BM_HeavyBattle(benchmark::State& state) {
                                         bench::kHeavyBattleLaneWidth * (static_cast<float>(lane) + 0.5f));
         // What the towers' fire makes and drops all through the fight, as many as a lane holds at its peak
         // beyond what the scene already made, so its highs are reached while loading, not while measured.
-        World& world = Runtime::Current().world();
+        World& world = detail::CurrentWorld();
         const auto perLane = [lanes](std::size_t copies) { return copies * static_cast<std::size_t>(lanes); };
         world.Prewarm(game.Template("Arrow"), perLane(kArrowsAtPeak));
         world.Prewarm(game.Template("Arrow Hit"), perLane(kHitsAtPeak));
@@ -110,8 +110,8 @@ void BM_HeavyBattle(benchmark::State& state) {
         world.Prewarm(game.Template("Bomb"), perLane(kBombsAtPeak));
         world.Prewarm(game.Template("Bomb Blast"), perLane(kBombsAtPeak));
     });
-    Runtime::Current().world().LoadSceneNow("Heavy battle");
-    for (int frame = 0; frame < 120; ++frame) Runtime::Current().world().RunFrame(kFrame);
+    detail::CurrentWorld().LoadSceneNow("Heavy battle");
+    for (int frame = 0; frame < 120; ++frame) detail::CurrentWorld().RunFrame(kFrame);
     const FrameFigures figures = MeasureFrames(state);
     if (lanes == 1) g_heavyMedianAt1x = figures.medianMs;
     if (lanes > 1 && g_heavyMedianAt1x > 0.0) state.counters["ratio"] = figures.medianMs / g_heavyMedianAt1x;

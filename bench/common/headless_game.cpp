@@ -24,7 +24,7 @@ HeadlessGame::~HeadlessGame() {
 }
 
 LoadedContent& HeadlessGame::LoadContent() {
-    return content_ = LoadContentFolder(STACKFORT_CONTENT_DIR, types_);
+    return content_ = LoadContentFolder(runtime_.world(), STACKFORT_CONTENT_DIR, types_);
 }
 
 }  // namespace sf::bench

@@ -4,9 +4,9 @@
 #include "analytics/recording_analytics.h"
 #include "content/content_loader.h"
 #include "content/type_registry.h"
-#include "engine/runtime.h"
 #include "platform/haptics.h"
 #include "render/camera_system.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <string>
@@ -34,10 +34,10 @@ private:
     RecordingEventAnalytics events_;
     RecordingProgressionAnalytics progression_;
     NullHaptics haptics_;
-    CameraSystem cameras_;
     TypeRegistry types_;
     LoadedContent content_;
-    Runtime runtime_;  // last, so it ends first, while what it points at still exists
+    Runtime runtime_;                         // after what it points at, so it ends first
+    CameraSystem cameras_{runtime_.world()};  // taken out of the runtime's world by the destructor
 };
 
 }  // namespace sf::bench

@@ -2,10 +2,10 @@
 // The scene load is measured against building the same objects by hand (the raw runtime).
 #include "content/content_loader.h"
 #include "content/type_registry.h"
-#include "engine/runtime.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,27 +69,28 @@ void BM_CompileContent(benchmark::State& state) {
     Runtime runtime;
     const std::vector<ContentSource> files = SceneOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        Runtime::Current().world().Reset();
-        const LoadedContent content = LoadContent(files, BenchTypes());
+        detail::CurrentWorld().Reset();
+        const LoadedContent content = LoadContent(sf::detail::CurrentWorld(), files, BenchTypes());
         if (!content.Ok()) state.SkipWithError(content.errors.front().ToString().c_str());
         benchmark::DoNotOptimize(content.scenes.size());
     }
     state.SetItemsProcessed(state.iterations() * ObjectsIn(static_cast<int>(state.range(0))));
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_CompileContent)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_LoadCompiledScene(benchmark::State& state) {
     Runtime runtime;
-    Runtime::Current().world().Reset();
-    const LoadedContent content = LoadContent(SceneOf(static_cast<int>(state.range(0))), BenchTypes());
+    detail::CurrentWorld().Reset();
+    const LoadedContent content =
+        LoadContent(sf::detail::CurrentWorld(), SceneOf(static_cast<int>(state.range(0))), BenchTypes());
     if (!content.Ok()) state.SkipWithError(content.errors.front().ToString().c_str());
     for (auto _ : state) {
-        Runtime::Current().world().LoadSceneNow("S");
-        Runtime::Current().world().RunFrame(1.0f / 60.0f);  // the holder copy goes at the end of the frame
+        detail::CurrentWorld().LoadSceneNow("S");
+        detail::CurrentWorld().RunFrame(1.0f / 60.0f);  // the holder copy goes at the end of the frame
     }
     state.SetItemsProcessed(state.iterations() * ObjectsIn(static_cast<int>(state.range(0))));
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_LoadCompiledScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
@@ -97,8 +98,8 @@ BENCHMARK(BM_LoadCompiledScene)->Arg(100)->Arg(1000)->Unit(benchmark::kMilliseco
 void BM_BuildSceneByHand(benchmark::State& state) {
     Runtime runtime;
     const int count = static_cast<int>(state.range(0));
-    Runtime::Current().world().Reset();
-    Runtime::Current().world().RegisterScene("S", [count] {
+    detail::CurrentWorld().Reset();
+    detail::CurrentWorld().RegisterScene("S", [count] {
         std::vector<GameObject*> walkers;
         for (int i = 0; i < count; ++i) {
             GameObject& o = CreateObject(Numbered("W", i));
@@ -121,11 +122,11 @@ void BM_BuildSceneByHand(benchmark::State& state) {
         }
     });
     for (auto _ : state) {
-        Runtime::Current().world().LoadSceneNow("S");
-        Runtime::Current().world().RunFrame(1.0f / 60.0f);
+        detail::CurrentWorld().LoadSceneNow("S");
+        detail::CurrentWorld().RunFrame(1.0f / 60.0f);
     }
     state.SetItemsProcessed(state.iterations() * ObjectsIn(count));
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_BuildSceneByHand)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,7 @@
 // What procedural animation and particle effects cost per frame, and that a steady frame of them allocates
 // nothing.
 #include "allocation_counter.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/animator.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
@@ -51,56 +51,56 @@ ParticleSystem& MakeSmoke(float x) {
 
 // Walking enemies that strike now and then: the animator's whole pose every frame.
 void BM_AnimatorFrame(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     std::vector<Animator*> figures;
     for (int i = 0; i < n; ++i) figures.push_back(&MakeFigure(static_cast<float>(i)));
-    Runtime::Current().world().RunFrame(kFrame);
+    detail::CurrentWorld().RunFrame(kFrame);
     uint64_t frame = 0;
     for (auto _ : state) {
         figures[frame % figures.size()]->SetTrigger("Attack");
-        Runtime::Current().world().RunFrame(kFrame);
+        detail::CurrentWorld().RunFrame(kFrame);
         ++frame;
     }
     state.counters["ns_per_animator"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_AnimatorFrame)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // Simulating and drawing particles: the frame plus collecting every particle's draw.
 void BM_ParticleFrame(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     for (int i = 0; i < n; ++i) MakeSmoke(static_cast<float>(i));
-    for (int i = 0; i < 90; ++i) Runtime::Current().world().RunFrame(kFrame);  // every column full
+    for (int i = 0; i < 90; ++i) detail::CurrentWorld().RunFrame(kFrame);  // every column full
     DrawList draws;
     std::size_t particles = 0;
     for (auto _ : state) {
-        Runtime::Current().world().RunFrame(kFrame);
+        detail::CurrentWorld().RunFrame(kFrame);
         draws.Clear();
-        CollectParticleDraws(draws);
+        CollectParticleDraws(detail::CurrentWorld().particleEffects(), draws);
         particles = draws.Items().size();
     }
     state.counters["particles"] = static_cast<double>(particles);
     state.counters["ns_per_particle"] =
         benchmark::Counter(static_cast<double>(particles),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_ParticleFrame)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 // A steady frame of both: figures run and strike, smoke columns emit and let particles die, draws are
 // collected. Nothing is created or destroyed, so nothing should reach the heap.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     if (!bench::AllocationCounterIsLive()) {
         state.SkipWithError("allocation counter is not live");
         return;
     }
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     std::vector<Animator*> figures;
     for (int i = 0; i < 200; ++i) figures.push_back(&MakeFigure(static_cast<float>(i)));
     std::vector<ParticleSystem*> smoke;
@@ -113,9 +113,9 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
             s.Stop();  // stopping and playing again reuses the pool
         else
             s.Play();
-        Runtime::Current().world().RunFrame(kFrame);
+        detail::CurrentWorld().RunFrame(kFrame);
         draws.Clear();
-        CollectParticleDraws(draws);
+        CollectParticleDraws(detail::CurrentWorld().particleEffects(), draws);
     };
     for (uint64_t i = 0; i < 120; ++i) frame(i);  // warm-up: pools and the draw list grow once
     const uint64_t before = bench::AllocationCount();
@@ -123,7 +123,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     for (auto _ : state) frame(frames++);
     state.counters["allocations_per_frame"] =
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 

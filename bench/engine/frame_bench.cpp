@@ -1,7 +1,7 @@
-// The runtime's own cost per frame: ticking components, waiting routines, and what a steady frame allocates.
+// The engine's own cost per frame: ticking components, waiting routines, and what a steady frame allocates.
 #include "allocation_counter.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/event.h"
 #include "platform/scene.h"
 
@@ -39,51 +39,51 @@ struct Pulse : Component {
 };
 
 void Populate(int count, auto&& add) {
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     for (int i = 0; i < count; ++i) add(CreateObject("o"));
-    Runtime::Current().world().RunFrame(kFrame);  // starts
+    detail::CurrentWorld().RunFrame(kFrame);  // starts
 }
 
 void BM_FrameWithTickingComponents(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](GameObject& o) { o.AddComponent<Mover>(); });
-    for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
+    for (auto _ : state) detail::CurrentWorld().RunFrame(kFrame);
     state.counters["ns_per_component"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_FrameWithTickingComponents)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // What timing the frame's sections costs: a small frame (100 ticking components) with the stats off (0) and
 // on (1, counting allocations too, as --stats does).
 void BM_FrameStatsCost(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     Populate(100, [](GameObject& o) { o.AddComponent<Mover>(); });
     FrameStats stats(&bench::AllocationCount);
-    if (state.range(0) != 0) Runtime::Current().world().SetFrameStats(&stats);
-    for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
-    Runtime::Current().world().SetFrameStats(nullptr);
-    Runtime::Current().world().Reset();
+    if (state.range(0) != 0) detail::CurrentWorld().SetFrameStats(&stats);
+    for (auto _ : state) detail::CurrentWorld().RunFrame(kFrame);
+    detail::CurrentWorld().SetFrameStats(nullptr);
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_FrameStatsCost)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameWithWaitingRoutines(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](GameObject& o) {
         auto& s = o.AddComponent<Sleeper>();
         (void)s.StartRoutine(s.Sleep());
     });
-    for (auto _ : state) Runtime::Current().world().RunFrame(kFrame);
-    Runtime::Current().world().Reset();
+    for (auto _ : state) detail::CurrentWorld().RunFrame(kFrame);
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_FrameWithWaitingRoutines)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A steady frame: components tick, routines resume every frame and raise an event with listeners.
 // Nothing is created or destroyed, so nothing should reach the heap.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     if (!bench::AllocationCounterIsLive()) {
         state.SkipWithError("allocation counter is not live");
         return;
@@ -97,35 +97,35 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         (void)p.StartRoutine(p.EveryFrame());
     });
     for (int i = 0; i < 10; ++i)
-        Runtime::Current().world().RunFrame(kFrame);  // warm-up: scratch space grows once
+        detail::CurrentWorld().RunFrame(kFrame);  // warm-up: scratch space grows once
     const uint64_t before = bench::AllocationCount();
     uint64_t frames = 0;
     for (auto _ : state) {
-        Runtime::Current().world().RunFrame(kFrame);
+        detail::CurrentWorld().RunFrame(kFrame);
         ++frames;
     }
     state.counters["allocations_per_frame"] =
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond);
 
 // Starting a routine once the frame pool is warm.
 void BM_StartRoutineAllocations(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     Populate(1, [](GameObject& o) { o.AddComponent<Sleeper>(); });
     auto* sleeper = FindObjectOfType<Sleeper>();
     for (int i = 0; i < 64; ++i)
-        Runtime::Current().world().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
+        detail::CurrentWorld().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
     const uint64_t before = bench::AllocationCount();
     uint64_t starts = 0;
     for (auto _ : state) {
-        Runtime::Current().world().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
+        detail::CurrentWorld().Routines().Stop(sleeper->StartRoutine(sleeper->Sleep()));
         ++starts;
     }
     state.counters["allocations_per_start"] =
         static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(starts);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_StartRoutineAllocations);
 

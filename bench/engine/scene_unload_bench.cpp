@@ -1,5 +1,5 @@
 // Unloading a scene: every object's hooks, routines and list entries go in time linear in the object count.
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -19,9 +19,8 @@ struct Spinner : Component {
 struct Idle : Component {};
 
 void BM_UnloadScene(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int objects = static_cast<int>(state.range(0));
-    World& world = Runtime::Current().world();
     world.Reset();
     world.RegisterScene("Full", [objects] {
         for (int i = 0; i < objects; i += kChildrenPerRoot + 1) {

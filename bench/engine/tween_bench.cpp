@@ -1,7 +1,7 @@
 // The tween engine's cost per running tween, and what starting a tween allocates once the pools are warm.
 #include "allocation_counter.h"
-#include "engine/runtime.h"
 #include "engine/tween_engine.h"
+#include "engine/world.h"
 #include "platform/scene.h"
 #include "platform/tween.h"
 
@@ -38,26 +38,26 @@ void StartMixed(Transform& t, Painted& p, int i) {
 
 template <class Start>
 void Populate(int count, Start start) {
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     for (int i = 0; i < count; ++i) {
         GameObject& o = CreateObject("o");
         start(o.transform(), o.AddComponent<Painted>(), i);
     }
-    Runtime::Current().world().Tweens().Update(kFrame);  // starts them all
+    detail::CurrentWorld().Tweens().Update(kFrame);  // starts them all
 }
 
 void RunUpdates(benchmark::State& state, int count) {
-    TweenEngine& tweens = Runtime::Current().world().Tweens();
+    TweenEngine& tweens = detail::CurrentWorld().Tweens();
     for (auto _ : state) tweens.Update(kFrame);
     if (tweens.RunningCount() != static_cast<std::size_t>(count)) state.SkipWithError("tweens were lost");
     state.counters["ns_per_tween"] =
         benchmark::Counter(static_cast<double>(count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 
 void BM_RunningMoveTweens(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](Transform& t, Painted& p, int) { StartMove(t, p); });
     RunUpdates(state, n);
@@ -65,7 +65,7 @@ void BM_RunningMoveTweens(benchmark::State& state) {
 BENCHMARK(BM_RunningMoveTweens)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 void BM_RunningMixedTweens(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
     Populate(n, StartMixed);
     RunUpdates(state, n);
@@ -74,7 +74,7 @@ BENCHMARK(BM_RunningMixedTweens)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchm
 
 /// Endless two-step bob sequences, as drops and arrows run them; counted per sequence (two tweens each).
 void BM_RunningBobSequences(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     const int n = static_cast<int>(state.range(0));
     Populate(n, [](Transform& t, Painted&, int) {
         Tween::Sequence()
@@ -91,13 +91,13 @@ BENCHMARK(BM_RunningBobSequences)->Arg(5000)->Unit(benchmark::kMicrosecond);
 /// The state range picks the callback: 0 captures two pointers (stored inline), 1 captures 40 bytes (the
 /// control: std::function must go to the heap, so the counter has to see it).
 void BM_StartTweenAllocations(benchmark::State& state) {
-    Runtime runtime;
+    World world;
     if (!bench::AllocationCounterIsLive()) {
         state.SkipWithError("allocation counter is not live");
         return;
     }
     const bool bigCapture = state.range(0) == 1;
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     GameObject& object = CreateObject("target");
     Transform& t = object.transform();
     Painted& p = object.AddComponent<Painted>();
@@ -120,7 +120,7 @@ void BM_StartTweenAllocations(benchmark::State& state) {
             .AppendCallback([&completions] { ++completions; });
     };
     auto runOut = [] {
-        for (int frame = 0; frame < 4; ++frame) Runtime::Current().world().Tweens().Update(kFrame);
+        for (int frame = 0; frame < 4; ++frame) detail::CurrentWorld().Tweens().Update(kFrame);
     };
     for (int i = 0; i < 64; ++i) startBurst();  // warm-up: the pools grow to more than a burst needs
     runOut();
@@ -138,7 +138,7 @@ void BM_StartTweenAllocations(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(completions);
     state.counters["allocations_per_burst"] = static_cast<double>(allocations) / static_cast<double>(bursts);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_StartTweenAllocations)->Arg(0)->Arg(1)->ArgName("big_capture");
 

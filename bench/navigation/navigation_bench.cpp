@@ -4,13 +4,13 @@
 #include "allocation_counter.h"
 #include "combat/enemy_base.h"
 #include "combat/player_base.h"
-#include "engine/runtime.h"
 #include "headless_game.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
 #include "navigation/navigation_scene.h"
 #include "percentile.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // The physics scene on a heavy level: what one physics step costs with the scene sync around it, what the
 // game-facing query costs over the world's own, and that a steady frame allocates nothing.
 #include "allocation_counter.h"
-#include "engine/runtime.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,7 +45,7 @@ public:
 class HeavyLevel {
 public:
     explicit HeavyLevel(bool walkersMove) {
-        World& world = Runtime::Current().world();
+        World& world = detail::CurrentWorld();
         world.Reset();
         world.SetFrameSettings({.fixedStepSeconds = kStep});
         Layers::Define(8, "Enemy");
@@ -95,7 +95,7 @@ public:
 
         for (int i = 0; i < 300; ++i) world.RunFrame(kStep);  // drops settle and sleep; buffers warm up
     }
-    ~HeavyLevel() { Runtime::Current().world().Reset(); }
+    ~HeavyLevel() { detail::CurrentWorld().Reset(); }
     HeavyLevel(const HeavyLevel&) = delete;
     HeavyLevel& operator=(const HeavyLevel&) = delete;
 
@@ -109,7 +109,7 @@ void BM_SceneStep_HeavyLevel(benchmark::State& state) {
     Runtime runtime;
     HeavyLevel level(false);
     const bool walkersMove = state.range(0) != 0;
-    PhysicsScene& scene = Runtime::Current().physics();
+    PhysicsScene& scene = detail::CurrentWorld().GetSubsystem<PhysicsScene>();
     int64_t steps = 0;
     float direction = 1.0f;
     const uint64_t before = AllocationCount();
@@ -133,7 +133,7 @@ BENCHMARK(BM_SceneStep_HeavyLevel)->ArgName("walkers_move")->Arg(0)->Arg(1)->Uni
 /// the time is the per-collider sync (switch state, fields, scale, pose) and the write-back walk.
 void BM_SceneStep_SyncOnly(benchmark::State& state) {
     Runtime runtime;
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     for (int i = 0; i < 1000; ++i) {
         GameObject& object = CreateObject("still");
         const auto column = static_cast<float>(i % 32);
@@ -141,13 +141,13 @@ void BM_SceneStep_SyncOnly(benchmark::State& state) {
         object.transform().SetPosition({column * 4.0f, 0, row * 4.0f});
         object.AddComponent<SphereCollider>();
     }
-    PhysicsScene& scene = Runtime::Current().physics();
+    PhysicsScene& scene = detail::CurrentWorld().GetSubsystem<PhysicsScene>();
     scene.PhysicsStep(kStep);
     for (auto _ : state) scene.PhysicsStep(kStep);
     state.counters["ns_per_collider"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 1000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_SceneStep_SyncOnly)->Unit(benchmark::kMicrosecond);
 
@@ -158,7 +158,7 @@ void BM_Frame_HeavyLevel(benchmark::State& state) {
     int64_t frames = 0;
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
-        Runtime::Current().world().RunFrame(kStep);
+        detail::CurrentWorld().RunFrame(kStep);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
@@ -181,9 +181,9 @@ void BM_TowerSearches(benchmark::State& state) {
     const uint64_t before = AllocationCount();
     for (auto _ : state) {
         for (Vec3 tower : level.towers) {
-            found += gameFacing
-                         ? Physics::OverlapSphere(tower, 8.0f, colliders, enemies)
-                         : Runtime::Current().physics().Bodies().OverlapSphere(tower, 8.0f, enemies, handles);
+            found += gameFacing ? Physics::OverlapSphere(tower, 8.0f, colliders, enemies)
+                                : detail::CurrentWorld().GetSubsystem<PhysicsScene>().Bodies().OverlapSphere(
+                                      tower, 8.0f, enemies, handles);
         }
         searches += static_cast<int64_t>(level.towers.size());
     }

@@ -11,7 +11,6 @@
 #include "device/render_error.h"
 #include "device/window.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
 #include "headless_game.h"
 #include "heavy_battle.h"
 #include "percentile.h"
@@ -19,6 +18,7 @@
 #include "render/frame_builder.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,8 +72,8 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
         state.SkipWithError("content did not load, or the allocation counter is not live");
         return;
     }
-    World& world = Runtime::Current().world();
-    FrameBuilder builder;
+    World& world = detail::CurrentWorld();
+    FrameBuilder builder{detail::CurrentWorld()};
     NoResources resources;
     for (int frame = 0; frame < 120; ++frame) {
         world.RunFrame(kFrame);
@@ -121,9 +121,9 @@ void BM_HeavyBattleWindow(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    Runtime::Current().display().vSyncCount = 0;
-    RenderSystem shown(*window, *renderer, STACKFORT_CONTENT_DIR);
-    World& world = Runtime::Current().world();
+    detail::CurrentWorld().display().vSyncCount = 0;
+    RenderSystem shown(detail::CurrentWorld(), *window, *renderer, STACKFORT_CONTENT_DIR);
+    World& world = detail::CurrentWorld();
     world.AddSubsystem(shown);
     world.SetStatsSection(shown, FrameSection::RenderDraw);
     for (int frame = 0; frame < 30; ++frame) {
@@ -132,7 +132,7 @@ void BM_HeavyBattleWindow(benchmark::State& state) {
     }
     std::vector<double> millis;
     millis.reserve(static_cast<std::size_t>(state.max_iterations));
-    const uint64_t framesBefore = Runtime::Current().clock().frames;
+    const uint64_t framesBefore = detail::CurrentWorld().clock().frames;
     FrameStats stats;
     world.SetFrameStats(&stats);
     const auto begin = std::chrono::steady_clock::now();
@@ -146,7 +146,7 @@ void BM_HeavyBattleWindow(benchmark::State& state) {
         state.SetIterationTime(spent.count() * 1e-3);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const uint64_t frames = Runtime::Current().clock().frames - framesBefore;
+    const uint64_t frames = detail::CurrentWorld().clock().frames - framesBefore;
     world.SetFrameStats(nullptr);
     world.RemoveSubsystem(shown);
     ReportSpread(state, millis);

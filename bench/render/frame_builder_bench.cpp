@@ -1,12 +1,12 @@
 // CPU cost of turning a scene into a frame (runs every rendered frame, on the phone's main thread).
-#include "engine/runtime.h"
 #include "render/frame_builder.h"
+#include "runtime/runtime.h"
 
-#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
+#include "runtime/runtime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +22,7 @@ public:
 // `figures` enemies of five primitive parts each, every one with a world-space hit-point bar, plus a screen
 // panel of ten rows: a heavy level scene's presentation.
 void BuildScene(int figures) {
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     GameObject& camera = CreateObject("Main Camera");
     camera.transform().SetPositionAndRotation({0.0f, 12.0f, -10.0f}, EulerDegrees({50.0f, 0.0f, 0.0f}));
     camera.AddComponent<Camera>();
@@ -53,7 +53,7 @@ void BuildScene(int figures) {
 void BM_BuildFrame(benchmark::State& state) {
     Runtime runtime;
     BuildScene(static_cast<int>(state.range(0)));
-    FrameBuilder builder;
+    FrameBuilder builder{detail::CurrentWorld()};
     NoResources resources;
     builder.Build({1080.0f, 1920.0f}, resources);  // warm the builder's storage
     for (auto _ : state) benchmark::DoNotOptimize(builder.Build({1080.0f, 1920.0f}, resources).draws.data());
@@ -61,7 +61,7 @@ void BM_BuildFrame(benchmark::State& state) {
     state.counters["per_figure_ns"] =
         benchmark::Counter(static_cast<double>(state.range(0)),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 BENCHMARK(BM_BuildFrame)->Arg(125)->Arg(250)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -5,8 +5,8 @@
 // The database files go to $STACKFORT_BENCH_DIR, or to the system's temporary folder; put them on the disk
 // you want to measure (tmpfs makes every sync free).
 #include "core/save_data_manager.h"
-#include "engine/runtime.h"
 #include "platform/services.h"
+#include "runtime/runtime.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <benchmark/benchmark.h>
@@ -198,7 +198,7 @@ BENCHMARK(BM_StoreVersusRaw)
 void BM_SaveDataManagerSetPlayerStore(benchmark::State& state) {
     Runtime runtime;
     SqliteSettingsStore store(FreshFolder("manager"));
-    Runtime::Current().services().SetSettings(&store);
+    detail::CurrentWorld().services().SetSettings(&store);
     std::vector<StoreData> carried = {{12, "Wood"}, {4, "Stone"},   {1, "Gold"},
                                       {7, "Iron"},  {3, "Crystal"}, {25, "Coin"}};
     Samples samples("");
@@ -207,7 +207,7 @@ void BM_SaveDataManagerSetPlayerStore(benchmark::State& state) {
         samples.Time([&] { SaveDataManager::SetPlayerStore(carried); });
     }
     samples.Report(state);
-    Runtime::Current().services().Reset();
+    detail::CurrentWorld().services().Reset();
 }
 BENCHMARK(BM_SaveDataManagerSetPlayerStore)->Iterations(100000)->UseRealTime();
 

@@ -1,5 +1,8 @@
 #include "app/command_line.h"
 
+#include "platform/from_chars.h"
+
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string_view>
@@ -10,7 +13,7 @@ namespace {
 template <class T>
 bool ParseNumber(std::string_view text, T& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = FromChars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
 }
 
@@ -33,37 +36,185 @@ std::optional<StopCondition> ParseStopCondition(std::string_view text) {
     return std::nullopt;
 }
 
+/// One option of the game's command line: how it is shown in the help and what it does to the options.
+/// `apply` returns what the value should have been ("a whole number >= 0") when it cannot take it, else
+/// nothing.
+struct Option {
+    const char* name;
+    const char* value;  // the value's name in the help; null for an option without a value
+    const char* word;   // a word that may follow instead of a value (`--autoplay guided`); null for none
+    bool path;          // the value names a file or folder, which must not be empty
+    bool everyCommand;  // also read before the words of `save` and `content check`
+    const char* help;   // lines after the first start with '\n'
+    std::optional<std::string> (*apply)(Command& command, const std::string& value);
+};
+
+using Wants = std::optional<std::string>;
+
+// Every option, in the order of the help. --help is read by every command; --data-dir by the save tool too.
+const Option kOptions[] = {
+    {"--help", nullptr, nullptr, false, true, "print this help",
+     [](Command& c, const std::string&) -> Wants {
+         c.kind = Command::Kind::Help;
+         return std::nullopt;
+     }},
+    {"--headless", nullptr, nullptr, false, false,
+     "no window; frames advance by a fixed delta as fast as the machine allows",
+     [](Command& c, const std::string&) -> Wants {
+         c.options.headless = true;
+         return std::nullopt;
+     }},
+    {"--frames", "N", nullptr, false, false, "stop after N frames",
+     [](Command& c, const std::string& v) -> Wants {
+         long n = 0;
+         if (!ParseNumber(v, n) || n < 0) return "a whole number >= 0";
+         c.options.frames = n;
+         return std::nullopt;
+     }},
+    {"--data-dir", "DIR", nullptr, true, true,
+     "where the save and analytics files live (default: the per-user data folder)",
+     [](Command& c, const std::string& v) -> Wants {
+         c.options.dataDir = v;
+         return std::nullopt;
+     }},
+    {"--content", "DIR", nullptr, true, false, "level content to load (default: the bundled content)",
+     [](Command& c, const std::string& v) -> Wants {
+         c.options.contentDir = v;
+         return std::nullopt;
+     }},
+    {"--screenshot", "FILE", nullptr, false, false, "write a PNG of the last frame",
+     [](Command& c, const std::string& v) -> Wants {
+         c.options.screenshot = v;
+         return std::nullopt;
+     }},
+    {"--size", "WxH", nullptr, false, false, "window size in pixels (default 540x960, portrait)",
+     [](Command& c, const std::string& v) -> Wants {
+         const auto x = v.find('x');
+         int w = 0, h = 0;
+         if (x == std::string::npos || !ParseNumber(std::string_view(v).substr(0, x), w) ||
+             !ParseNumber(std::string_view(v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192)
+             return "WIDTHxHEIGHT between 64 and 8192";
+         c.options.width = w;
+         c.options.height = h;
+         return std::nullopt;
+     }},
+    {"--seed", "N", nullptr, false, false, "seed of the game's random numbers (default 1)",
+     [](Command& c, const std::string& v) -> Wants {
+         if (!ParseNumber(v, c.options.seed)) return "a whole number";
+         return std::nullopt;
+     }},
+    {"--autoplay", nullptr, nullptr, false, false,
+     "a bot plays: harvests, delivers, walks into the portal, starts the next level",
+     [](Command& c, const std::string&) -> Wants {
+         c.options.autoplay = true;
+         return std::nullopt;
+     }},
+    {"--autoplay", nullptr, "guided", false, false,
+     "a bot plays as a newcomer, following only the tutorial's arrows",
+     [](Command& c, const std::string&) -> Wants {
+         c.options.autoplay = true;
+         c.options.guided = true;
+         return std::nullopt;
+     }},
+    {"--script", "FILE", nullptr, true, false, "steer with a joystick script (lines: SECONDS X Y)",
+     [](Command& c, const std::string& v) -> Wants {
+         c.options.script = v;
+         return std::nullopt;
+     }},
+    {"--record", "FILE", nullptr, true, false,
+     "write what the stick did to FILE, as a joystick script that replays the run",
+     [](Command& c, const std::string& v) -> Wants {
+         c.options.record = v;
+         return std::nullopt;
+     }},
+    {"--hash", nullptr, nullptr, false, false,
+     "print a hash of the game's state at exit (a replay prints the same one)",
+     [](Command& c, const std::string&) -> Wants {
+         c.options.hash = true;
+         return std::nullopt;
+     }},
+    {"--json", nullptr, nullptr, false, false,
+     "print the run summary at exit as one JSON object (with --hash, its hash)",
+     [](Command& c, const std::string&) -> Wants {
+         c.options.json = true;
+         return std::nullopt;
+     }},
+    {"--minute-log", "FILE", nullptr, true, false,
+     "append frame times and resident memory to FILE once a minute",
+     [](Command& c, const std::string& v) -> Wants {
+         c.options.minuteLog = v;
+         return std::nullopt;
+     }},
+    {"--until", "COND", nullptr, false, false,
+     "stop at 'win', after 'seconds:N' of game time or after 'frames:N'",
+     [](Command& c, const std::string& v) -> Wants {
+         const std::optional<StopCondition> until = ParseStopCondition(v);
+         if (!until) return "win, seconds:N or frames:N";
+         c.options.until = *until;
+         return std::nullopt;
+     }},
+    {"--menu", "PAGE", nullptr, false, false,
+     "open the pause menu at 'pause', 'settings', 'shop' or 'map' for the last of --frames N",
+     [](Command& c, const std::string& v) -> Wants {
+         if (v != "pause" && v != "settings" && v != "shop" && v != "map") return "pause, settings, shop or map";
+         c.options.menu = v;
+         return std::nullopt;
+     }},
+    {"--stats", nullptr, nullptr, false, false,
+     "at exit, print each frame section's median, p99 and mean milliseconds and\n"
+     "allocations per frame (debug builds also show them on screen)",
+     [](Command& c, const std::string&) -> Wants {
+         c.options.stats = true;
+         return std::nullopt;
+     }},
+};
+
+constexpr std::size_t kHelpColumn = 23;  // where the options' help starts
+
+std::string MakeUsageText() {
+    std::string text =
+        "usage: stackfort [options]              play the game\n"
+        "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
+        "       stackfort content check [DIR]\n"
+        "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR] [--campaign]\n"
+        "                                        the bot plays each level headless once per seed; prints a "
+        "table\n"
+        "options:\n";
+    for (const Option& option : kOptions) {
+        std::string shown = std::string("  ") + option.name;
+        if (option.value) shown += std::string(" ") + option.value;
+        if (option.word) shown += std::string(" ") + option.word;
+        shown.resize(std::max(shown.size() + 1, kHelpColumn), ' ');
+        for (const char* c = option.help; *c != '\0'; ++c) {
+            shown += *c;
+            if (*c == '\n') shown.append(kHelpColumn, ' ');
+        }
+        text += shown + "\n";
+    }
+    return text;
+}
+
+/// The option `args[i]` names, taking the word that may follow it; null for none.
+const Option* FindOption(const std::vector<std::string>& args, std::size_t& i) {
+    const Option* plain = nullptr;
+    for (const Option& option : kOptions) {
+        if (args[i] != option.name && !(args[i] == "-h" && std::string_view(option.name) == "--help"))
+            continue;
+        if (option.word == nullptr) {
+            plain = &option;
+        } else if (i + 1 < args.size() && args[i + 1] == option.word) {
+            ++i;
+            return &option;
+        }
+    }
+    return plain;
+}
+
 }  // namespace
 
 const char* UsageText() {
-    return "usage: stackfort [options]              play the game\n"
-           "       stackfort save show|reset [--all]|set KEY VALUE [--data-dir DIR]\n"
-           "       stackfort content check [DIR]\n"
-           "       stackfort playtest [--levels A-B] [--seeds N] [--jobs N] [--content DIR]\n"
-           "                                        the bot plays each level headless once per seed; prints "
-           "a table\n"
-           "options:\n"
-           "  --headless           no window; frames advance by a fixed delta as fast as the machine allows\n"
-           "  --frames N           stop after N frames\n"
-           "  --data-dir DIR       where the save and analytics files live (default: the per-user data "
-           "folder)\n"
-           "  --content DIR        level content to load (default: the bundled content)\n"
-           "  --screenshot FILE    write a PNG of the last frame\n"
-           "  --size WxH           window size in pixels (default 540x960, portrait)\n"
-           "  --seed N             seed of the game's random numbers (default 1)\n"
-           "  --autoplay           a bot plays: harvests, delivers, walks into the portal, starts the next "
-           "level\n"
-           "  --autoplay guided    a bot plays as a newcomer, following only the tutorial's arrows\n"
-           "  --script FILE        steer with a joystick script (lines: SECONDS X Y)\n"
-           "  --record FILE        write what the stick did to FILE, as a joystick script that replays the "
-           "run\n"
-           "  --hash               print a hash of the game's state at exit (a replay prints the same one)\n"
-           "  --minute-log FILE    append frame times and resident memory to FILE once a minute\n"
-           "  --until COND         stop at 'win', after 'seconds:N' of game time or after 'frames:N'\n"
-           "  --menu PAGE          open the pause menu at 'pause', 'settings', 'shop' or 'map' for the last of --frames N\n"
-           "  --stats              at exit, print each frame section's median, p99 and mean milliseconds "
-           "and\n"
-           "                       allocations per frame (debug builds also show them on screen)\n";
+    static const std::string text = MakeUsageText();
+    return text.c_str();
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
@@ -86,101 +237,25 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         command.kind = Command::Kind::ContentCheck;
         i = 2;
     }
-
-    auto value = [&](std::string_view option) -> std::optional<std::string> {
-        if (i + 1 >= args.size()) return std::nullopt;
-        (void)option;
-        return args[++i];
-    };
-
+    const bool subCommand =
+        command.kind == Command::Kind::Save || command.kind == Command::Kind::ContentCheck;
     for (; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto missing = [&] { return ParseResult{std::nullopt, a + " needs a value"}; };
-        // An empty folder or file name would quietly mean the working or the per-user folder.
-        auto emptyPath = [&] { return ParseResult{std::nullopt, a + " needs a path, not an empty one"}; };
-        if (a == "--help" || a == "-h") {
-            command.kind = Command::Kind::Help;
-        } else if (a == "--data-dir") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (v->empty()) return emptyPath();
-            command.options.dataDir = *v;
-        } else if (command.kind == Command::Kind::Save || command.kind == Command::Kind::ContentCheck) {
+        const Option* option = FindOption(args, i);
+        if (subCommand && (option == nullptr || !option->everyCommand)) {
             command.rest.push_back(a);  // the sub-command checks its own words
-        } else if (a == "--headless") {
-            command.options.headless = true;
-        } else if (a == "--frames") {
-            auto v = value(a);
-            if (!v) return missing();
-            long n = 0;
-            if (!ParseNumber(*v, n) || n < 0)
-                return {std::nullopt, "--frames wants a whole number >= 0, not '" + *v + "'"};
-            command.options.frames = n;
-        } else if (a == "--content") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (v->empty()) return emptyPath();
-            command.options.contentDir = *v;
-        } else if (a == "--screenshot") {
-            auto v = value(a);
-            if (!v) return missing();
-            command.options.screenshot = *v;
-        } else if (a == "--size") {
-            auto v = value(a);
-            if (!v) return missing();
-            const auto x = v->find('x');
-            int w = 0, h = 0;
-            if (x == std::string::npos || !ParseNumber(std::string_view(*v).substr(0, x), w) ||
-                !ParseNumber(std::string_view(*v).substr(x + 1), h) || w < 64 || h < 64 || w > 8192 ||
-                h > 8192)
-                return {std::nullopt, "--size wants WIDTHxHEIGHT between 64 and 8192, not '" + *v + "'"};
-            command.options.width = w;
-            command.options.height = h;
-        } else if (a == "--seed") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (!ParseNumber(*v, command.options.seed))
-                return {std::nullopt, "--seed wants a whole number, not '" + *v + "'"};
-        } else if (a == "--autoplay") {
-            command.options.autoplay = true;
-            if (i + 1 < args.size() && args[i + 1] == "guided") {
-                command.options.guided = true;
-                ++i;
-            }
-        } else if (a == "--stats") {
-            command.options.stats = true;
-        } else if (a == "--script") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (v->empty()) return emptyPath();
-            command.options.script = *v;
-        } else if (a == "--record") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (v->empty()) return emptyPath();
-            command.options.record = *v;
-        } else if (a == "--minute-log") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (v->empty()) return emptyPath();
-            command.options.minuteLog = *v;
-        } else if (a == "--hash") {
-            command.options.hash = true;
-        } else if (a == "--menu") {
-            auto v = value(a);
-            if (!v) return missing();
-            if (*v != "pause" && *v != "settings" && *v != "shop" && *v != "map")
-                return {std::nullopt, "--menu wants pause, settings, shop or map, not '" + *v + "'"};
-            command.options.menu = *v;
-        } else if (a == "--until") {
-            auto v = value(a);
-            if (!v) return missing();
-            auto until = ParseStopCondition(*v);
-            if (!until) return {std::nullopt, "--until wants win, seconds:N or frames:N, not '" + *v + "'"};
-            command.options.until = *until;
-        } else {
-            return {std::nullopt, "unknown argument '" + a + "'"};
+            continue;
         }
+        if (option == nullptr) return {std::nullopt, "unknown argument '" + a + "'"};
+        std::string value;
+        if (option->value) {
+            if (i + 1 >= args.size()) return {std::nullopt, a + " needs a value"};
+            value = args[++i];
+            // An empty folder or file name would quietly mean the working or the per-user folder.
+            if (option->path && value.empty()) return {std::nullopt, a + " needs a path, not an empty one"};
+        }
+        if (const Wants wants = option->apply(command, value))
+            return {std::nullopt, a + " wants " + *wants + ", not '" + value + "'"};
     }
     return {command, {}};
 }

@@ -28,6 +28,7 @@ struct GameOptions {
     std::string script;     // a joystick script steers it
     std::string record;     // where to write what the stick did, as a joystick script
     bool hash = false;      // print the state hash at exit
+    bool json = false;      // print the run summary (and the hash) as one JSON object
     std::string minuteLog;  // where to write frame times and memory each minute (app/minute_log.h)
     StopCondition until;
     /// The pause menu ("pause" or "settings") opened for the last of `frames` (for a screenshot), or from the

@@ -2,12 +2,11 @@
 
 #include "analytics/file_event_analytics.h"
 #include "analytics/file_progression_analytics.h"
-#include "app/autoplay.h"
+#include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
 #include "app/frame_stats_table.h"
 #include "app/game_loop.h"
 #include "app/game_types.h"
-#include "app/guided_autoplay.h"
 #include "app/joystick_script.h"
 #include "app/kill_tally.h"
 #include "app/minute_log.h"
@@ -17,16 +16,18 @@
 #include "app/state_hash.h"
 #include "app/stick_recording.h"
 #include "app/unseen_frames.h"
+#include "bot/autoplay.h"
+#include "bot/guided_autoplay.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
+#include "device/frame_wait.h"
 #include "device/render_error.h"
 #include "device/sdl_audio.h"
 #include "device/sdl_haptics.h"
 #include "device/user_data_folder.h"
 #include "device/window.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/joystick.h"
@@ -36,6 +37,8 @@
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
+#include "storage/device_store_options.h"
 #include "storage/sqlite_settings_store.h"
 
 #include <algorithm>
@@ -45,7 +48,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #ifndef STACKFORT_CONTENT_DIR
 #define STACKFORT_CONTENT_DIR "content"
@@ -107,9 +109,9 @@ struct WinWatch {
 
 class Session {
 public:
-    Session(const GameOptions& options, std::ostream& out, std::ostream& err,
+    Session(Runtime& runtime, const GameOptions& options, std::ostream& out, std::ostream& err,
             const AllocationCounting& allocations)
-        : options_(options), out_(out), err_(err), allocations_(allocations) {}
+        : runtime_(runtime), options_(options), out_(out), err_(err), allocations_(allocations) {}
 
     int Run();
 
@@ -121,6 +123,7 @@ private:
     void WatchSaving(GameLoop& loop);
     int FinishSaving();
 
+    Runtime& runtime_;
     const GameOptions& options_;
     std::ostream& out_;
     std::ostream& err_;
@@ -137,7 +140,7 @@ private:
     std::optional<MinuteLog> minuteLog_;
     std::string startScene_;
     WinWatch winWatch_;
-    KillTally kills_;
+    KillTally kills_{runtime_.world()};
     std::optional<double> unsavedSeenAt_;  // game time at which the store first held unsaved values
     double lastRetryAt_ = 0.0;
     bool unsavedReported_ = false;
@@ -145,14 +148,14 @@ private:
 
 bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
     try {
-        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder);
+        settings_ = std::make_unique<SqliteSettingsStore>(dataFolder, DeviceStoreOptions());
         events_ = std::make_unique<FileEventAnalytics>(dataFolder);
         progression_ = std::make_unique<FileProgressionAnalytics>(dataFolder);
     } catch (const std::exception& e) {
         err_ << "stackfort: " << e.what() << "\n";
         return false;
     }
-    ServiceSet& services = Runtime::Current().services();
+    ServiceSet& services = runtime_.services();
     services.SetSettings(settings_.get());
     services.SetEvents(events_.get());
     services.SetProgression(progression_.get());
@@ -161,7 +164,7 @@ bool Session::SetUpServices(const std::filesystem::path& dataFolder) {
 
 bool Session::LoadContent(const std::filesystem::path& contentFolder) {
     RegisterGameTypes(types_);
-    LoadedContent content = LoadContentFolder(contentFolder, types_);
+    LoadedContent content = LoadContentFolder(runtime_.world(), contentFolder, types_);
     if (!content.Ok()) {
         for (const ContentError& e : content.errors) err_ << e.ToString() << "\n";
         err_ << "stackfort: the content in " << contentFolder.string() << " has " << content.errors.size()
@@ -241,10 +244,6 @@ int Session::Run() {
             return 2;
         }
     }
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace();
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
@@ -273,14 +272,17 @@ int Session::Run() {
     // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
     const auto dataFolder = DataFolder(options_, err_);
-    Runtime runtime;
     if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
     const std::filesystem::path contentFolder = ContentFolder(options_.contentDir);
     if (!LoadContent(contentFolder)) return 1;
 
-    World& world = runtime.world();
+    World& world = runtime_.world();
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(world));
     Random::Seed(options_.seed);
-    CameraSystem cameras;
+    CameraSystem cameras(world);
     // Headless runs frame the fight for the screen they would have had, so both play alike.
     cameras.SetViewAspect(static_cast<float>(options_.width) /
                           static_cast<float>(std::max(options_.height, 1)));
@@ -293,7 +295,7 @@ int Session::Run() {
             window =
                 std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
             renderer = std::make_unique<Renderer>(*window);
-            renderSystem = std::make_unique<RenderSystem>(*window, *renderer, contentFolder);
+            renderSystem = std::make_unique<RenderSystem>(world, *window, *renderer, contentFolder);
         } catch (const RenderError& e) {
             err_ << "stackfort: " << e.what() << " (run with --headless to play without a window)\n";
             return 1;
@@ -314,7 +316,7 @@ int Session::Run() {
         world.SetFrameStats(&*stats);
         if (!renderSystem) {
             unseenFrames.emplace(
-                Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
+                world, Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
             world.AddSubsystem(*unseenFrames);
             world.SetStatsSection(*unseenFrames, FrameSection::RenderBuild);
         }
@@ -367,20 +369,21 @@ int Session::Run() {
         if (renderSystem) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
             const auto budget = std::chrono::duration<double>(1.0 / loop.FrameCap());
-            const auto spent = SteadyClock::now() - last;
-            if (spent < budget) std::this_thread::sleep_for(budget - spent);
+            WaitForNextFrame(budget - (SteadyClock::now() - last));
         }
     }
 
     if (minuteLog_) minuteLog_->Finish();
-    out_ << RunSummary(kills_.Kills()) << "\n";
+    RunSummary summary = SummarizeRun(kills_.Kills());
+    if (options_.hash) summary.stateHash = StateHash();
+    out_ << (options_.json ? SummaryJson(summary) : SummaryLine(summary)) << "\n";
     if (stats) {
         world.SetFrameStats(nullptr);
         if (unseenFrames) world.RemoveSubsystem(*unseenFrames);
         out_ << FrameStatsTable(*stats, unseenFrames ? "no window: frames built, not drawn" : "",
                                 allocations_.unavailable);
     }
-    if (options_.hash) out_ << StateHashLine() << "\n";
+    if (summary.stateHash && !options_.json) out_ << StateHashLine(*summary.stateHash) << "\n";
     // An output asked for and not written fails the run, after the summary and the saves.
     bool outputsWritten = true;
     if (recording_ && !recording_->Ok()) {
@@ -402,7 +405,7 @@ int Session::Run() {
     world.Reset();    // teardown hooks save what the level held
     if (renderSystem) world.RemoveSubsystem(*renderSystem);
     world.RemoveSubsystem(cameras);
-    runtime.services().Reset();
+    runtime_.services().Reset();
     const int saved = FinishSaving();
     return saved != 0 ? saved : (outputsWritten ? 0 : 1);
 }
@@ -417,7 +420,7 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
             const auto folder = DataFolder(command.options, err);
             if (!folder) return 1;
             Runtime runtime;
-            return RunSaveTool(command.rest, *folder, out, err);
+            return RunSaveTool(runtime.world(), command.rest, *folder, out, err);
         }
         case Command::Kind::ContentCheck: {
             if (command.rest.size() > 1) {
@@ -429,11 +432,14 @@ int RunGameCommand(const Command& command, std::ostream& out, std::ostream& err,
             Runtime runtime;
             const std::filesystem::path dir = command.rest.empty() ? ContentFolder(command.options.contentDir)
                                                                    : std::filesystem::path(command.rest[0]);
-            return RunContentCheck(dir, types, out, err);
+            return RunContentCheck(runtime.world(), dir, types, out, err);
         }
         case Command::Kind::Playtest:
             return RunPlaytest(command.playtest, ContentFolder(command.playtest.contentDir), out, err);
-        case Command::Kind::Play: return Session(command.options, out, err, allocations).Run();
+        case Command::Kind::Play: {
+            Runtime runtime;
+            return Session(runtime, command.options, out, err, allocations).Run();
+        }
     }
     return 2;
 }

@@ -4,7 +4,7 @@
 #include "app/frame_stats_overlay.h"
 #include "core/progression.h"
 #include "app/save_notice.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/audio.h"
 #include "platform/display.h"
 #include "platform/haptics.h"
@@ -32,14 +32,14 @@ GameLoop::GameLoop(World& world, CameraSystem& cameras, RenderSystem* window, Se
 GameLoop::~GameLoop() {
     if (window_) window_->SetOverlay(nullptr);
     // The cues' haptics end with the loop; game code reached after it (teardown hooks) finds the device.
-    if (cues_) Runtime::Current().services().SetHaptics(settings_.haptics ? &deviceHaptics_ : nullptr);
+    if (cues_) world_.services().SetHaptics(settings_.haptics ? &deviceHaptics_ : nullptr);
 }
 
 void GameLoop::Apply() {
     // Off, game code finds the services' stand-in, which does nothing (or the cues' listener, which hands
     // nothing on).
     Haptics* device = settings_.haptics ? &deviceHaptics_ : nullptr;
-    Runtime::Current().services().SetHaptics(cues_ ? &cues_->HapticsOver(device) : device);
+    world_.services().SetHaptics(cues_ ? &cues_->HapticsOver(device) : device);
     if (audio_)
         audio_->SetVolumes({.master = settings_.sound ? settings_.volume : 0.0f,
                             .music = settings_.musicVolume,

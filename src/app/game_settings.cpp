@@ -1,5 +1,6 @@
 #include "app/game_settings.h"
 
+#include "platform/from_chars.h"
 #include "platform/settings_store.h"
 
 #include <array>
@@ -23,7 +24,7 @@ std::string SwitchText(bool on) { return on ? "on" : "off"; }
 
 std::optional<float> ParseNumber(std::string_view text, float min, float max) {
     float value = 0.0f;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto result = FromChars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
     if (!std::isfinite(value) || value < min || value > max) return std::nullopt;
     return value + 0.0f;  // -0 is stored as 0
@@ -54,10 +55,9 @@ std::string WriteSwitch(const GameSettings& from) {
     return SwitchText(from.*Member);
 }
 
-template <float GameSettings::*Member, float Min, float Max>
-bool ReadNumber(std::string_view text, GameSettings& into) {
-    const auto value = ParseNumber(text, Min, Max);
-    if (value) into.*Member = *value;
+bool ReadNumber(std::string_view text, float& into, float min, float max) {
+    const auto value = ParseNumber(text, min, max);
+    if (value) into = *value;
     return value.has_value();
 }
 
@@ -69,13 +69,15 @@ std::string WriteNumber(const GameSettings& from) {
 const std::array<SettingRule, 9> kRules{{
     {{"settings_sound", "on or off"}, ReadSwitch<&GameSettings::sound>, WriteSwitch<&GameSettings::sound>},
     {{"settings_volume", "a number from 0 to 1"},
-     ReadNumber<&GameSettings::volume, 0.0f, 1.0f>,
+     [](std::string_view text, GameSettings& into) { return ReadNumber(text, into.volume, 0.0f, 1.0f); },
      WriteNumber<&GameSettings::volume>},
     {{"settings_music_volume", "a number from 0 to 1"},
-     ReadNumber<&GameSettings::musicVolume, 0.0f, 1.0f>,
+     [](std::string_view text, GameSettings& into) { return ReadNumber(text, into.musicVolume, 0.0f, 1.0f); },
      WriteNumber<&GameSettings::musicVolume>},
     {{"settings_effects_volume", "a number from 0 to 1"},
-     ReadNumber<&GameSettings::effectsVolume, 0.0f, 1.0f>,
+     [](std::string_view text, GameSettings& into) {
+         return ReadNumber(text, into.effectsVolume, 0.0f, 1.0f);
+     },
      WriteNumber<&GameSettings::effectsVolume>},
     {{"settings_haptics", "on or off"},
      ReadSwitch<&GameSettings::haptics>,
@@ -100,7 +102,9 @@ const std::array<SettingRule, 9> kRules{{
          return std::string(from.joystick == JoystickMode::Fixed ? "fixed" : "floating");
      }},
     {{"settings_joystick_size", "a fraction of the screen's shorter side from 0.08 to 0.2"},
-     ReadNumber<&GameSettings::joystickSize, kMinJoystickSize, kMaxJoystickSize>,
+     [](std::string_view text, GameSettings& into) {
+         return ReadNumber(text, into.joystickSize, kMinJoystickSize, kMaxJoystickSize);
+     },
      WriteNumber<&GameSettings::joystickSize>},
 }};
 

@@ -1,5 +1,6 @@
 #include "app/game_types.h"
 
+#include "app/tutorial_scene_check.h"
 #include "combat/build_tower.h"
 #include "combat/bullet.h"
 #include "combat/enemy.h"
@@ -105,6 +106,7 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddAsset<ResourceEndCondition>();
     types.AddComponent<TutorialController>();
     types.AddComponent<TowerUpgradeCallback>();
+    types.AddSceneCheck(&CheckTutorialScene);
 }
 
 }  // namespace sf

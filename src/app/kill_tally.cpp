@@ -1,7 +1,6 @@
 #include "app/kill_tally.h"
 
 #include "combat/enemy.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/scene.h"
 
@@ -21,8 +20,7 @@ void KillTally::Watch() {
     // Enemies that went with their scene never say so; forget them once they outnumber the living, so a long
     // session remembers about as many enemies as it has.
     if (watched_.size() > 2 * enemies.size() + 64) {
-        const World& world = Runtime::Current().world();
-        std::erase_if(watched_, [&](uint64_t key) { return !world.IsAlive(IdOf(key)); });
+        std::erase_if(watched_, [&](uint64_t key) { return !world_.IsAlive(IdOf(key)); });
     }
 }
 

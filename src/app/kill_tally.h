@@ -7,9 +7,13 @@
 namespace sf {
 
 class Enemy;
+class World;
 
 class KillTally {
 public:
+    /// Counts in `world`, the one whose frames run.
+    explicit KillTally(const World& world) : world_(world) {}
+
     /// Starts listening to every enemy it has not met yet; call once a frame, after the frame ran.
     void Watch();
     int Kills() const { return kills_; }
@@ -17,6 +21,7 @@ public:
 private:
     void OnDead(Enemy& enemy);
 
+    const World& world_;
     std::unordered_set<uint64_t> watched_;  // object ids of the enemies listened to
     int kills_ = 0;
 };

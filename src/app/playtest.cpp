@@ -1,11 +1,14 @@
 #include "app/playtest.h"
 
 #include "app/game_types.h"
+#include "app/run_summary.h"
 #include "app/save_tool.h"
 #include "content/content_loader.h"
 #include "core/load_level_manager.h"
-#include "engine/runtime.h"
+#include "core/save_records.h"
 #include "engine/world.h"
+#include "runtime/runtime.h"
+#include "storage/sqlite_settings_store.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,7 +17,6 @@
 #include <deque>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -42,6 +44,7 @@ struct Run {
     int level = 0;
     int seed = 0;
     fs::path folder;
+    const Run* after = nullptr;  // in a campaign, the run of the level before on the same folder
     pid_t pid = -1;
     SteadyClock::time_point startedAt;
 
@@ -52,7 +55,28 @@ struct Run {
     int kills = 0;
     int headquartersLost = 0;
     int towersBuilt = 0;
+    int stars = 0;        // the level's best stars in the save after the run
+    int coinsAfter = 0;   // coins in the save as the run ended
+    std::size_t analyticsFrom = 0;  // where this run's lines begin in a campaign folder's analytics log
+    bool ended = false;
 };
+
+// Coins and stars as the save holds them; a folder with no save yet has none.
+struct Carried {
+    int coins = 0;
+    int stars = 0;
+};
+Carried ReadCarried(const fs::path& folder, int level) {
+    Carried carried;
+    try {
+        SqliteSettingsStore store(folder, {.readOnly = true});
+        carried.coins = std::max(0, store.GetInt("coins", 0));
+        for (const LevelStars& record : ParseSaveList<LevelStars>(store.GetString("level_stars", "")).container.Elements)
+            if (record.Level == level) carried.stars = record.Stars;
+    } catch (const std::exception&) {
+    }
+    return carried;
+}
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file);
@@ -70,8 +94,8 @@ int Occurrences(const std::string& text, const std::string& what) {
 
 fs::path LogOf(const Run& run) { return run.folder / "run.log"; }
 
-/// A fresh data folder placed at the run's level.
-bool Prepare(Run& run, std::ostream& err) {
+/// A data folder placed at the run's level: a fresh one, or in a campaign the one the level before played on.
+bool Prepare(World& world, Run& run, std::ostream& err) {
     std::error_code ec;
     fs::create_directories(run.folder, ec);
     if (ec) {
@@ -81,7 +105,14 @@ bool Prepare(Run& run, std::ostream& err) {
     }
     std::ostringstream quiet;
     std::ostringstream problem;
-    if (RunSaveTool({"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) != 0) {
+    // A campaign level the bot did not win leaves its progress behind; the next level starts clean of it.
+    if (run.after && !run.after->won && RunSaveTool(world, {"reset"}, run.folder, quiet, problem) != 0) {
+        err << "playtest: cannot clear level " << run.after->level << "'s progress: " << problem.str();
+        return false;
+    }
+    run.analyticsFrom = ReadFile(run.folder / "analytics_progression.jsonl").size();
+    if (RunSaveTool(world, {"set", "last_level", std::to_string(run.level)}, run.folder, quiet, problem) !=
+        0) {
         err << "playtest: cannot place a run at level " << run.level << ": " << problem.str();
         return false;
     }
@@ -89,19 +120,14 @@ bool Prepare(Run& run, std::ostream& err) {
 }
 
 bool Start(Run& run, const fs::path& game, const fs::path& content, std::ostream& err) {
-    std::vector<std::string> words = {game.string(),
-                                      "--headless",
-                                      "--autoplay",
-                                      "--until",
-                                      "win",
-                                      "--frames",
-                                      std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
-                                      "--seed",
-                                      std::to_string(run.seed),
-                                      "--data-dir",
-                                      run.folder.string(),
-                                      "--content",
-                                      content.string()};
+    std::vector<std::string> words = {
+        game.string(), "--headless",
+        "--json",      "--autoplay",
+        "--until",     "win",
+        "--frames",    std::to_string(kPlaytestTimeLimitSeconds * kHeadlessFramesPerSecond),
+        "--seed",      std::to_string(run.seed),
+        "--data-dir",  run.folder.string(),
+        "--content",   content.string()};
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
@@ -130,45 +156,55 @@ bool Collect(Run& run, int status, std::ostream& err) {
     if (WIFSIGNALED(status)) return fail("the game was ended by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("the game exited with status " + std::to_string(WEXITSTATUS(status)));
-    static const std::regex summary(R"re(level (\d+), scene "[^"]*", ([0-9.]+) s, (\d+) deaths)re");
-    static const std::regex kills(R"re((\d+) enemies killed)re");
-    std::smatch line;
-    std::smatch killed;
-    if (!std::regex_search(log, line, summary) || !std::regex_search(log, killed, kills))
-        return fail("the game printed no run summary");
+    // The summary is the log's last line that is an object; warnings on stderr may come before it.
+    const std::size_t start = log.rfind("\n{") != std::string::npos ? log.rfind("\n{") + 1 : log.find('{');
+    if (start == std::string::npos) return fail("the game printed no run summary");
+    std::string problem;
+    const std::optional<RunSummary> summary =
+        ParseSummaryJson(std::string_view(log).substr(start, log.find('\n', start) - start), problem);
+    if (!summary) return fail(problem);
     // A won level has moved the saved level on.
-    run.won = std::stoll(line[1]) > run.level;
-    run.seconds = std::stod(line[2]);
-    run.deaths = std::stoi(line[3]);
-    run.kills = std::stoi(killed[1]);
-    const std::string progression = ReadFile(run.folder / "analytics_progression.jsonl");
+    run.won = summary->level > run.level;
+    run.seconds = summary->seconds;
+    run.deaths = summary->deaths;
+    run.kills = summary->enemiesKilled;
+    const std::string progression = ReadFile(run.folder / "analytics_progression.jsonl").substr(run.analyticsFrom);
     run.headquartersLost = Occurrences(progression, R"("id":"lose_base")");
     run.towersBuilt = Occurrences(progression, R"("id":"build_tower")");
+    const Carried carried = ReadCarried(run.folder, run.level);
+    run.stars = run.won ? carried.stars : 0;
+    run.coinsAfter = carried.coins;
     run.played = true;
     return true;
 }
 
 /// Runs every run, `jobs` at a time; false when one could not be played.
-bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
+bool PlayAll(World& world, std::vector<Run>& runs, int jobs, const fs::path& game, const fs::path& content,
              std::ostream& err) {
     bool allPlayed = true;
     std::deque<Run*> waiting;
     for (Run& run : runs) waiting.push_back(&run);
     std::vector<Run*> playing;
+    const auto ready = [](const Run* run) { return run->after == nullptr || run->after->ended; };
     while (!waiting.empty() || !playing.empty()) {
-        while (static_cast<int>(playing.size()) < jobs && !waiting.empty()) {
-            Run* run = waiting.front();
-            waiting.pop_front();
-            if (Prepare(*run, err) && Start(*run, game, content, err))
+        while (static_cast<int>(playing.size()) < jobs) {
+            const auto next = std::find_if(waiting.begin(), waiting.end(), ready);
+            if (next == waiting.end()) break;
+            Run* run = *next;
+            waiting.erase(next);
+            if (Prepare(world, *run, err) && Start(*run, game, content, err)) {
                 playing.push_back(run);
-            else
+            } else {
+                run->ended = true;
                 allPlayed = false;
+            }
         }
         std::this_thread::sleep_for(kPoll);
         std::erase_if(playing, [&](Run* run) {
             int status = 0;
             if (waitpid(run->pid, &status, WNOHANG) == run->pid) {
                 allPlayed = Collect(*run, status, err) && allPlayed;
+                run->ended = true;
                 return true;
             }
             if (SteadyClock::now() - run->startedAt < kWallLimit) return false;
@@ -176,6 +212,7 @@ bool PlayAll(std::vector<Run>& runs, int jobs, const fs::path& game, const fs::p
             waitpid(run->pid, &status, 0);
             err << "playtest: level " << run->level << ", seed " << run->seed
                 << ": still running after 10 minutes of real time; stopped\n";
+            run->ended = true;
             allPlayed = false;
             return true;
         });
@@ -200,6 +237,8 @@ void PrintRow(int level, const std::vector<Run>& runs, int seeds, std::ostream& 
     int lost = 0;
     int kills = 0;
     int towers = 0;
+    int stars = 0;
+    int coins = 0;
     for (const Run& run : runs) {
         if (run.level != level || !run.played) continue;
         ++played;
@@ -208,6 +247,8 @@ void PrintRow(int level, const std::vector<Run>& runs, int seeds, std::ostream& 
         lost += run.headquartersLost;
         kills += run.kills;
         towers += run.towersBuilt;
+        stars += run.stars;
+        coins += run.coinsAfter;
     }
     std::sort(toWin.begin(), toWin.end());
     const std::size_t n = toWin.size();
@@ -215,7 +256,7 @@ void PrintRow(int level, const std::vector<Run>& runs, int seeds, std::ostream& 
     const std::string worst = n == 0 ? "-" : Seconds(toWin.back());
     out << "| " << level << " | " << n << "/" << seeds << " | " << median << " | " << worst << " | "
         << Mean(deaths, played) << " | " << Mean(lost, played) << " | " << Mean(kills, played) << " | "
-        << Mean(towers, played) << " |\n";
+        << Mean(towers, played) << " | " << Mean(stars, played) << " | " << Mean(coins, played) << " |\n";
 }
 
 }  // namespace
@@ -233,7 +274,7 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     Runtime runtime;
     TypeRegistry types;
     RegisterGameTypes(types);
-    const LoadedContent loaded = LoadContentFolder(content, types);
+    const LoadedContent loaded = LoadContentFolder(runtime.world(), content, types);
     if (!loaded.Ok()) {
         for (const ContentError& e : loaded.errors) err << e.ToString() << "\n";
         err << "playtest: the content in " << content.string() << " has " << loaded.errors.size()
@@ -256,22 +297,31 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
             Run& run = runs.emplace_back();
             run.level = level;
             run.seed = seed;
-            run.folder = root / ("level-" + std::to_string(level) + "-seed-" + std::to_string(seed));
+            run.folder = options.campaign
+                             ? root / ("campaign-seed-" + std::to_string(seed))
+                             : root / ("level-" + std::to_string(level) + "-seed-" + std::to_string(seed));
         }
+    if (options.campaign) {
+        const auto count = static_cast<std::size_t>(options.seeds);
+        for (std::size_t i = count; i < runs.size(); ++i) runs[i].after = &runs[i - count];
+    }
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::min(
         {options.jobs > 0 ? options.jobs : std::min(cores, kMaxPlaytestJobs), static_cast<int>(runs.size())});
-    const bool allPlayed = PlayAll(runs, jobs, game, content, err);
+    const bool allPlayed = PlayAll(runtime.world(), runs, jobs, game, content, err);
     fs::remove_all(root, ec);
 
     out << "| level | wins | median s to win | worst s to win | deaths | headquarters lost | enemies killed "
-           "| towers built |\n"
-        << "|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+           "| towers built | stars | coins after |\n"
+        << "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     for (int level = options.firstLevel; level <= lastLevel; ++level)
         PrintRow(level, runs, options.seeds, out);
     out << "\nThe bot, " << options.seeds
-        << " seed(s) a level from a fresh data folder; deaths, losses, kills "
-        << "and towers are means per run; a run not won in " << kPlaytestTimeLimitSeconds
+        << (options.campaign ? " seed(s), each playing the levels in order on one data folder, buying upgrades with "
+                               "its coins as it goes"
+                             : " seed(s) a level from a fresh data folder")
+        << "; deaths, losses, kills, towers, stars and the coins held after the level are means per run; "
+        << "a run not won in " << kPlaytestTimeLimitSeconds
         << " game seconds counts as lost.\n";
     return allPlayed ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "app/playtest_options.h"
 
+#include "platform/from_chars.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -8,7 +10,7 @@ namespace {
 
 bool ParseCount(std::string_view text, int& out) {
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    auto [ptr, ec] = FromChars(text.data(), end, out);
     return ec == std::errc{} && ptr == end;
 }
 
@@ -36,6 +38,10 @@ std::optional<PlaytestOptions> ParsePlaytestOptions(const std::vector<std::strin
     PlaytestOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--campaign") {
+            options.campaign = true;
+            continue;
+        }
         if (a != "--levels" && a != "--seeds" && a != "--jobs" && a != "--content") {
             error = "playtest: unknown argument '" + a + "'";
             return std::nullopt;

@@ -2,7 +2,8 @@
 
 #include "app/game_settings.h"
 #include "core/save_data_manager.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
+#include "platform/from_chars.h"
 #include "platform/services.h"
 #include "storage/settings_store_error.h"
 #include "storage/sqlite_settings_store.h"
@@ -24,13 +25,14 @@ constexpr const char* kUsage =
 // The game's static classes reach the store through Services; the tool points them at its own for a while.
 class InstalledStore {
 public:
-    explicit InstalledStore(SettingsStore& store)
-        : previous_(Runtime::Current().services().SetSettings(&store)) {}
-    ~InstalledStore() { Runtime::Current().services().SetSettings(previous_); }
+    InstalledStore(World& world, SettingsStore& store)
+        : world_(world), previous_(world.services().SetSettings(&store)) {}
+    ~InstalledStore() { world_.services().SetSettings(previous_); }
     InstalledStore(const InstalledStore&) = delete;
     InstalledStore& operator=(const InstalledStore&) = delete;
 
 private:
+    World& world_;
     SettingsStore* previous_;
 };
 
@@ -62,7 +64,7 @@ std::string FormatFloat(float value) {
 
 template <class T>
 bool ParseWhole(std::string_view text, T& out) {
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto result = FromChars(text.data(), text.data() + text.size(), out);
     return result.ec == std::errc{} && result.ptr == text.data() + text.size();
 }
 
@@ -236,9 +238,9 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
 
 }  // namespace
 
-int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std::ostream& out,
+int RunSaveTool(World& world, const std::vector<std::string>& args, SettingsStore& store, std::ostream& out,
                 std::ostream& err) {
-    InstalledStore installed(store);
+    InstalledStore installed(world, store);
     const std::string command = args.empty() ? std::string() : args[0];
     if (command == "show" && args.size() == 1) return Show(store, out);
     if (command == "reset" && args.size() == 1) return Reset(store, false, out);
@@ -270,13 +272,13 @@ int RunSaveTool(const std::vector<std::string>& args, SettingsStore& store, std:
     return 2;
 }
 
-int RunSaveTool(const std::vector<std::string>& args, const std::filesystem::path& dataFolder,
+int RunSaveTool(World& world, const std::vector<std::string>& args, const std::filesystem::path& dataFolder,
                 std::ostream& out, std::ostream& err) {
     try {
         // `show` only reads, so it also works on a folder the game cannot write in.
         const bool readOnly = args.size() == 1 && args[0] == "show";
         SqliteSettingsStore store(dataFolder, {.readOnly = readOnly});
-        const int result = RunSaveTool(args, store, out, err);
+        const int result = RunSaveTool(world, args, store, out, err);
         if (!store.RetryNow() || !store.LastError().empty()) {
             err << "stackfort save: " << store.LastError() << '\n';
             return 1;

@@ -71,7 +71,9 @@ Haptics& SoundCues::HapticsOver(Haptics* device) {
 void SoundCues::LateFrame(float deltaSeconds) {
     playedThisFrame_.reset();
     settingUp_ = false;
-    music_.Advance(deltaSeconds, baseUnderAttack_ || WaveNearTheKeep());
+    // With the headquarters lost the enemies stand idle until it is rebuilt, and a won level fights no more.
+    const bool atStake = vault_ == nullptr || (vault_->IsPlayerBaseAlive() && !vault_->IsLevelOver());
+    music_.Advance(deltaSeconds, atStake && (baseUnderAttack_ || WaveNearTheKeep()));
     audio_.SetMusicMix(music_.Theme(), music_.Battle());
 }
 

@@ -33,8 +33,8 @@ std::span<const TemplateCue> TemplateCues();
 /// through its first frame (its points, towers and records set themselves up) nothing is heard, and each
 /// effect sounds at most once a frame.
 ///
-/// It mixes the music too: the battle layer while walking enemies are near the headquarters or it is under
-/// attack, the music ducked under the win and the loss stings.
+/// It mixes the music too: the battle layer while walking enemies are near the standing headquarters or it is
+/// under attack, the music ducked under the win and the loss stings.
 class SoundCues final : public Subsystem {
 public:
     /// Joins `world`'s frame loop and listens until destroyed, which must come before the world resets (the
@@ -52,7 +52,7 @@ public:
     void SceneUnloading() override;
 
     /// A walking enemy this close to the headquarters brings the battle layer in.
-    static constexpr float kWaveNearMeters = 16.0f;
+    static constexpr float kWaveNearMeters = 24.0f;
 
 private:
     class ListeningHaptics final : public Haptics {

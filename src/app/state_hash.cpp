@@ -73,10 +73,12 @@ std::uint64_t StateHash() {
     return h.Value();
 }
 
-std::string StateHashLine() {
-    char line[40];
-    std::snprintf(line, sizeof line, "state hash %016llx", static_cast<unsigned long long>(StateHash()));
-    return line;
+std::string StateHashDigits(std::uint64_t hash) {
+    char digits[20];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
 }
+
+std::string StateHashLine(std::uint64_t hash) { return "state hash " + StateHashDigits(hash); }
 
 }  // namespace sf

@@ -9,7 +9,9 @@
 namespace sf {
 
 std::uint64_t StateHash();
-/// "state hash " and the hash as 16 hexadecimal digits.
-std::string StateHashLine();
+/// `hash` as 16 hexadecimal digits.
+std::string StateHashDigits(std::uint64_t hash);
+/// "state hash " and its digits.
+std::string StateHashLine(std::uint64_t hash);
 
 }  // namespace sf

@@ -10,7 +10,7 @@ namespace sf {
 /// loaded.
 class UnseenFrames final : public Subsystem, private FrameResources {
 public:
-    explicit UnseenFrames(Vec2 screenPx) : screenPx_(screenPx) {}
+    UnseenFrames(World& world, Vec2 screenPx) : screenPx_(screenPx), builder_(world) {}
 
     void Render() override { builder_.Build(screenPx_, *this); }
 

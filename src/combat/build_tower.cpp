@@ -4,7 +4,6 @@
 #include "core/analytics_controller.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
-#include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/services.h"
@@ -21,14 +20,9 @@ void BuildTower::Start() {
     if (record != records.end()) {
         isBuilded = true;
         currentLevel = record->Level;
-        const int upgrades = static_cast<int>(towerLevels.size());
-        if (currentLevel > upgrades) {
-            Log(LogLevel::Warning,
-                "tower_levels: build point \"%s\" is saved at upgrade %d but has %d upgrades; "
-                "restoring upgrade %d",
-                id.c_str(), currentLevel, upgrades, upgrades);
-            currentLevel = upgrades;
-        }
+        // A save from content that gave this point more upgrades restores its last one, as a saved value
+        // out of range reads as the nearest sound one.
+        currentLevel = std::min(currentLevel, static_cast<int>(towerLevels.size()));
     }
     for (const auto& object : upgradeObjects)
         if (object) object->SetActive(false);

@@ -18,18 +18,27 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace sf {
 namespace {
-// "-12" for 12.7: the damage truncated toward zero.
+// "-12" for 12.7: the damage truncated toward zero. A cast to int would be undefined from 2^31 on, so the
+// whole number is written from the float itself: at most 39 digits, an infinite hit as the largest float.
 std::string DamageText(float hitDamage) {
-    std::array<char, 16> digits{'-'};
+    const float whole = std::trunc(std::min(hitDamage, std::numeric_limits<float>::max()));
+    std::array<char, 48> digits{'-'};
     const auto end =
-        std::to_chars(digits.data() + 1, digits.data() + digits.size(), static_cast<int>(hitDamage)).ptr;
+        std::to_chars(digits.data() + 1, digits.data() + digits.size(), whole, std::chars_format::fixed, 0)
+            .ptr;
     return std::string(digits.data(), end);
 }
 }  // namespace
+
+// Whole from the moment it exists: an enemy removed before its start (the chief of a camp restored as
+// destroyed) goes with its hit points, not as one killed by damage.
+void Enemy::Awake() { currentHp = hp; }
 
 void Enemy::Start() {
     camera = Camera::Main();
@@ -155,7 +164,7 @@ void Enemy::PhysicsTick(float stepSeconds) {
     if (vaultManager == nullptr || !vaultManager->IsPlayerBaseAlive()) return;
     TurnHpBarToCamera();
 
-    PlayerMoveController* player = vaultManager->Player.Get();
+    PlayerCharacter* player = vaultManager->Player.Get();
     const Vec3 position = transform().Position();
     if (player == nullptr || !player->IsCanMove() ||
         glm::distance(position, player->transform().Position()) >= visionDistance) {

@@ -65,6 +65,7 @@ public:
     /// Shots in flight at this enemy; each vanishes on its death, right after the OnDead listeners ran.
     std::size_t ShotsInFlight() const { return incomingShots_.Count(); }
 
+    void Awake() override;
     void Start() override;
     void PhysicsTick(float stepSeconds) override;
     void OnTeardown() override;

@@ -1,14 +1,14 @@
 #include "content/content_check.h"
 
 #include "content/content_loader.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 
 namespace sf {
 
-int RunContentCheck(const std::filesystem::path& dir, const TypeRegistry& types, std::ostream& out,
-                    std::ostream& err) {
-    const LoadedContent content = LoadContentFolder(dir, types);
-    Runtime::Current().world().Reset();
+int RunContentCheck(World& world, const std::filesystem::path& dir, const TypeRegistry& types,
+                    std::ostream& out, std::ostream& err) {
+    const LoadedContent content = LoadContentFolder(world, dir, types);
+    world.Reset();
     Layers::Reset();
     for (const ContentError& e : content.errors) err << e.ToString() << '\n';
     if (!content.Ok()) {

@@ -3,7 +3,7 @@
 #include "content/content_files.h"
 #include "content/json_file.h"
 #include "content/object_builder.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/input_file.h"
 
 #include <algorithm>
@@ -40,10 +40,10 @@ class Loader {
 public:
     /// With a folder, the files that fields name are checked in it, and the project must name its start
     /// scene.
-    Loader(const TypeRegistry& types, std::optional<std::filesystem::path> folder)
+    Loader(World& world, const TypeRegistry& types, std::optional<std::filesystem::path> folder)
         : types_(types),
           folder_(std::move(folder)),
-          world_(Runtime::Current().world()),
+          world_(world),
           builder_(types, errors_, world_, index_) {}
 
     LoadedContent Run(std::span<const ContentSource> sources);
@@ -57,6 +57,8 @@ private:
     void CheckUnique(const ContentType& type, void* object, UniqueValues& seen, const std::string& file,
                      const std::string& path, const char* among);
     void CheckNamedFiles();
+    /// The registered SceneChecks over every scene.
+    void RunSceneChecks();
     void CheckNamedFilesOf(const ContentType& type, void* object, const std::string& file,
                            const std::string& path);
     void ReadAssetLevelCounts();
@@ -269,6 +271,18 @@ void Loader::CheckUnique(const ContentType& type, void* object, UniqueValues& se
     }
 }
 
+void Loader::RunSceneChecks() {
+    for (const CompiledScene& scene : scenes_) {
+        std::vector<const GameObject*> roots;
+        for (const Transform* root : scene.holder->transform().Children())
+            roots.push_back(&root->gameObject());
+        for (const SceneCheck check : types_.SceneChecks())
+            for (const SceneFault& fault : check(roots))
+                errors_.Add({scene.file, fault.object ? scene.scope->PathOf(*fault.object) : std::string(),
+                             fault.field, fault.message});
+    }
+}
+
 void Loader::CheckNamedFiles() {
     const auto visit = [&](const auto& self, const GameObject& object, const std::string& file,
                            const std::string& path) -> void {
@@ -396,6 +410,7 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
 
     CheckUniqueFields();
     CheckNamedFiles();
+    RunSceneChecks();
     ReadAssetLevelCounts();
     std::set<std::string> sceneNames;
     for (const CompiledScene& s : scenes_) sceneNames.insert(s.name);
@@ -445,16 +460,17 @@ std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder
     return sources;
 }
 
-LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types) {
-    return Loader(types, std::nullopt).Run(sources);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const TypeRegistry& types) {
+    return Loader(world, types, std::nullopt).Run(sources);
 }
 
-LoadedContent LoadContent(std::span<const ContentSource> sources, const std::filesystem::path& folder,
-                          const TypeRegistry& types) {
-    return Loader(types, folder).Run(sources);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
+                          const std::filesystem::path& folder, const TypeRegistry& types) {
+    return Loader(world, types, folder).Run(sources);
 }
 
-LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types) {
+LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder,
+                                const TypeRegistry& types) {
     ContentErrors readErrors;
     const std::vector<ContentSource> sources = ReadContentFolder(folder, readErrors);
     if (sources.empty()) {
@@ -462,7 +478,7 @@ LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeR
         nothing.errors = readErrors.All();
         return nothing;
     }
-    LoadedContent content = LoadContent(sources, folder, types);
+    LoadedContent content = LoadContent(world, sources, folder, types);
     if (!readErrors.Empty())
         content.errors.insert(content.errors.begin(), readErrors.All().begin(), readErrors.All().end());
     return content;

@@ -40,14 +40,14 @@ struct LoadedContent {
 /// without project.json, or a file that cannot be read, is reported in `errors`.
 std::vector<ContentSource> ReadContentFolder(const std::filesystem::path& folder, ContentErrors& errors);
 
-/// Builds the content into the current runtime's world with the registered types: defines the layers
+/// Builds the content into `world` with the registered types: defines the layers
 /// (forgetting earlier names), adds the assets and templates, compiles the scenes and, only when nothing is
 /// wrong, registers the scenes. Every fault is collected; none stops the load early, none crashes it.
-LoadedContent LoadContent(std::span<const ContentSource> sources, const TypeRegistry& types);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, const TypeRegistry& types);
 /// As the load of the folder `folder` would, with its files read already: the files that fields name are
 /// checked in it, and the project must name its start scene.
-LoadedContent LoadContent(std::span<const ContentSource> sources, const std::filesystem::path& folder,
-                          const TypeRegistry& types);
-LoadedContent LoadContentFolder(const std::filesystem::path& folder, const TypeRegistry& types);
+LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
+                          const std::filesystem::path& folder, const TypeRegistry& types);
+LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder, const TypeRegistry& types);
 
 }  // namespace sf

@@ -7,6 +7,7 @@
 #include "engine/world.h"
 
 #include <deque>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,18 @@ struct ContentType {
     Asset& (*addAsset)(World& world, std::string name) = nullptr;
     void* (*assetObject)(Asset& asset) = nullptr;
 };
+
+/// One fault a scene check found: on `object` (one of the scene's), in `field` ("Type.field[1].Name", may be
+/// empty), what is wrong.
+struct SceneFault {
+    const GameObject* object = nullptr;
+    std::string field;
+    std::string message;
+};
+
+/// A rule over a whole scene that no single field can state (what one component needs of the rest of its
+/// scene): given the scene's top objects as built from content, the faults it finds.
+using SceneCheck = std::vector<SceneFault> (*)(std::span<const GameObject* const> roots);
 
 /// The app fills one at start-up (RegisterGameTypes) and loads content with it; it holds no game state.
 class TypeRegistry {
@@ -74,11 +87,17 @@ public:
     /// Names registered more than once (the first registration stays); content loading reports them.
     const std::vector<std::string>& Conflicts() const { return conflicts_; }
 
+    /// Adds a check that content loading runs on every scene; what it finds is reported as a fault of the
+    /// scene's file, like any other.
+    void AddSceneCheck(SceneCheck check) { sceneChecks_.push_back(check); }
+    const std::vector<SceneCheck>& SceneChecks() const { return sceneChecks_; }
+
 private:
     void Add(ContentType type);
 
     std::deque<ContentType> types_;  // stable addresses: loading keeps pointers to entries
     std::vector<std::string> conflicts_;
+    std::vector<SceneCheck> sceneChecks_;
 };
 
 }  // namespace sf

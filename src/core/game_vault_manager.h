@@ -1,4 +1,5 @@
 #pragma once
+#include "core/player_character.h"
 #include "items/drop_count.h"
 #include "platform/asset.h"
 #include "platform/event.h"
@@ -14,7 +15,7 @@ namespace sf {
 
 class Drop;
 class DropInfo;
-class PlayerMoveController;
+class PlayerCharacter;
 class Progression;
 
 /// The game-state hub every level shares: whether the headquarters stands, the current player, the drop
@@ -70,7 +71,7 @@ public:
     std::vector<Ref<Drop>> allDrops;
     /// Coins, stars and upgrades that carry between levels; none in content that has no campaign.
     Progression* progression = nullptr;
-    Ref<PlayerMoveController> Player;
+    Ref<PlayerCharacter> Player;
 
     Event<bool> OnPlayerBaseChangeState;
     Event<bool> OnPlayerBaseAttack;

@@ -74,14 +74,10 @@ void SaveDataManager::SetPlayerStore(const std::vector<StoreData>& records) {
     SaveListToJson(PLAYER_STORE, records);
 }
 
-std::vector<StoreData> SaveDataManager::LevelCollected() {
-    return GetListFromJson<StoreData>(LEVEL_COLLECTED);
-}
 void SaveDataManager::AddLevelCollected(std::string_view dropName, int count) {
     AddToCount(LEVEL_COLLECTED, dropName, count);
 }
 
-std::vector<StoreData> SaveDataManager::LevelSpent() { return GetListFromJson<StoreData>(LEVEL_SPENT); }
 void SaveDataManager::AddLevelSpent(std::string_view dropName, int count) {
     AddToCount(LEVEL_SPENT, dropName, count);
 }

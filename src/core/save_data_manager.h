@@ -107,10 +107,9 @@ public:
     static void SetPlayerStore(const std::vector<StoreData>& records);
 
     /// The item ledger of the level in play (docs/storage.md, "The item ledger"): every unit that entered the
-    /// player's store, and every unit that completed deposit points used up. Counts stop at 2^31-1.
-    static std::vector<StoreData> LevelCollected();
+    /// player's store, and every unit that completed deposit points used up. Counts stop at 2^31-1. Written
+    /// only: `save show` is where they are read.
     static void AddLevelCollected(std::string_view dropName, int count);
-    static std::vector<StoreData> LevelSpent();
     static void AddLevelSpent(std::string_view dropName, int count);
     /// Writes any of the StoreData list keys: the player's store or a ledger list.
     static void SetStoreDataList(std::string_view key, const std::vector<StoreData>& records);

@@ -1,5 +1,7 @@
 #include "device/safe_area.h"
 
+#include "platform/from_chars.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -17,7 +19,7 @@ std::optional<SafeAreaInsets> ParseSafeAreaInsets(std::string_view text, std::st
             return std::nullopt;
         }
         float value = 0.0f;
-        const auto [next, error] = std::from_chars(at, end, value);
+        const auto [next, error] = FromChars(at, end, value);
         if (error != std::errc{} || !std::isfinite(value) || value < 0.0f) {
             problem = "value " + std::to_string(count + 1) + " is not a non-negative number of pixels";
             return std::nullopt;

@@ -24,7 +24,7 @@ constexpr int kFirstEffectChannel = 3;
 constexpr int kChannels = kFirstEffectChannel + 24;
 constexpr int kEffectsGroup = 1;
 // The bed sits about 30 dB under full scale at full volume: heard between effects, never over them.
-constexpr float kAmbientGain = 0.55f;
+constexpr float kAmbientGain = 0.75f;
 // The effects are made to peak near full scale; a few at once over the music must still not clip.
 constexpr float kEffectsGain = 0.6f;
 // Each variation is also played a little lower and higher: the same axe never strikes twice alike.

@@ -93,8 +93,6 @@ int Window::RefreshRateHz() const {
 
 bool Window::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
-int Window::SwapInterval() const { return SDL_GL_GetSwapInterval(); }
-
 void Window::Present() { SDL_GL_SwapWindow(window_); }
 
 }  // namespace sf

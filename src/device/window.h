@@ -38,7 +38,6 @@ public:
     /// Sets the swap interval (0 off, 1 every vertical blank, n every n-th). Returns false, changing
     /// nothing, when the driver refuses (some virtual displays cannot sync).
     bool SetSwapInterval(int interval);
-    int SwapInterval() const;
     /// Shows the frame drawn since the last call.
     void Present();
 

@@ -95,10 +95,13 @@ void WindowInput::Handle(const SDL_Event& event, InputFrame& frame) {
                     focusLost_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: focusLost_ = false; break;
+                // A browser tab that is switched away from, or a page behind the lock screen, is hidden.
+                case SDL_WINDOWEVENT_HIDDEN:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     router_.CancelAll();
                     inBackground_ = true;
                     break;
+                case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED: inBackground_ = false; break;
                 default: break;
             }

@@ -44,6 +44,8 @@ public:
 
     /// Units of `drop` still needed; negative when more than the need arrived.
     int NeedDropCount(const DropInfo* drop) const;
+    /// Units of `drop` still needed that no hand-over is bringing either.
+    int MissingDropCount(const DropInfo* drop) const { return NeedDropCount(drop) - onTheWay.Count(drop); }
     /// Writes the delivered drops of a point that still needs some (the hand-over calls it when it settles).
     void SaveDropProgress();
     /// The player has taken `sent` out of its store for this point: counted as on their way and saved at

@@ -1,11 +1,12 @@
 #include "platform/clock.h"
-#include "engine/runtime.h"
+#include "engine/current_world.h"
+#include "engine/world.h"
 
 namespace sf::Clock {
 
-double Now() { return Runtime::Current().clock().now; }
-float DeltaTime() { return Runtime::Current().clock().delta; }
-float FixedDeltaTime() { return Runtime::Current().clock().fixedDelta; }
-uint64_t FrameCount() { return Runtime::Current().clock().frames; }
+double Now() { return detail::CurrentWorld().clock().now; }
+float DeltaTime() { return detail::CurrentWorld().clock().delta; }
+float FixedDeltaTime() { return detail::CurrentWorld().clock().fixedDelta; }
+uint64_t FrameCount() { return detail::CurrentWorld().clock().frames; }
 
 }  // namespace sf::Clock

@@ -1,16 +1,17 @@
 #include "platform/display.h"
-#include "engine/runtime.h"
+#include "engine/current_world.h"
+#include "engine/world.h"
 
 namespace sf::Display {
 
 void SetTargetFrameRate(int framesPerSecond) {
-    Runtime::Current().display().targetFrameRate = framesPerSecond;
+    detail::CurrentWorld().display().targetFrameRate = framesPerSecond;
 }
-int TargetFrameRate() { return Runtime::Current().display().targetFrameRate; }
-void SetVSyncCount(int count) { Runtime::Current().display().vSyncCount = count; }
-int VSyncCount() { return Runtime::Current().display().vSyncCount; }
-int RefreshRateHz() { return Runtime::Current().display().refreshRateHz; }
-void SetRefreshRateHz(int hertz) { Runtime::Current().display().refreshRateHz = hertz > 0 ? hertz : 60; }
+int TargetFrameRate() { return detail::CurrentWorld().display().targetFrameRate; }
+void SetVSyncCount(int count) { detail::CurrentWorld().display().vSyncCount = count; }
+int VSyncCount() { return detail::CurrentWorld().display().vSyncCount; }
+int RefreshRateHz() { return detail::CurrentWorld().display().refreshRateHz; }
+void SetRefreshRateHz(int hertz) { detail::CurrentWorld().display().SetRefreshRateHz(hertz); }
 
 bool IsDebugBuild() {
 #ifdef NDEBUG

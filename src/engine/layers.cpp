@@ -1,10 +1,11 @@
 #include "platform/layers.h"
 
-#include "engine/runtime.h"
+#include "engine/current_world.h"
+#include "engine/world.h"
 
 namespace sf {
 namespace {
-std::array<std::string, Layers::kCount>& Names() { return Runtime::Current().layerNames(); }
+std::array<std::string, Layers::kCount>& Names() { return detail::CurrentWorld().layerNames(); }
 }  // namespace
 
 LayerMask LayerMask::FromNames(std::initializer_list<std::string_view> names) {

@@ -1,5 +1,6 @@
 #include "platform/object.h"
-#include "engine/runtime.h"
+#include "engine/current_world.h"
+#include "engine/world.h"
 #include "platform/assert.h"
 #include "platform/clock.h"
 #include "platform/scene.h"
@@ -15,7 +16,7 @@ void GameObject::ResetForReuse() {
     transform_.SetLocalRotation(kIdentity);
     transform_.SetLocalScale(Vec3{1.0f});
     id_ = {};
-    runtime_ = 0;
+    world_ = nullptr;
     layer_ = 0;
     componentHooks_ = 0;
     activeSelf_ = true;
@@ -26,19 +27,19 @@ void GameObject::ResetForReuse() {
 }
 
 void GameObject::Attach(std::unique_ptr<Component> component, const ComponentType& type) {
-    Runtime::Current().world().Attach(*this, std::move(component), type);
+    World::Of(*this).Attach(*this, std::move(component), type);
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    Runtime::Current().world().RefreshActive(*this);
+    World::Of(*this).RefreshActive(*this);
 }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    Runtime::Current().world().RefreshEnabled(*this);
+    World::Of(*this).RefreshEnabled(*this);
 }
 
 bool Component::IsActiveAndEnabled() const {
@@ -46,11 +47,12 @@ bool Component::IsActiveAndEnabled() const {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    return Runtime::Current().world().Routines().Start(*this, std::move(routine), Clock::Now());
+    World& world = World::Of(*this);
+    return world.Routines().Start(*this, std::move(routine), world.clock().now);
 }
 
 void Component::StopRoutine(RoutineHandle& handle) {
-    Runtime::Current().world().Routines().Stop(handle);
+    World::Of(*this).Routines().Stop(handle);
     handle = {};
 }
 
@@ -58,41 +60,39 @@ void Component::StopRoutine(RoutineHandle& handle) {
 // -----------------------------------------------------------------
 
 GameObject& CreateObject(std::string name, Transform* parent) {
-    return Runtime::Current().world().CreateObject(std::move(name), parent);
+    return detail::CurrentWorld().CreateObject(std::move(name), parent);
 }
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
-    return Runtime::Current().world().Instantiate(source, position, rotation, parent);
+    return World::Of(source).Instantiate(source, position, rotation, parent);
 }
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* parent) {
-    return Runtime::Current().world().Instantiate(source, position, source.transform().Rotation(), parent);
+    return World::Of(source).Instantiate(source, position, source.transform().Rotation(), parent);
 }
 
 GameObject& InstantiateUnder(const GameObject& source, Transform& parent) {
-    GameObject& copy = Runtime::Current().world().Instantiate(source, Vec3{0.0f}, kIdentity, &parent);
+    GameObject& copy = World::Of(source).Instantiate(source, Vec3{0.0f}, kIdentity, &parent);
     copy.transform().SetLocalPosition(source.transform().LocalPosition());
     copy.transform().SetLocalRotation(source.transform().LocalRotation());
     return copy;
 }
 
-void Destroy(GameObject& object, float delaySeconds) {
-    Runtime::Current().world().Destroy(object, delaySeconds);
-}
+void Destroy(GameObject& object, float delaySeconds) { World::Of(object).Destroy(object, delaySeconds); }
 
 void Destroy(Component& component, float delaySeconds) {
-    Runtime::Current().world().Destroy(component.gameObject(), delaySeconds);
+    World::Of(component).Destroy(component.gameObject(), delaySeconds);
 }
 
-bool LoadScene(std::string_view name) { return Runtime::Current().world().RequestSceneLoad(name); }
+bool LoadScene(std::string_view name) { return detail::CurrentWorld().RequestSceneLoad(name); }
 
-const std::string& ActiveSceneName() { return Runtime::Current().world().ActiveSceneName(); }
+const std::string& ActiveSceneName() { return detail::CurrentWorld().ActiveSceneName(); }
 
-bool SceneExists(std::string_view name) { return Runtime::Current().world().HasScene(name); }
+bool SceneExists(std::string_view name) { return detail::CurrentWorld().HasScene(name); }
 
 namespace detail {
 void ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) {
-    Runtime::Current().world().ForEachSceneComponent(visit, context);
+    detail::CurrentWorld().ForEachSceneComponent(visit, context);
 }
 
 Component& MatchingComponent(const GameObject& copy, const Component& sourceComponent) {

@@ -1,6 +1,6 @@
 #include "platform/particles.h"
 
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/object.h"
 
 #include <glm/gtc/constants.hpp>
@@ -16,14 +16,13 @@ namespace {
 constexpr float kGravity = 9.81f;  // units per second squared, straight down in the world
 constexpr float kTwoPi = glm::two_pi<float>();
 
-std::vector<ParticleSystem*>& LiveEffects() { return Runtime::Current().particleEffects(); }
-
 // Particle pools of destroyed effects, handed to the next effects made: one-shot bursts made for every hit
-// then cost no allocation once as many have lived at once (or were prewarmed).
+// then cost no allocation once as many have lived at once (or were prewarmed). An effect not attached (yet)
+// has no world and so no spares.
 constexpr std::size_t kMaxSparePools = 256;
-std::vector<std::vector<Particle>>* SparePools() {
-    Runtime* runtime = Runtime::CurrentOrNull();
-    return runtime != nullptr ? &runtime->spareParticlePools() : nullptr;
+std::vector<std::vector<Particle>>* SparePoolsOf(const Component& effect) {
+    World* world = World::OfAttached(effect);
+    return world != nullptr ? &world->spareParticlePools() : nullptr;
 }
 
 template <class Visit>
@@ -47,11 +46,11 @@ ParticleSystem::ParticleSystem(const ParticleSystem& other)
     std::apply([&](const auto&... field) { ((this->*field.member = other.*field.member), ...); }, Fields());
     // A copy is made to play, so its pool is readied now, from its own settings: a copy made and freed by
     // World::Prewarm leaves a pool behind for the copies that will play.
-    ReadyPool();
+    ReadyPool(SparePoolsOf(other));
 }
 
 ParticleSystem::~ParticleSystem() {
-    std::vector<std::vector<Particle>>* spares = SparePools();
+    std::vector<std::vector<Particle>>* spares = SparePoolsOf(*this);
     if (particles_.capacity() > 0 && spares != nullptr) {
         // Room for every spare at once with the first one, so handing pools back never grows the list.
         if (spares->capacity() == 0) spares->reserve(kMaxSparePools);
@@ -62,14 +61,14 @@ ParticleSystem::~ParticleSystem() {
     }
     const uint32_t index = registry_.index;
     if (index == RegistrySlot::kNone) return;
-    std::vector<ParticleSystem*>& live = LiveEffects();
+    std::vector<ParticleSystem*>& live = World::Of(*this).particleEffects();
     live[index] = live.back();
     live[index]->registry_.index = index;
     live.pop_back();
 }
 
 void ParticleSystem::Awake() {
-    std::vector<ParticleSystem*>& live = LiveEffects();
+    std::vector<ParticleSystem*>& live = World::Of(*this).particleEffects();
     registry_.index = static_cast<uint32_t>(live.size());
     live.push_back(this);
     const ObjectId id = objectId();
@@ -88,13 +87,12 @@ void ParticleSystem::Begin() {
     cycleSeconds_ = 0.0f;
     rateCarry_ = 0.0f;
     // Copies have theirs already; an effect added by code, or whose maxParticles grew since, gets it here.
-    ReadyPool();
+    ReadyPool(SparePoolsOf(*this));
 }
 
-void ParticleSystem::ReadyPool() {
+void ParticleSystem::ReadyPool(std::vector<std::vector<Particle>>* spares) {
     const auto capacity = static_cast<std::size_t>(std::max(maxParticles, 0));
     if (particles_.capacity() >= capacity) return;
-    std::vector<std::vector<Particle>>* spares = SparePools();
     if (spares == nullptr || !particles_.empty()) {
         particles_.reserve(capacity);  // keeps what is alive
         return;
@@ -240,8 +238,8 @@ void ParticleSystem::EmitOne() {
     particles_.push_back(p);
 }
 
-void CollectParticleDraws(DrawList& out) {
-    for (const ParticleSystem* effect : LiveEffects()) {
+void CollectParticleDraws(std::span<ParticleSystem* const> effects, DrawList& out) {
+    for (const ParticleSystem* effect : effects) {
         if (effect->Particles().empty() || !effect->IsActiveAndEnabled()) continue;
         const float size = effect->startSize;
         const MeshKind mesh = effect->mesh == ParticleMesh::Box ? MeshKind::Box : MeshKind::Sphere;

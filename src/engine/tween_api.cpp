@@ -1,6 +1,7 @@
 // The free functions and builders of platform/tween.h, on the World's tween engine.
-#include "engine/runtime.h"
+#include "engine/current_world.h"
 #include "engine/tween_engine.h"
+#include "engine/world.h"
 #include "platform/object.h"
 #include "platform/tween.h"
 
@@ -8,7 +9,7 @@ namespace sf {
 
 namespace {
 
-TweenEngine& Engine() { return Runtime::Current().world().Tweens(); }
+TweenEngine& Engine() { return detail::CurrentWorld().Tweens(); }
 
 Tweener On(Transform& target, TweenKind kind, Vec4 to, float seconds, uint8_t axis = 0) {
     return Tweener(Engine().Make({.kind = kind,

@@ -2,13 +2,20 @@
 // The object world behind platform/: owns every scene object, template and shared asset, and runs the frame
 // loop.
 #include "engine/clock_state.h"
+#include "engine/current_world.h"
 #include "engine/generational_pool.h"
 #include "engine/scheduler.h"
+#include "engine/service_set.h"
 #include "engine/subsystem.h"
+#include "platform/assert.h"
 #include "platform/asset.h"
 #include "platform/event.h"
+#include "platform/input.h"
+#include "platform/layers.h"
 #include "platform/object.h"
+#include "platform/particles.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,13 +27,29 @@
 
 namespace sf {
 
+class Camera;
 class FrameStats;
 class TweenEngine;
+class VirtualCamera;
 enum class FrameSection : uint8_t;
 
 namespace detail {
 struct CloneContext;
 }
+
+/// Frame pacing as the game sets it and the window reports it (platform/display.h).
+struct DisplaySettings {
+    int targetFrameRate = 60;
+    int vSyncCount = 1;
+    int refreshRateHz = 60;
+    /// A rate the window does not know (0 or less) reads as 60 Hz.
+    void SetRefreshRateHz(int hertz) { refreshRateHz = hertz > 0 ? hertz : 60; }
+};
+
+/// The state behind platform/random.h.
+struct RandomState {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+};
 
 struct FrameSettings {
     float fixedStepSeconds = 0.02f;
@@ -34,8 +57,15 @@ struct FrameSettings {
     int maxPhysicsStepsPerFrame = 8;
 };
 
-/// The objects of one Runtime (engine/runtime.h), which owns it. Game code reaches it through the free
-/// functions of platform/; the app, tests and engine adapters use it directly.
+/// Everything a running game changes below the adapters: the clock, display settings, the input frame, the
+/// random state, the layer names, the services, the registers of awake particle effects and cameras, every
+/// scene object, template and shared asset, and the subsystems that join the frame loop (physics, navigation,
+/// cameras, rendering), each found by its type with GetSubsystem<T>(). Engine and adapter code reaches the
+/// world through what it is given: a component through its object (World::Of), a subsystem through the world
+/// that made it. Game code reaches it through the free functions of platform/, which act on the current world
+/// (engine/current_world.h): a new world becomes current, and when it ends the one that was current when it
+/// was made becomes current again, so worlds end in the reverse order of their making. Objects and references
+/// of one world read as gone while another is current. Main thread only.
 ///
 /// Frame order (RunFrame): pending start hooks (execution order, then creation order) -> physics steps at
 /// the fixed step (physics-tick hooks, subsystems' PhysicsStep, routines waiting for the physics tick) ->
@@ -45,12 +75,41 @@ class World {
 public:
     using SceneBuilder = std::function<void()>;
 
-    /// `runtimeSerial` tells this world's objects from those of other runtimes; the frame loop advances
-    /// `clock`.
-    World(uint32_t runtimeSerial, detail::ClockState& clock);
+    /// Becomes the current world.
+    World();
+    /// Resets itself while current (teardown hooks still reach its services and subsystems), then gives
+    /// back the world that was current when it was made.
     ~World();
     World(const World&) = delete;
     World& operator=(const World&) = delete;
+
+    /// Points platform/'s free functions at this world (for code that runs two side by side).
+    void MakeCurrent();
+    /// Distinct for every world the process makes, so an id of one world never matches another's.
+    uint32_t Serial() const { return serial_; }
+    /// The world that made `object` (and so every component on it).
+    static World& Of(const GameObject& object) { return *object.world_; }
+    static World& Of(const Component& component) { return *component.gameObject().world_; }
+    /// The world of the object `component` is attached to, or null before it is attached.
+    static World* OfAttached(const Component& component) {
+        return component.owner_ != nullptr ? component.owner_->world_ : nullptr;
+    }
+
+    // ---- the state behind platform/'s free functions ----------------------------------------------------
+    const detail::ClockState& clock() const { return clock_; }
+    DisplaySettings& display() { return display_; }
+    InputFrame& input() { return input_; }
+    RandomState& random() { return random_; }
+    /// The names of the physics layers (platform/layers.h); index 0 is "Default".
+    std::array<std::string, Layers::kCount>& layerNames() { return layerNames_; }
+    ServiceSet& services() { return services_; }
+    /// Every awake particle effect, so drawing them never searches the scene.
+    std::vector<ParticleSystem*>& particleEffects() { return particleEffects_; }
+    /// Particle pools of destroyed effects, handed to the effects made next (engine/particles.cpp).
+    std::vector<std::vector<Particle>>& spareParticlePools() { return spareParticlePools_; }
+    /// Every awake camera and camera rig in creation order, so finding the main one never searches the scene.
+    std::vector<Camera*>& cameras() { return cameras_; }
+    std::vector<VirtualCamera*>& virtualCameras() { return virtualCameras_; }
 
     // ---- objects --------------------------------------------------------------------------------------
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -83,8 +142,27 @@ public:
     Scheduler& Routines() { return scheduler_; }
     TweenEngine& Tweens() { return *tweens_; }
 
-    void AddSubsystem(Subsystem& subsystem);
+    /// Joins `subsystem` to the frame loop (in the order added) and makes it what GetSubsystem<T>() finds for
+    /// its own type T. Not owned: remove it before it ends.
+    template <class T>
+    void AddSubsystem(T& subsystem) {
+        AddSubsystem(subsystem, &kSubsystemKey<T>);
+    }
     void RemoveSubsystem(Subsystem& subsystem);
+    /// The subsystem of type T added to this world. Asking for one it lacks is a programming error.
+    template <class T>
+    T& GetSubsystem() const {
+        T* found = FindSubsystem<T>();
+        SF_ASSERT(found != nullptr, "the world has no subsystem of the asked type");
+        return *found;
+    }
+    /// The subsystem of type T added to this world, or null.
+    template <class T>
+    T* FindSubsystem() const {
+        for (const auto& [key, subsystem] : subsystemsByType_)
+            if (key == &kSubsystemKey<T>) return static_cast<T*>(subsystem);
+        return nullptr;
+    }
 
     /// Times each frame's sections into `stats` (engine/frame_stats.h); null, the default, times nothing.
     /// Not owned.
@@ -133,12 +211,16 @@ public:
     // ---- used by GameObject, Component and Ref ---------------------------------------------------------
     /// Set while Instantiate copies components: copied Refs record themselves in it.
     detail::CloneContext* CloneInProgress() const { return cloneContext_; }
-    static uint32_t RuntimeSerialOf(const GameObject& object) { return object.runtime_; }
+    static uint32_t SerialOf(const GameObject& object) { return object.world_->serial_; }
     void Attach(GameObject& object, std::unique_ptr<Component> component, const ComponentType& type);
     void RefreshActive(GameObject& root);
     void RefreshEnabled(Component& component);
 
 private:
+    /// One per subsystem type: its address tells the types apart without run-time type information.
+    template <class T>
+    static constexpr char kSubsystemKey = 0;
+
     struct Delayed {
         ObjectId id;
         double due;
@@ -188,14 +270,28 @@ private:
         return holes > 0 && holes * 8 >= entries;
     }
     void UnloadScene();
+    void AddSubsystem(Subsystem& subsystem, const char* typeKey);
 
-    const uint32_t runtimeSerial_;
-    detail::ClockState& clock_;
+    // The state first, so it outlives the objects whose teardown hooks read it.
+    World* previous_;
+    const uint32_t serial_;
+    detail::ClockState clock_;
+    DisplaySettings display_;
+    InputFrame input_;
+    RandomState random_;
+    std::array<std::string, Layers::kCount> layerNames_{"Default"};
+    ServiceSet services_;
+    std::vector<ParticleSystem*> particleEffects_;
+    std::vector<std::vector<Particle>> spareParticlePools_;
+    std::vector<Camera*> cameras_;
+    std::vector<VirtualCamera*> virtualCameras_;
+
     FrameSettings settings_;
     GenerationalPool<std::unique_ptr<GameObject>, ObjectId> objects_;
     uint64_t nextSequence_ = 0;
 
-    std::vector<Component*> sceneComponents_;  // creation order; nulled on release, compacted as hook lists are
+    std::vector<Component*>
+        sceneComponents_;  // creation order; nulled on release, compacted as hook lists are
     std::size_t sceneComponentHoles_ = 0;
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> startBatch_;
@@ -218,6 +314,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<TweenEngine> tweens_;
     std::vector<Subsystem*> subsystems_;
+    std::vector<std::pair<const char*, Subsystem*>> subsystemsByType_;
     FrameStats* stats_ = nullptr;
     std::vector<std::pair<const Subsystem*, FrameSection>> statsSections_;
 

@@ -207,10 +207,14 @@ void World::DispatchTriggerEnter(GameObject& object, Collider& other) {
     }
 }
 
-void World::AddSubsystem(Subsystem& subsystem) { subsystems_.push_back(&subsystem); }
+void World::AddSubsystem(Subsystem& subsystem, const char* typeKey) {
+    subsystems_.push_back(&subsystem);
+    subsystemsByType_.emplace_back(typeKey, &subsystem);
+}
 
 void World::RemoveSubsystem(Subsystem& subsystem) {
     std::erase(subsystems_, &subsystem);
+    std::erase_if(subsystemsByType_, [&](const auto& entry) { return entry.second == &subsystem; });
     std::erase_if(statsSections_, [&](const auto& named) { return named.first == &subsystem; });
 }
 

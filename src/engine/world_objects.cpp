@@ -1,53 +1,65 @@
 // The object store: making, finding, switching and destroying objects and their components.
 #include "engine/clone_context.h"
-#include "engine/runtime.h"
+#include "engine/current_world.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/assert.h"
 #include "platform/ref.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace sf {
 
 namespace detail {
 ObjectId ObjectIdOf(const GameObject& object) { return object.Id(); }
 ObjectId ObjectIdOf(const Component& component) { return component.objectId(); }
-uint32_t RuntimeOf(const GameObject& object) { return World::RuntimeSerialOf(object); }
-uint32_t RuntimeOf(const Component& component) { return World::RuntimeSerialOf(component.gameObject()); }
+uint32_t RuntimeOf(const GameObject& object) { return World::SerialOf(object); }
+uint32_t RuntimeOf(const Component& component) { return World::SerialOf(component.gameObject()); }
 
+// A Ref or an id is given no world: it is alive in the current one or nowhere.
 bool IsAlive(ObjectId id) {
-    Runtime* runtime = Runtime::CurrentOrNull();
-    return runtime != nullptr && runtime->world().IsAlive(id);
+    const World* world = CurrentWorldOrNull();
+    return world != nullptr && world->IsAlive(id);
 }
 
 std::size_t ObjectSlotCount() {
-    Runtime* runtime = Runtime::CurrentOrNull();
-    return runtime != nullptr ? runtime->world().SlotCount() : 0;
+    const World* world = CurrentWorldOrNull();
+    return world != nullptr ? world->SlotCount() : 0;
 }
 
 bool IsAlive(uint32_t runtime, ObjectId id) {
-    Runtime* current = Runtime::CurrentOrNull();
-    return current != nullptr && current->Serial() == runtime && current->world().IsAlive(id);
+    const World* world = CurrentWorldOrNull();
+    return world != nullptr && world->Serial() == runtime && world->IsAlive(id);
 }
 
 uint32_t& FirstRoutineOf(Component& owner) { return owner.firstRoutine_; }
 }  // namespace detail
 
 namespace {
+// Hands out distinct serials; it holds no game state.
+std::atomic<uint32_t> g_nextSerial{1};
+
 bool ActiveAndEnabled(const Component& c) { return c.Enabled() && c.gameObject().ActiveInHierarchy(); }
 }  // namespace
 
-World::World(uint32_t runtimeSerial, detail::ClockState& clock)
-    : runtimeSerial_(runtimeSerial),
-      clock_(clock),
+World::World()
+    : previous_(detail::SwapCurrentWorld(this)),
+      serial_(g_nextSerial.fetch_add(1)),
       tickList_(&Component::tickPlace_),
       physicsTickList_(&Component::physicsTickPlace_),
       tweens_(std::make_unique<TweenEngine>()) {
     spareObjects_.reserve(kMaxSpareObjects);
 }
 
-World::~World() = default;  // the runtime resets the world first, while physics and navigation still exist
+World::~World() {
+    // Teardown hooks of this world's objects call the free functions, which must reach this world.
+    detail::SwapCurrentWorld(this);
+    Reset();
+    detail::SwapCurrentWorld(previous_);
+}
+
+void World::MakeCurrent() { detail::SwapCurrentWorld(this); }
 
 GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
     const ObjectId id = objects_.Acquire();
@@ -67,7 +79,7 @@ GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplat
     }
     GameObject& object = *objects_[id.index];
     object.id_ = id;
-    object.runtime_ = runtimeSerial_;
+    object.world_ = this;
     object.isTemplate_ = isTemplate || (parent != nullptr && parent->gameObject().IsTemplate());
     if (parent != nullptr) object.transform_.SetParent(parent, false);
     object.activeInHierarchy_ =

@@ -1,6 +1,6 @@
 // Template copying: Instantiate copies an object tree and points the copied Refs into the copy.
 #include "engine/clone_context.h"
-#include "engine/runtime.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/ref.h"
@@ -13,9 +13,10 @@ namespace sf {
 
 namespace detail {
 void OnRefCopied(void* ref, void (*fix)(void*, const CloneContext&)) {
-    Runtime* runtime = Runtime::CurrentOrNull();
-    if (runtime == nullptr) return;
-    if (CloneContext* context = runtime->world().CloneInProgress()) context->fixups.push_back({ref, fix});
+    // A copied Ref is given no world; a copy is made only inside the current world's Instantiate.
+    World* world = CurrentWorldOrNull();
+    if (world == nullptr) return;
+    if (CloneContext* context = world->CloneInProgress()) context->fixups.push_back({ref, fix});
 }
 
 namespace {

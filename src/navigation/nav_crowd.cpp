@@ -110,7 +110,7 @@ struct NavCrowd::Agent {
     bool cornersStale = true;  // the corridor changed since the corners were found
     dtPolyRef cornersFrom = 0;
     // Many turrets ask how far an agent still walks each tick; the answer holds until the next Update.
-    mutable float remainingLength = -1.0f;
+    mutable std::optional<float> remainingLength;
     mutable uint64_t remainingMeasuredAt = kNeverMeasured;
 };
 
@@ -344,14 +344,15 @@ size_t NavCrowd::PathCorners(NavAgentHandle handle, std::span<Vec3> out) const {
     return static_cast<size_t>(count);
 }
 
-float NavCrowd::RemainingLength(NavAgentHandle handle) const {
+std::optional<float> NavCrowd::RemainingLength(NavAgentHandle handle) const {
     const Agent* agent = AgentOf(handle);
-    if (agent == nullptr) return -1.0f;
+    if (agent == nullptr) return std::nullopt;
     if (agent->remainingMeasuredAt != ticks_) {
         const size_t count = PathCorners(handle, remainingScratch_);
-        float length = count == 0 ? -1.0f : 0.0f;
+        std::optional<float> length;
+        if (count > 0) length = 0.0f;
         for (size_t i = 1; i < count; ++i)
-            length += glm::distance(remainingScratch_[i - 1], remainingScratch_[i]);
+            *length += glm::distance(remainingScratch_[i - 1], remainingScratch_[i]);
         agent->remainingLength = length;
         agent->remainingMeasuredAt = ticks_;
     }

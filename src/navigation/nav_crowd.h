@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,9 +100,9 @@ public:
     /// points between. Writes at most `out.size()` (and at most kMaxPathCorners) corners and returns how many
     /// it wrote; 0 when the agent has no destination. Costs a string-pulling query over the path.
     size_t PathCorners(NavAgentHandle agent, std::span<Vec3> out) const;
-    /// The length of those corners (all kMaxPathCorners of them) end to end; -1 when there are none.
+    /// The length of those corners (all kMaxPathCorners of them) end to end; none when there are none.
     /// Measured once per agent between Updates, however often it is read.
-    float RemainingLength(NavAgentHandle agent) const;
+    std::optional<float> RemainingLength(NavAgentHandle agent) const;
 
     /// Moves every agent by `stepSeconds` (> 0; other values do nothing) and advances path planning.
     /// Allocates nothing.

@@ -17,6 +17,16 @@ constexpr int kMaxGridCells = 2048;
 // Small regions merge into their neighbours below this many cells (Recast's customary value).
 constexpr int kMergeRegionCells = 20 * 20;
 constexpr unsigned short kWalkableFlag = 1;
+// Outline edges longer than this (metres) are split, so long walls do not make thin slivers of polygons.
+constexpr float kMaxEdgeLengthMetres = 12.0f;
+// How far (in cells) a simplified outline may stray from the raw one: Recast's recommended 1.1 to 1.5; at
+// 1.3 corners of walls stay where the level has them.
+constexpr float kMaxSimplificationErrorCells = 1.3f;
+// Detour's own limit for one polygon's corners.
+constexpr int kMaxVerticesPerPolygon = 6;
+// The height detail is sampled every so many cells and may be off by one cell height: the levels are flat
+// enough that finer detail would cost build time and buy nothing an agent feels.
+constexpr float kDetailSampleSpacingCells = 6.0f;
 
 // Keeps Recast's first error message, so a failed step can say why.
 class BuildContext final : public rcContext {
@@ -136,12 +146,12 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     config.walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / config.ch));
     config.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / config.ch));
     config.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / config.cs));
-    config.maxEdgeLen = static_cast<int>(12.0f / config.cs);
-    config.maxSimplificationError = 1.3f;
+    config.maxEdgeLen = static_cast<int>(kMaxEdgeLengthMetres / config.cs);
+    config.maxSimplificationError = kMaxSimplificationErrorCells;
     config.minRegionArea = static_cast<int>(settings.minIslandArea / (config.cs * config.cs));
     config.mergeRegionArea = kMergeRegionCells;
-    config.maxVertsPerPoly = 6;
-    config.detailSampleDist = config.cs * 6.0f;
+    config.maxVertsPerPoly = kMaxVerticesPerPolygon;
+    config.detailSampleDist = config.cs * kDetailSampleSpacingCells;
     config.detailSampleMaxError = config.ch;
     rcCalcBounds(vertices, vertexCount, config.bmin, config.bmax);
     rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);

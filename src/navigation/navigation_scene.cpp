@@ -304,9 +304,9 @@ std::span<const Vec3> NavigationScene::PathCorners(const NavMeshAgent& agent) co
     return {corners_.data(), crowd_->PathCorners(record->handle, corners_)};
 }
 
-float NavigationScene::RemainingPathLength(const NavMeshAgent& agent) const {
+std::optional<float> NavigationScene::RemainingPathLength(const NavMeshAgent& agent) const {
     const AgentRecord* record = RecordOf(agent);
-    if (record == nullptr || !record->handle) return -1.0f;
+    if (record == nullptr || !record->handle) return std::nullopt;
     return crowd_->RemainingLength(record->handle);
 }
 

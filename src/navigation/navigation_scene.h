@@ -8,6 +8,7 @@
 #include "platform/navigation.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,8 @@ public:
     bool PathPending(const NavMeshAgent& agent) const;
     NavMeshPathStatus PathStatus(const NavMeshAgent& agent) const;
     std::span<const Vec3> PathCorners(const NavMeshAgent& agent) const;
-    float RemainingPathLength(const NavMeshAgent& agent) const;
+    /// None without corners (platform/navigation.h reads that as -1).
+    std::optional<float> RemainingPathLength(const NavMeshAgent& agent) const;
     Vec3 Velocity(const NavMeshAgent& agent) const;
     bool IsOnNavMesh(const NavMeshAgent& agent) const;
 

@@ -1,25 +1,30 @@
-#include "engine/runtime.h"
+#include "engine/current_world.h"
+#include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
 
 namespace sf {
-
-void Collider::Awake() { Runtime::Current().physics().Register(*this); }
-
-void Collider::OnDisable() { Runtime::Current().physics().SwitchOff(*this); }
-
-void Collider::OnTeardown() { Runtime::Current().physics().Unregister(*this); }
-
-Vec3 Collider::ClosestPoint(Vec3 position) const {
-    return Runtime::Current().physics().ClosestPoint(*this, position);
+namespace {
+// The physics of the world the component lives in.
+PhysicsScene& SceneOf(const Component& component) {
+    return World::Of(component).GetSubsystem<PhysicsScene>();
 }
+}  // namespace
 
-Rigidbody* Collider::AttachedRigidbody() const {
-    return Runtime::Current().physics().AttachedRigidbody(*this);
-}
+void Collider::Awake() { SceneOf(*this).Register(*this); }
+
+void Collider::OnDisable() { SceneOf(*this).SwitchOff(*this); }
+
+void Collider::OnTeardown() { SceneOf(*this).Unregister(*this); }
+
+Vec3 Collider::ClosestPoint(Vec3 position) const { return SceneOf(*this).ClosestPoint(*this, position); }
+
+Rigidbody* Collider::AttachedRigidbody() const { return SceneOf(*this).AttachedRigidbody(*this); }
 
 int Physics::OverlapSphere(Vec3 position, float radius, std::span<Collider*> results, LayerMask layerMask) {
-    return Runtime::Current().physics().OverlapSphere(position, radius, results, layerMask);
+    // Game code asks with no world at hand: the current one's.
+    return detail::CurrentWorld().GetSubsystem<PhysicsScene>().OverlapSphere(position, radius, results,
+                                                                             layerMask);
 }
 
 }  // namespace sf

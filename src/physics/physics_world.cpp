@@ -371,11 +371,6 @@ void PhysicsWorld::SetMotion(BodyHandle handle, Motion motion) {
     });
 }
 
-Motion PhysicsWorld::GetMotion(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
-    return s != nullptr ? s->motion : Motion::Static;
-}
-
 void PhysicsWorld::SetTrigger(BodyHandle handle, bool isTrigger) {
     Impl::Slot* s = impl_->Find(handle);
     if (s == nullptr || s->isTrigger == isTrigger) return;
@@ -383,11 +378,6 @@ void PhysicsWorld::SetTrigger(BodyHandle handle, bool isTrigger) {
         slot.isTrigger = isTrigger;
         impl_->ApplySettings(slot);
     });
-}
-
-bool PhysicsWorld::IsTrigger(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
-    return s != nullptr && s->isTrigger;
 }
 
 void PhysicsWorld::SetShape(BodyHandle handle, const Shape& shape) {

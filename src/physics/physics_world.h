@@ -77,9 +77,7 @@ public:
 
     /// Switching motion keeps the pose; a body that becomes dynamic starts at rest.
     void SetMotion(BodyHandle body, Motion motion);
-    Motion GetMotion(BodyHandle body) const;
     void SetTrigger(BodyHandle body, bool isTrigger);
-    bool IsTrigger(BodyHandle body) const;
     void SetShape(BodyHandle body, const Shape& shape);
     Shape GetShape(BodyHandle body) const;
     void SetUseGravity(BodyHandle body, bool useGravity);

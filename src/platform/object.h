@@ -88,7 +88,7 @@ private:
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     ObjectId id_{};
-    uint32_t runtime_ = 0;  // serial of the runtime that made it
+    World* world_ = nullptr;  // the world that made it
     int layer_ = 0;
     uint32_t componentHooks_ = 0;
     bool activeSelf_ = true;

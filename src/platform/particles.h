@@ -141,7 +141,8 @@ private:
     };
     void Begin();
     /// Gives the pool room for maxParticles, from the spare pools of destroyed effects when one fits.
-    void ReadyPool();
+    /// Readies the pool for maxParticles, taking the smallest fitting one of `spares` (null: none) if empty.
+    void ReadyPool(std::vector<std::vector<Particle>>* spares);
     void Simulate(float dt);
     void Emit(float dt);
     void EmitOne();
@@ -158,9 +159,10 @@ private:
     bool toldToPlayOrStop_ = false;  // Play or Stop before the start hook overrules playOnAwake
 };
 
-/// Appends one draw per live particle of every effect whose object is active in a loaded scene: the effect's
-/// `mesh`, centred on the particle, `startSize` wide, in the particle's colour of the moment. The render
-/// integration calls it once per frame after the ticks, onto the frame's draw list.
-void CollectParticleDraws(DrawList& out);
+/// Appends one draw per live particle of each of `effects` whose object is active in a loaded scene: the
+/// effect's `mesh`, centred on the particle, `startSize` wide, in the particle's colour of the moment. The
+/// render integration calls it once per frame after the ticks with the world's awake effects, onto the
+/// frame's draw list.
+void CollectParticleDraws(std::span<ParticleSystem* const> effects, DrawList& out);
 
 }  // namespace sf

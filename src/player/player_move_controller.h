@@ -1,7 +1,7 @@
 #pragma once
+#include "core/player_character.h"
 #include "core/save_records.h"
 #include "items/drop_store.h"
-#include "items/storable.h"
 #include "platform/event.h"
 #include "platform/fields.h"
 #include "platform/layers.h"
@@ -31,7 +31,7 @@ class TakeDrop;
 /// The player character: runs with the joystick, carries what it gathers (a store shown as panel rows and a
 /// stack on its back), hands items to deposit points, swings on its own at whatever it can harvest in front
 /// of it, picks up loose drops, takes damage, dies and respawns, and wins the level at an active portal.
-class PlayerMoveController : public Storable {
+class PlayerMoveController : public PlayerCharacter {
 public:
     /// Before the headquarters, whose start may declare it lost again after the player revived it.
     static constexpr int kExecutionOrder = -100;
@@ -64,7 +64,7 @@ public:
             Field{"playerCollectResources", &P::playerCollectResources});
     }
 
-    bool IsCanMove() const { return isCanMove_; }
+    bool IsCanMove() const override { return isCanMove_; }
     float Damage() const { return damage; }
     const DropStore& Store() const { return store_; }
     Event<> OnChangeStore;
@@ -77,7 +77,7 @@ public:
 
     // ---- combat ---------------------------------------------------------------------------------------
     /// An enemy's hit; at 0 hit points or below the character dies and respawns after a delay.
-    void AddDamage(float newDamage);
+    void AddDamage(float newDamage) override;
 
     // ---- what the game's summary and tests read --------------------------------------------------------
     float LevelTime() const { return levelTime; }

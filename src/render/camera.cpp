@@ -1,17 +1,22 @@
 #include "platform/camera.h"
 
-#include "engine/runtime.h"
+#include "engine/current_world.h"
+#include "engine/world.h"
 #include "platform/object.h"
+#include "render/main_camera.h"
 
 #include <algorithm>
 
 namespace sf {
 
-void Camera::Awake() { Runtime::Current().cameras().push_back(this); }
-void Camera::OnTeardown() { std::erase(Runtime::Current().cameras(), this); }
+void Camera::Awake() { World::Of(*this).cameras().push_back(this); }
+void Camera::OnTeardown() { std::erase(World::Of(*this).cameras(), this); }
 
-Camera* Camera::Main() {
-    for (Camera* camera : Runtime::Current().cameras())
+// Game code asks with no world at hand: the current one's.
+Camera* Camera::Main() { return MainCamera(detail::CurrentWorld()); }
+
+Camera* MainCamera(World& world) {
+    for (Camera* camera : world.cameras())
         if (camera->IsActiveAndEnabled()) return camera;
     return nullptr;
 }

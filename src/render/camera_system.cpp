@@ -1,10 +1,10 @@
 #include "render/camera_system.h"
 
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/camera.h"
-#include "platform/clock.h"
 #include "platform/object.h"
 #include "platform/render.h"
+#include "render/main_camera.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -13,13 +13,13 @@
 
 namespace sf {
 
-void VirtualCamera::Awake() { Runtime::Current().virtualCameras().push_back(this); }
-void VirtualCamera::OnTeardown() { std::erase(Runtime::Current().virtualCameras(), this); }
+void VirtualCamera::Awake() { World::Of(*this).virtualCameras().push_back(this); }
+void VirtualCamera::OnTeardown() { std::erase(World::Of(*this).virtualCameras(), this); }
 
 namespace {
 
-VirtualCamera* SteeringCamera() {
-    for (VirtualCamera* rig : Runtime::Current().virtualCameras())
+VirtualCamera* SteeringCamera(World& world) {
+    for (VirtualCamera* rig : world.virtualCameras())
         if (rig->IsActiveAndEnabled()) return rig;
     return nullptr;
 }
@@ -127,8 +127,8 @@ NoiseOffset CameraNoiseAt(double timeSeconds, float amplitudeGain, float frequen
 }
 
 void CameraSystem::LateFrame(float deltaSeconds) {
-    Camera* camera = Camera::Main();
-    VirtualCamera* rig = SteeringCamera();
+    Camera* camera = MainCamera(world_);
+    VirtualCamera* rig = SteeringCamera(world_);
     if (camera == nullptr || rig == nullptr) return;
     Transform& view = camera->transform();
     if (!hasBase_) {
@@ -159,7 +159,7 @@ void CameraSystem::LateFrame(float deltaSeconds) {
     baseRotation_ = Nlerp(baseRotation_, targetRotation, blend);
 
     const float amplitude = shakeEnabled_ ? rig->noise.amplitudeGain : 0.0f;
-    const NoiseOffset shake = CameraNoiseAt(Clock::Now(), amplitude, rig->noise.frequencyGain);
+    const NoiseOffset shake = CameraNoiseAt(world_.clock().now, amplitude, rig->noise.frequencyGain);
     view.SetPositionAndRotation(basePosition_ + baseRotation_ * shake.position,
                                 baseRotation_ * shake.rotation);
 }

@@ -5,10 +5,13 @@
 
 namespace sf {
 
+class World;
+
 /// Moves the main camera to where the steering VirtualCamera puts it, after tweens and before rendering,
-/// every frame (windowed or headless). Register once with World::AddSubsystem.
+/// every frame (windowed or headless). Register once with World::AddSubsystem of the world it is made for.
 class CameraSystem : public Subsystem {
 public:
+    explicit CameraSystem(World& world) : world_(world) {}
     void LateFrame(float deltaSeconds) override;
     void SceneLoaded() override { hasBase_ = false; }
     /// Off, the rigs' noise is left out (the player's camera-shake setting); the follow is unchanged.
@@ -17,6 +20,7 @@ public:
     void SetViewAspect(float aspect) { aspect_ = aspect > 0.0f ? aspect : aspect_; }
 
 private:
+    World& world_;
     // Lean of the view's centre from the followed object, and the factor on the rig's offset.
     Vec3 lean_{0.0f};
     float widen_ = 1.0f;

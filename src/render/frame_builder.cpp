@@ -1,5 +1,6 @@
 #include "render/frame_builder.h"
 
+#include "engine/world.h"
 #include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
@@ -7,6 +8,7 @@
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
+#include "render/main_camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +101,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     buttons_.clear();
     frame_ = RenderFrame{};
 
-    Camera* camera = Camera::Main();
+    Camera* camera = MainCamera(world_);
     if (camera) {
         view_ = camera->View();
         frame_.light = camera->light;
@@ -121,7 +123,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
     uiComponents_.clear();
     shadows_.clear();
-    detail::ForEachSceneComponent(
+    world_.ForEachSceneComponent(
         [](Component& c, void* context) {
             auto& builder = *static_cast<FrameBuilder*>(context);
             const Role role = builder.RoleOf(c);
@@ -140,7 +142,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
             return true;
         },
         this);
-    CollectParticleDraws(draws_);
+    CollectParticleDraws(world_.particleEffects(), draws_);
     frame_.draws = draws_.Items();
     frame_.shadows = shadows_;
 

@@ -16,6 +16,7 @@ class Component;
 struct ComponentType;
 class Sprite;
 struct ScreenMaterial;
+class World;
 
 /// What the renderer knows how to draw, looked up while a frame is built.
 class FrameResources {
@@ -34,6 +35,9 @@ public:
 /// into this builder until the next Build.
 class FrameBuilder {
 public:
+    /// Builds frames of `world`'s loaded scene.
+    explicit FrameBuilder(World& world) : world_(world) {}
+
     /// Screen widgets are laid out in the screen's safe area, world widgets over the whole screen.
     const RenderFrame& Build(const ScreenArea& screen, FrameResources& resources);
     const RenderFrame& Build(Vec2 screenPx, FrameResources& resources) {
@@ -46,6 +50,7 @@ public:
     Button* ButtonFor(uint32_t hitRegionId) const;
 
 private:
+    World& world_;
     struct UiEntry {
         Component* widget;
         const Canvas* canvas;  // null: a screen widget without canvas

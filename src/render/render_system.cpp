@@ -3,10 +3,8 @@
 #include "device/render_error.h"
 #include "device/window.h"
 #include "engine/frame_stats.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/camera.h"
-#include "platform/clock.h"
-#include "platform/display.h"
 #include "platform/joystick.h"
 #include "platform/log.h"
 #include "platform/ui_widgets.h"
@@ -14,9 +12,14 @@
 
 namespace sf {
 
-RenderSystem::RenderSystem(Window& window, Renderer& renderer, std::filesystem::path contentDir)
-    : window_(window), renderer_(renderer), contentDir_(std::move(contentDir)), input_(window) {
-    Display::SetRefreshRateHz(window_.RefreshRateHz());
+RenderSystem::RenderSystem(World& world, Window& window, Renderer& renderer, std::filesystem::path contentDir)
+    : world_(world),
+      window_(window),
+      renderer_(renderer),
+      contentDir_(std::move(contentDir)),
+      input_(window),
+      builder_(world) {
+    world_.display().SetRefreshRateHz(window_.RefreshRateHz());
 }
 
 const InputFrame& RenderSystem::PollInput() {
@@ -30,18 +33,18 @@ const InputFrame& RenderSystem::PollInput() {
 }
 
 void RenderSystem::Render() {
-    if (Display::VSyncCount() != appliedVSync_) {
-        appliedVSync_ = Display::VSyncCount();
+    if (world_.display().vSyncCount != appliedVSync_) {
+        appliedVSync_ = world_.display().vSyncCount;
         window_.SetSwapInterval(appliedVSync_);
     }
     RenderFrame frame;
     {
-        FrameStats::Scope timed(Runtime::Current().world().Stats(), FrameSection::RenderBuild);
+        FrameStats::Scope timed(world_.Stats(), FrameSection::RenderBuild);
         frame = builder_.Build(window_.Screen(), *this);
     }
-    frame.timeSeconds = static_cast<float>(Clock::Now());
+    frame.timeSeconds = static_cast<float>(world_.clock().now);
     // The stick the frame was played with: the finger's, or the one a bot or script held.
-    frame.joystick = &Input::Current().joystick;
+    frame.joystick = &world_.input().joystick;
     frame.overlay = overlay_;
     renderer_.Render(frame);
     if (screenshot_) {

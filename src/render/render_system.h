@@ -14,6 +14,7 @@ namespace sf {
 
 class Renderer;
 class Window;
+class World;
 
 /// Shows the world in the window: reads the player's input before each frame, and in the frame's render step
 /// builds the frame from the scene, draws it and presents it. Register with World::AddSubsystem (after the
@@ -28,7 +29,7 @@ class Window;
 /// so a broken picture never stops the game.
 class RenderSystem : public Subsystem, private FrameResources {
 public:
-    RenderSystem(Window& window, Renderer& renderer, std::filesystem::path contentDir);
+    RenderSystem(World& world, Window& window, Renderer& renderer, std::filesystem::path contentDir);
 
     /// Call once before each World::RunFrame: drains the window's events into the returned input, and
     /// clicks the button a tap released on (a button shown in the last frame). A tap on the overlay's hit
@@ -53,6 +54,7 @@ private:
     ScreenEffectId EffectFor(const ScreenMaterial& material) override;
     std::filesystem::path Resolve(const std::filesystem::path& file) const;
 
+    World& world_;
     Window& window_;
     Renderer& renderer_;
     std::filesystem::path contentDir_;

@@ -124,12 +124,15 @@ std::filesystem::path DamagedName(const std::filesystem::path& file) {
 
 std::string DamageNotice(const std::filesystem::path& file, const Damage& damage,
                          const std::filesystem::path& keptAs) {
-    std::string notice = "the save " + file.string() + " is damaged (" + damage.problem + "); ";
-    notice +=
-        keptAs.empty() ? "read " : "kept it untouched as " + keptAs.string() + " and started again from ";
-    if (damage.rows.empty()) return notice + "nothing: no key could be read";
-    return notice + "the " + std::to_string(damage.rows.size()) +
-           (damage.rows.size() == 1 ? " key" : " keys") + " that could still be read";
+    const std::string notice = "the save " + file.string() + " is damaged (" + damage.problem + "); ";
+    const std::string keys =
+        std::to_string(damage.rows.size()) + (damage.rows.size() == 1 ? " key" : " keys");
+    if (keptAs.empty())
+        return notice + (damage.rows.empty() ? "no key in it can be read"
+                                             : "showing the " + keys + " that can still be read");
+    return notice + "kept it untouched as " + keptAs.string() +
+           (damage.rows.empty() ? " and started a new save: no key in it could be read"
+                                : " and started again from the " + keys + " that could still be read");
 }
 
 }  // namespace sf

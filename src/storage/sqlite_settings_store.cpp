@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -159,6 +160,9 @@ public:
         files_.clear();
         folder_.clear();
     }
+    bool IsNew(const std::filesystem::path& file) const {
+        return std::find(files_.begin(), files_.end(), file) != files_.end();
+    }
 
 private:
     std::vector<std::filesystem::path> files_;
@@ -189,6 +193,7 @@ struct SqliteSettingsStore::Impl {
     Statement removeAll;
     std::unique_ptr<WalCheckpointer> checkpointer;
     int checkpointPages = 0;
+    std::function<void()> afterCommit;
     mutable std::string lastError;
     int transactionDepth = 0;
     bool transactionOpen = false;    // BEGIN succeeded
@@ -202,7 +207,9 @@ struct SqliteSettingsStore::Impl {
     std::chrono::steady_clock::time_point lastRetry{};
 
     Impl(const std::filesystem::path& folder, const SqliteStoreOptions& options)
-        : file(folder / kFileName), checkpointPages(options.checkpointPages) {
+        : file(folder / kFileName),
+          checkpointPages(options.checkpointPages),
+          afterCommit(options.afterCommit) {
         const bool newFolder = RequireFolder(folder, !options.readOnly);
         const std::filesystem::path wal = WithSuffix(file, "-wal");
         const std::filesystem::path shm = WithSuffix(file, "-shm");
@@ -225,15 +232,18 @@ struct SqliteSettingsStore::Impl {
         }
         // A damaged file is never written into: it goes aside with its log, and a new one starts from
         // what it still holds.
-        const std::optional<Damage> damage = CheckForDamage();
-        std::filesystem::path keptAs;
-        if (damage) {
-            keptAs = DamagedName(file);
-            aside.Move(file, keptAs);
-            aside.Move(wal, WithSuffix(keptAs, "-wal"));
-            aside.Move(shm, WithSuffix(keptAs, "-shm"));
-        }
         NewFiles made({file, wal, shm}, newFolder ? folder : std::filesystem::path());
+        const std::optional<Damage> damage = CheckForDamage();
+        const std::filesystem::path keptAs = damage ? DamagedName(file) : std::filesystem::path();
+        if (damage) aside.Move(file, keptAs);
+        // The check's reading may have made an empty log and index beside the file: those are not its (and a
+        // store that keeps a rollback journal must not find a log beside it).
+        for (const auto& [part, suffix] : {std::pair{wal, "-wal"}, std::pair{shm, "-shm"}}) {
+            if (made.IsNew(part))
+                std::filesystem::remove(part, ec);
+            else if (damage)
+                aside.Move(part, WithSuffix(keptAs, suffix));
+        }
         try {
             OpenForWriting(options);
             if (damage) Restore(damage->rows);
@@ -277,9 +287,11 @@ struct SqliteSettingsStore::Impl {
     }
 
     void OpenForWriting(const SqliteStoreOptions& options) {
+        const bool wal = options.journal == SqliteJournal::WriteAheadLog;
         sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(
-            file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(file.c_str(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                       wal ? nullptr : "unix-none");
         db.reset(raw);
         if (rc != SQLITE_OK) throw OpenError();
         // SQLite falls back to reading when the file is write-protected; a store that cannot save is an
@@ -289,14 +301,25 @@ struct SqliteSettingsStore::Impl {
                    ": the file is read-only; make it writable again, or move it away to start a new save");
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
-        if (QueryText("PRAGMA journal_mode=WAL") != "wal")
+        if (!wal) {
+            // Exclusive: the one connection keeps its log index in its own memory, so a file last written
+            // with the log opens without shared memory, and turns back to a rollback journal here (SQLite
+            // applies the log first).
+            Execute("PRAGMA locking_mode=EXCLUSIVE");
+            if (QueryText("PRAGMA journal_mode=DELETE") != "delete")
+                Refuse("cannot open settings store " + file.string() + ": it cannot leave write-ahead mode");
+            Execute("PRAGMA synchronous=FULL");
+        } else if (QueryText("PRAGMA journal_mode=WAL") != "wal") {
             Refuse("cannot open settings store " + file.string() +
                    ": the file system does not support its write-ahead log");
-        Execute("PRAGMA synchronous=NORMAL");
+        } else {
+            Execute("PRAGMA synchronous=NORMAL");
+        }
         const int version = CheckVersion();
         Execute("CREATE TABLE IF NOT EXISTS settings(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
         if (version == 0) Execute("PRAGMA user_version=" + std::to_string(kFormatVersion));
         PrepareStatements();
+        if (!wal) return;
 
         checkpointer = std::make_unique<WalCheckpointer>(file, options.syncDelay);
         // Our own hook replaces SQLite's automatic checkpoint, which would sync on the committing thread.
@@ -465,6 +488,10 @@ struct SqliteSettingsStore::Impl {
         unsaved.insert_or_assign(std::move(op.key), std::move(op.value));
     }
 
+    void Committed() const {
+        if (afterCommit) afterCommit();
+    }
+
     bool HasUnsaved() const { return unsavedDeleteAll || !unsaved.empty(); }
 
     // A write that cannot reach the file, or would land before older values still waiting for it, waits in
@@ -483,7 +510,10 @@ struct SqliteSettingsStore::Impl {
             return;
         }
         if (!HasUnsaved()) {
-            if (Apply(op)) return;
+            if (Apply(op)) {
+                Committed();
+                return;
+            }
             RecordFailure(op);
             lastRetry = std::chrono::steady_clock::now();
         }
@@ -517,6 +547,7 @@ struct SqliteSettingsStore::Impl {
             unsaved.clear();
             unsavedDeleteAll = false;
             unsavedSince.reset();
+            Committed();
             return true;
         }
         RecordTransactionFailure(written ? "committing" : "writing unsaved values in");
@@ -551,6 +582,7 @@ struct SqliteSettingsStore::Impl {
         if (open && !transactionFailed &&
             sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
             transactionWrites.clear();
+            Committed();
             return;
         }
         if (open && !transactionFailed) {
@@ -565,7 +597,8 @@ struct SqliteSettingsStore::Impl {
     }
 };
 
-SqliteSettingsStore::SqliteSettingsStore(const std::filesystem::path& dataFolder, SqliteStoreOptions options)
+SqliteSettingsStore::SqliteSettingsStore(const std::filesystem::path& dataFolder,
+                                         const SqliteStoreOptions& options)
     : impl_(std::make_unique<Impl>(dataFolder, options)) {}
 
 SqliteSettingsStore::~SqliteSettingsStore() = default;

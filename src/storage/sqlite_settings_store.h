@@ -3,13 +3,28 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace sf {
 
+/// How a commit reaches the file.
+enum class SqliteJournal {
+    /// The write-ahead log, synced by a background thread (see SqliteSettingsStore).
+    WriteAheadLog,
+    /// SQLite's rollback journal, synced as each commit ends, without file locks (one process only) and
+    /// without a thread: for a browser, whose file system has no shared memory or locks and which runs no
+    /// threads. A power cut or a kill loses no committed value.
+    Rollback,
+};
+
 struct SqliteStoreOptions {
+    SqliteJournal journal = SqliteJournal::WriteAheadLog;
+    /// Called after every commit that reached the file (the browser build copies the file into lasting
+    /// storage from there); may be empty.
+    std::function<void()> afterCommit{};
     /// Log length, in pages, at which a checkpoint starts at once rather than after `syncDelay`.
     int checkpointPages = 256;
     /// How long after a flush the log is synced into the database file. A power cut can lose at most the
@@ -22,7 +37,7 @@ struct SqliteStoreOptions {
 };
 
 /// The device's settings store: one SQLite database, `settings.sqlite` in the data folder, in WAL mode
-/// with synchronous=NORMAL.
+/// with synchronous=NORMAL (or, where options.journal asks, a rollback journal with synchronous=FULL).
 ///
 /// Every setter outside a transaction is one transaction, committed before it returns: once a setter has
 /// returned, its value survives a kill of the process. A commit appends to the log without a disk sync; the
@@ -45,7 +60,8 @@ public:
     /// A `-wal` file beside the database that cannot be its log (ForeignWalReason) is moved aside, with its
     /// `-shm`, to `<name>.stale` and a warning, before SQLite could apply it. A failed open leaves every
     /// file as it was.
-    explicit SqliteSettingsStore(const std::filesystem::path& dataFolder, SqliteStoreOptions options = {});
+    explicit SqliteSettingsStore(const std::filesystem::path& dataFolder,
+                                 const SqliteStoreOptions& options = {});
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;

@@ -2,11 +2,9 @@
 
 #include "economy/resource.h"
 #include "items/drop.h"
-#include "platform/log.h"
 #include "platform/scene.h"
 #include "player/player_move_controller.h"
-
-#include <limits>
+#include "tutorial/nearest_harvestable.h"
 
 namespace sf {
 
@@ -26,10 +24,8 @@ void ResourceEndCondition::Track(Transform& arrow) {
     player = FindObjectOfType<PlayerMoveController>();
     arrowTransform = &arrow.gameObject();
     lastClosestResource = nullptr;
-    if (!player) {
-        Log(LogLevel::Warning, "ResourceEndCondition '%s': no player in the scene to watch", Name().c_str());
-        return;
-    }
+    // Content loading refuses a scene with a resource step and no player (CheckTutorialScene).
+    if (!player) return;
     isTracking = true;
     player->OnChangeStore.AddListener<&ResourceEndCondition::OnChangePlayerStore>(this);
     arrow.gameObject().SetActive(true);
@@ -57,20 +53,8 @@ void ResourceEndCondition::OnChangePlayerStore() {
 }
 
 Resource* ResourceEndCondition::ClosestHarvestable() const {
-    const Vec3 from = player->transform().Position();
-    Resource* closest = nullptr;
-    float closestDistance = std::numeric_limits<float>::max();
-    for (const Ref<Resource>& ref : resources) {
-        Resource* node = ref.Get();
-        if (!node || !node->IsCanCollect()) continue;
-        const float distance = glm::distance(node->transform().Position(), from);
-        // Strictly closer only, so the node found first wins a tie.
-        if (distance < closestDistance) {
-            closest = node;
-            closestDistance = distance;
-        }
-    }
-    return closest;
+    return NearestHarvestable(resources, player->transform().Position(),
+                              [](const Resource&) { return true; });
 }
 
 Routine ResourceEndCondition::PlayerUpdate() {

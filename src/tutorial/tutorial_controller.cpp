@@ -1,7 +1,13 @@
 #include "tutorial/tutorial_controller.h"
 
 #include "core/game_vault_manager.h"
+#include "economy/resource.h"
+#include "economy/take_drop.h"
+#include "items/drop.h"
+#include "platform/scene.h"
 #include "platform/ui_widgets.h"
+#include "player/player_move_controller.h"
+#include "tutorial/nearest_harvestable.h"
 #include "tutorial/tutorial_end_condition.h"
 
 namespace sf {
@@ -118,8 +124,36 @@ void TutorialController::ChangePlayerBaseState(bool state) {
     if (recovery && !isWaitingForRecovery)
         recovery->OnCompleteAction.AddListener<&TutorialController::RestorePlayerBase>(this);
     isWaitingForRecovery = recovery != nullptr;
-    if (recovery) AddArrowToCallback(*recovery);
+    rebuildNodes.clear();
+    rebuildArrowTarget = nullptr;
+    if (const auto* point = dynamic_cast<const TakeDrop*>(recovery)) {
+        for (Resource* node : FindObjectsOfType<Resource>()) {
+            const Drop* drop = node->GetDrop();
+            if (drop && point->NeedDropCount(drop->GetDropInfo()) > 0) rebuildNodes.emplace_back(node);
+        }
+    }
+    if (recovery) GuideRebuild();
     SetText({});
+}
+
+void TutorialController::GuideRebuild() {
+    TutorialCallback* recovery = playerBaseCallback.Get();
+    if (!recovery) return;
+    const auto* point = dynamic_cast<const TakeDrop*>(recovery);
+    const auto* player =
+        vaultManager ? dynamic_cast<const PlayerMoveController*>(vaultManager->Player.Get()) : nullptr;
+    TutorialCallback* target = recovery;
+    if (point && player) {
+        auto stillNeeded = [&](const Resource& node) {
+            const DropInfo* kind = node.GetDrop()->GetDropInfo();
+            return point->MissingDropCount(kind) > player->Store().Count(kind);
+        };
+        if (Resource* node = NearestHarvestable(rebuildNodes, player->transform().Position(), stillNeeded))
+            target = node;
+    }
+    if (target == rebuildArrowTarget.Get()) return;
+    rebuildArrowTarget = target;
+    AddArrowToCallback(*target);
 }
 
 void TutorialController::RestorePlayerBase() {
@@ -132,6 +166,8 @@ void TutorialController::RestorePlayerBase() {
 void TutorialController::StopWaitingForRecovery() {
     if (!isWaitingForRecovery) return;
     isWaitingForRecovery = false;
+    rebuildNodes.clear();
+    rebuildArrowTarget = nullptr;
     if (TutorialCallback* recovery = playerBaseCallback.Get())
         recovery->OnCompleteAction.RemoveListener<&TutorialController::RestorePlayerBase>(this);
 }
@@ -148,6 +184,7 @@ void TutorialController::LevelWin() {
 }
 
 void TutorialController::Tick(float /*deltaSeconds*/) {
+    if (isWaitingForRecovery) GuideRebuild();
     const GameObject* arrow = tutorialArrowTransform.Get();
     GameObject* navigation = navigationArrowTransform.Get();
     if (!arrow || !navigation || !arrow->ActiveSelf()) return;

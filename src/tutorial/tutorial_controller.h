@@ -11,6 +11,7 @@
 namespace sf {
 
 class GameVaultManager;
+class Resource;
 class Text;
 class TutorialEndCondition;
 
@@ -68,6 +69,10 @@ private:
     void ChangePlayerBaseState(bool state);
     void RestorePlayerBase();
     void StopWaitingForRecovery();
+    /// While the headquarters is lost: the arrow over the nearest node of a kind the rebuild still needs
+    /// beyond what the player carries, then, with all of it carried (or none of it to harvest now), over
+    /// the recovery point.
+    void GuideRebuild();
     void LevelWin();
     void SetText(const std::string& text);
     void HideArrows();
@@ -82,6 +87,9 @@ private:
     unsigned stepRun = 0;
     bool isStepRunning = false;
     bool isWaitingForRecovery = false;
+    /// The nodes of the kinds the recovery point needs, gathered when the headquarters is lost.
+    std::vector<Ref<Resource>> rebuildNodes;
+    Ref<TutorialCallback> rebuildArrowTarget;
     bool isWon = false;
 };
 

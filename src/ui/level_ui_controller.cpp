@@ -7,8 +7,13 @@
 #include "platform/tween.h"
 #include "platform/ui_widgets.h"
 
+#include <string>
+#include <string_view>
+
 namespace sf {
 namespace {
+constexpr std::string_view kLevelNumberMark = "{0}";
+
 void SetActive(const Ref<GameObject>& object, bool active) {
     if (object) object->SetActive(active);
 }
@@ -24,6 +29,14 @@ void LevelUIController::Start() {
     SetActive(winContainer, false);
     if (vaultManager) vaultManager->OnPlayerWin.AddListener<&LevelUIController::ShowWinContainer>(this);
     if (nextLevelButton) nextLevelButton->OnClick.AddListener<&LevelUIController::StartNextLevel>(this);
+    ShowLevelNumber();
+}
+
+void LevelUIController::ShowLevelNumber() {
+    if (!levelTitle) return;
+    std::string& title = levelTitle->text;
+    if (const std::size_t at = title.find(kLevelNumberMark); at != std::string::npos)
+        title.replace(at, kLevelNumberMark.size(), std::to_string(SaveDataManager::LastLevel()));
 }
 
 void LevelUIController::OnTeardown() {

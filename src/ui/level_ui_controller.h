@@ -8,6 +8,7 @@
 namespace sf {
 
 class Button;
+class Text;
 class GameVaultManager;
 class LoadLevelManager;
 class ParticleSystem;
@@ -26,7 +27,8 @@ public:
             Field{"vaultManager", &L::vaultManager}, Field{"savePlayerBaseObject", &L::savePlayerBaseObject},
             Field{"recoveryPlayerBaseObject", &L::recoveryPlayerBaseObject},
             Field{"winContainer", &L::winContainer}, Field{"particlesOnWin", &L::particlesOnWin},
-            Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton});
+            Field{"levelManager", &L::levelManager}, Field{"nextLevelButton", &L::nextLevelButton},
+            Field{"levelTitle", &L::levelTitle});
     }
 
     void Start() override;
@@ -48,6 +50,12 @@ public:
     LoadLevelManager* levelManager = nullptr;
     /// The win panel's control; a tap on it starts the next level.
     Ref<Button> nextLevelButton;
+    /// The title at the top: its authored text with "{0}" replaced by the saved level number, which keeps
+    /// counting past the last authored level while the scenes repeat.
+    Ref<Text> levelTitle;
+
+private:
+    void ShowLevelNumber();
 };
 
 }  // namespace sf

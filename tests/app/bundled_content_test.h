@@ -1,11 +1,11 @@
 #pragma once
-// Tests of the bundled levels: a fresh runtime per test with the game's types and the bundled content loaded as
-// the game loads them, and the in-memory settings store; each test loads the scene it plays.
+// Tests of the bundled levels: a fresh runtime per test with the game's types and the bundled content loaded
+// as the game loads them, and the in-memory settings store; each test loads the scene it plays.
 #include "app/game_types.h"
 #include "content/content_loader.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/joystick.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         runtime.services().SetSettings(&store);
         RegisterGameTypes(types);
-        const LoadedContent content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
+        const LoadedContent content = LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types);
         for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
     }
     void TearDown() override {

@@ -74,7 +74,7 @@ TEST_F(CampaignProgressTest, AWinKeepsTheBestStarsAndPaysMoreForMore) {
         bool headquartersLost;
         int stars;
     };
-    // Level 3's par is 150 s.
+    // Level 3's par is 110 s.
     const Case cases[] = {{100.0f, false, 3}, {400.0f, false, 2}, {100.0f, true, 2}, {400.0f, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

@@ -6,10 +6,10 @@ namespace sf {
 namespace {
 
 TEST(CommandLineTest, GameOptionsAreRead) {
-    const auto r =
-        ParseCommandLine({"--headless", "--frames", "120", "--data-dir", "/tmp/x", "--size", "720x1280",
-                          "--screenshot", "shot.png", "--seed", "9", "--menu", "settings", "--stats",
-                          "--record", "run.txt", "--hash", "--minute-log", "frames.txt"});
+    const auto r = ParseCommandLine({"--headless", "--frames", "120",          "--data-dir",   "/tmp/x",
+                                     "--size",     "720x1280", "--screenshot", "shot.png",     "--seed",
+                                     "9",          "--menu",   "settings",     "--stats",      "--record",
+                                     "run.txt",    "--hash",   "--json",       "--minute-log", "frames.txt"});
     ASSERT_TRUE(r.command) << r.error;
     const GameOptions& o = r.command->options;
     EXPECT_EQ(r.command->kind, Command::Kind::Play);
@@ -24,6 +24,7 @@ TEST(CommandLineTest, GameOptionsAreRead) {
     EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.record, "run.txt");
     EXPECT_TRUE(o.hash);
+    EXPECT_TRUE(o.json);
     EXPECT_EQ(o.minuteLog, "frames.txt");
 }
 
@@ -92,10 +93,12 @@ TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
     EXPECT_EQ(all.command->playtest.firstLevel, 1);
     EXPECT_EQ(all.command->playtest.lastLevel, 0) << "through the content's last level";
     EXPECT_EQ(all.command->playtest.seeds, 5);
+    EXPECT_FALSE(all.command->playtest.campaign) << "each level from a fresh folder";
 
     const auto r =
-        ParseCommandLine({"playtest", "--levels", "2-6", "--seeds", "3", "--jobs", "4", "--content", "c"});
+        ParseCommandLine({"playtest", "--levels", "2-6", "--campaign", "--seeds", "3", "--jobs", "4", "--content", "c"});
     ASSERT_TRUE(r.command) << r.error;
+    EXPECT_TRUE(r.command->playtest.campaign);
     EXPECT_EQ(r.command->playtest.firstLevel, 2);
     EXPECT_EQ(r.command->playtest.lastLevel, 6);
     EXPECT_EQ(r.command->playtest.seeds, 3);

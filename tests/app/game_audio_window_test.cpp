@@ -10,7 +10,6 @@
 #include "core/game_vault_manager.h"
 #include "device/sdl_audio.h"
 #include "device/window.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "items/drop.h"
 #include "platform/haptics.h"
@@ -19,6 +18,7 @@
 #include "render/camera_system.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +41,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
 // An effect at the default volume peaks far above this; the ambient bed stays far below it.
-constexpr int kAudible = 3000;
+constexpr int kAudible = 4500;
 
 /// The loudest of `samples` from byte `fromByte` up to byte `toByte` of the file they were read from.
 int Peak(const std::vector<int16_t>& samples, std::size_t fromByte, std::size_t toByte) {
@@ -61,9 +61,8 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& file) {
 void WaitReal(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 std::filesystem::path DiskAudioFile(const char* name) {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() /
-        ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
+    std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                 ("stackfort_" + std::string(name) + "_" + std::to_string(getpid()) + ".raw");
     std::filesystem::remove(file);
     EXPECT_EQ(setenv("SDL_AUDIODRIVER", "disk", 1), 0);
     EXPECT_EQ(setenv("SDL_DISKAUDIOFILE", file.c_str(), 1), 0);
@@ -103,11 +102,11 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
         runtime.services().SetSettings(&store);
         TypeRegistry types;
         RegisterGameTypes(types);
-        ASSERT_TRUE(LoadContentFolder(STACKFORT_CONTENT_DIR, types).Ok());
+        ASSERT_TRUE(LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types).Ok());
         Window window(WindowConfig{.title = "audio test", .width = 270, .height = 480});
         Renderer renderer(window);
-        RenderSystem renderSystem(window, renderer, STACKFORT_CONTENT_DIR);
-        CameraSystem cameras;
+        RenderSystem renderSystem(runtime.world(), window, renderer, STACKFORT_CONTENT_DIR);
+        CameraSystem cameras{runtime.world()};
         World& world = runtime.world();
         world.AddSubsystem(cameras);
         world.AddSubsystem(renderSystem);
@@ -133,7 +132,9 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
             const Drop* wood = vault->GetDropByName("Wood");
             ASSERT_NE(wood, nullptr);
             Instantiate(*wood, vault->Player->transform().Position() + Vec3{0.8f, 0.5f, 0.0f}, kIdentity);
-            auto carried = [&] { return vault->Player->Store().Count(wood->GetDropInfo()); };
+            auto carried = [&] {
+                return FindObjectOfType<PlayerMoveController>()->Store().Count(wood->GetDropInfo());
+            };
             const int held = carried();
             for (int i = 0; i < 300 && carried() == held; ++i) frame();
             ASSERT_EQ(carried(), held + 1) << "the item never landed";
@@ -159,7 +160,9 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
     const std::filesystem::path file = DiskAudioFile("placed");
     constexpr std::size_t kBytesPerSecond = 44100 * 4;
     std::size_t musicEnd = 0;
-    std::size_t bedFrom = 0;  // the bed alone, from here to the first effect
+    std::size_t battleEnd = 0;  // the battle layer alone, from the music's end to here
+    std::size_t mixEnd = 0;     // both layers silent, from the battle's end to here
+    std::size_t bedFrom = 0;    // the bed alone, from here to the first effect
     struct Placed {
         SoundPlace place;
         std::size_t from = 0;
@@ -171,6 +174,12 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
         ASSERT_TRUE(audio.IsOpen());
         WaitReal(1500);
         musicEnd = std::filesystem::file_size(file);
+        audio.SetMusicMix(0.0f, 1.0f);
+        WaitReal(600);
+        battleEnd = std::filesystem::file_size(file);
+        audio.SetMusicMix(0.0f, 0.0f);
+        WaitReal(600);
+        mixEnd = std::filesystem::file_size(file);
         audio.SetVolumes({.music = 0.0f});
         WaitReal(100);
         bedFrom = std::filesystem::file_size(file);
@@ -194,6 +203,12 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
         ++windows;
     }
     EXPECT_GE(stereo * 5, windows) << "the music's ears differ too seldom: " << stereo << " of " << windows;
+    // The layers' gains reach the music as the mixer reads it: the battle layer alone, then neither.
+    const Ears theme = Loudness(samples, kBytesPerSecond / 2, musicEnd);
+    const Ears battle = Loudness(samples, musicEnd + kBytesPerSecond / 10, battleEnd);
+    const Ears neither = Loudness(samples, battleEnd + kBytesPerSecond / 10, mixEnd);
+    EXPECT_GT(theme.left, 1.8 * neither.left) << "the theme over the bed";
+    EXPECT_GT(battle.left, 1.8 * neither.left) << "the battle layer over the bed";
 
     // Each ear's loudness over the bed's, which goes on under the effects.
     const Ears bed = Loudness(samples, bedFrom, placed[0].from);

@@ -35,6 +35,7 @@ void AddCounts(const std::string& text, Counts& into) {
 /// What the save holds of the level's items: carried, and counted at deposit points or spent by completed
 /// ones.
 struct Ledger {
+    int level = 0;  // last_level
     Counts carried;
     Counts counted;    // carried + at points + spent
     Counts collected;  // what the save says entered the player's store; equal to counted (docs/storage.md)
@@ -56,7 +57,7 @@ std::optional<Ledger> ReadLedger(const fs::path& file) {
     std::optional<Ledger> ledger;
     sqlite3_stmt* select = nullptr;
     if (sqlite3_prepare_v2(db,
-                           "SELECT key, value FROM settings WHERE key IN ('player_store', "
+                           "SELECT key, value FROM settings WHERE key IN ('last_level', 'player_store', "
                            "'level_drop_objects', 'level_spent', 'level_collected')",
                            -1, &select, nullptr) == SQLITE_OK) {
         ledger.emplace();
@@ -65,6 +66,10 @@ std::optional<Ledger> ReadLedger(const fs::path& file) {
             const std::string key = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
             const auto* value = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
             const std::string text = value ? value : "";
+            if (key == "last_level") {
+                ledger->level = std::stoi(text);
+                continue;
+            }
             if (key == "player_store") AddCounts(text, ledger->carried);
             AddCounts(text, key == "level_collected" ? ledger->collected : ledger->counted);
         }
@@ -133,7 +138,10 @@ TEST_F(GameKillTest, KilledInsideAHandOverTheSaveStillHoldsEveryItemAndTheLevelI
             }
             std::optional<Ledger> now = ReadLedger(file);
             if (!now) continue;
-            if (before && now->Carried() < before->Carried()) {
+            // A win resets the level's progress, the carried items with it: fewer carried on another level
+            // is that reset (two reads far enough apart see it with the hand-over before it), not a
+            // hand-over, and the next level's items are counted from there.
+            if (before && now->level == before->level && now->Carried() < before->Carried()) {
                 if (++seen == handOver) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
                     ::kill(game, SIGKILL);

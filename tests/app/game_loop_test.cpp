@@ -2,7 +2,6 @@
 // game_loop_window_test).
 #include "app/game_loop.h"
 
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/camera.h"
 #include "platform/display.h"
@@ -10,6 +9,7 @@
 #include "platform/scene.h"
 #include "platform/services.h"
 #include "render/camera_system.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +28,10 @@ protected:
         runtime.services().Reset();
     }
 
-    CameraSystem cameras;
     MemorySettingsStore store;
     RecordingHaptics device;
-    Runtime runtime;  // last, so it ends first
+    Runtime runtime;                        // last, so it ends first
+    CameraSystem cameras{runtime.world()};  // made for the runtime's world, and ends before it
 };
 
 TEST_F(GameLoopTest, HapticsOffMeansTheDeviceGetsNothing) {

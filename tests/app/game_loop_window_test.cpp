@@ -35,7 +35,8 @@ protected:
         BundledContentTest::SetUp();
         window = std::make_unique<Window>(WindowConfig{.title = "pause test", .width = 270, .height = 480});
         renderer = std::make_unique<Renderer>(*window);
-        renderSystem = std::make_unique<RenderSystem>(*window, *renderer, STACKFORT_CONTENT_DIR);
+        renderSystem =
+            std::make_unique<RenderSystem>(runtime.world(), *window, *renderer, STACKFORT_CONTENT_DIR);
         World& world = runtime.world();
         world.AddSubsystem(cameras);
         world.AddSubsystem(*renderSystem);
@@ -105,7 +106,7 @@ protected:
     }
 
     RecordingHaptics haptics;
-    CameraSystem cameras;
+    CameraSystem cameras{runtime.world()};
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderSystem> renderSystem;
@@ -157,6 +158,21 @@ TEST_F(GameLoopWindowTest, LosingTheFocusPausesAndRegainingItResumes) {
     ASSERT_TRUE(Frame());
     EXPECT_TRUE(loop->Paused()) << "still without focus";
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(Frame());
+    EXPECT_FALSE(loop->Paused());
+    EXPECT_EQ(probe->pauses, 1);
+    EXPECT_EQ(probe->resumes, 1);
+}
+
+// A browser tab switched away from hides the window without minimising it.
+TEST_F(GameLoopWindowTest, AHiddenWindowPausesAndShowingItAgainResumes) {
+    PushWindowEvent(SDL_WINDOWEVENT_HIDDEN);
+    ASSERT_TRUE(Frame());
+    EXPECT_TRUE(loop->Paused());
+    const double frozen = Clock::Now();
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(Clock::Now(), frozen);
+    PushWindowEvent(SDL_WINDOWEVENT_SHOWN);
     ASSERT_TRUE(Frame());
     EXPECT_FALSE(loop->Paused());
     EXPECT_EQ(probe->pauses, 1);

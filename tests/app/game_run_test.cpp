@@ -30,7 +30,10 @@ using sf::test::ParseSummary;
 using sf::test::Summary;
 
 GameRun RunGame(const std::string& arguments) {
-    return sf::test::RunShell(std::string(STACKFORT_GAME) + " " + arguments);
+    // Appended in place: GCC 12 sees a false out-of-bounds copy in `std::string(...) + " " + arguments`.
+    std::string command = STACKFORT_GAME;
+    command.append(" ").append(arguments);
+    return sf::test::RunShell(command);
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -115,6 +118,22 @@ TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) 
         EXPECT_EQ(s.completed, expected.completed) << run.out;
         EXPECT_EQ(s.towers, expected.towers) << run.out;
     }
+}
+
+// Level 2 started with its keep in ruins and nothing carried: the arrows lead the newcomer to what the
+// rebuild needs, back to the ruins, and on through the level.
+TEST_F(GameRunTest, TheGuidedBotRebuildsALostKeepFollowingTheArrowsAndWinsLevelTwo) {
+    ASSERT_EQ(RunGame("save set last_level 2 " + DataDir()).status, 0);
+    ASSERT_EQ(RunGame("save set player_base_hp 0 " + DataDir()).status, 0);
+    const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+    ASSERT_EQ(run.status, 0) << run.out;
+    Summary s;
+    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    EXPECT_EQ(s.scene, "Level 2");
+    EXPECT_EQ(s.level, 3) << "won within ten game minutes\n" << run.out;
+    const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
+    EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 1) << "lost at the start only\n"
+                                                                  << progression;
 }
 
 TEST_F(GameRunTest, PlaytestPrintsOneTableRowPerLevelFromItsRuns) {
@@ -214,6 +233,33 @@ TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters)
     ASSERT_TRUE(ParseSummary(next.out, start)) << next.out;
     EXPECT_EQ(start.scene, "Level 4");
     EXPECT_EQ(start.headquarters, 100) << next.out;
+}
+
+// A camp destroyed earlier in the level is removed again at every start, its chief with it: that chief
+// vanishes, it is not killed.
+TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
+    const struct {
+        int level;
+        const char* destroyed;
+    } cases[] = {{2, R"("camp-2")"},
+                 {3, R"("camp-north")"},
+                 {4, R"("camp-west-4","camp-east-4")"},
+                 {6, R"("camp-west-6","camp-east-6","camp-war-6")"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        fs::remove_all(dataDir);
+        ASSERT_EQ(RunGame("save set last_level " + std::to_string(c.level) + " " + DataDir()).status, 0);
+        ASSERT_EQ(RunGame("save set destroyed_enemy_bases '{\"Elements\":[" + std::string(c.destroyed) +
+                          "]}' " + DataDir())
+                      .status,
+                  0);
+        for (int restart = 0; restart < 2; ++restart) {
+            const GameRun run = RunGame("--headless --frames 3 " + DataDir());
+            Summary s;
+            ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+            EXPECT_EQ(s.kills, 0) << run.out;
+        }
+    }
 }
 
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {

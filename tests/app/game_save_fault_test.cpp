@@ -160,6 +160,37 @@ TEST_F(GameSaveFaultTest, AnotherDatabasesLogIsSetAsideAndTheSaveAndAResetStillW
     EXPECT_NE(run.out.find("last_level = (not set"), std::string::npos) << run.out;
 }
 
+// A save cut short is named as damaged by `save show` and by the game, which keeps it aside byte for byte and
+// plays from a new file; an empty file is an empty save for both, without a word.
+TEST_F(GameSaveFaultTest, ADamagedSaveIsReportedAndKeptAsideAndAnEmptyOneIsANewSave) {
+    const fs::path file = Data() / "settings.sqlite";
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "an empty file" : "a file cut short");
+        fs::remove_all(Data());
+        ASSERT_EQ(RunGame("", "save set last_level 3 " + DataArg()).status, 0);
+        std::string bytes = ReadBytes(file);
+        ASSERT_EQ(bytes.size(), 8192u);
+        bytes.resize(empty ? 0 : 6000);
+        { std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes; }
+        const std::string notice = "the save " + file.string() + " is damaged";
+
+        const GameRun show = RunGame("", "save show " + DataArg());
+        EXPECT_EQ(show.status, 0) << show.out;
+        EXPECT_EQ(Count(show.out, notice), empty ? 0 : 1) << show.out;
+        EXPECT_NE(show.out.find("last_level = (not set"), std::string::npos) << show.out;
+        EXPECT_TRUE(ReadBytes(file) == bytes) << "show changes nothing";
+
+        const GameRun game = RunGame("", "--headless --frames 2 " + DataArg());
+        EXPECT_EQ(game.status, 0) << game.out;
+        EXPECT_EQ(Count(game.out, notice), empty ? 0 : 1) << game.out;
+        EXPECT_EQ(fs::exists(Data() / "settings.sqlite.damaged"), !empty);
+        if (!empty) {
+            EXPECT_TRUE(ReadBytes(Data() / "settings.sqlite.damaged") == bytes) << "kept as it was";
+        }
+        EXPECT_EQ(Count(RunGame("", "save show " + DataArg()).out, notice), 0) << "the new file is sound";
+    }
+}
+
 // A file-size limit stands for a full disk: the writes fail, the game plays on and says so once. The run
 // lasts long enough for the bot to complete Level 2's second deposit point, whose save overflows the limit in
 // play.

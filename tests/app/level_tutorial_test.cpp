@@ -5,6 +5,7 @@
 #include "combat/enemy.h"
 #include "combat/player_base.h"
 #include "combat/recovery_player_base.h"
+#include "content/content_loader.h"
 #include "economy/resource.h"
 #include "economy/take_drop.h"
 #include "items/drop.h"
@@ -13,6 +14,8 @@
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "tutorial/tutorial_controller.h"
+
+#include <gmock/gmock.h>
 
 #include <functional>
 #include <string>
@@ -156,16 +159,20 @@ TEST_F(LevelTutorialTest, LevelTwoTeachesTheFightWithAnArrowAtEveryStep) {
     }
     EXPECT_EQ(crossbow->CurrentLevel(), 2) << "built and upgraded once";
 
-    // The keep falls: the arrow leads to its ruins and the step waits; rebuilt, the step comes back.
+    // The keep falls: the arrow leads to what its rebuild needs, then to its ruins, and the step waits;
+    // rebuilt, the step comes back.
     keep->AddDamage(keep->BaseHp());
     Frames(3);
     EXPECT_EQ(hint.text, "");
     RecoveryPlayerBase* ruins = Named<RecoveryPlayerBase>("Recovery Point");
     ASSERT_NE(ruins, nullptr);
     EXPECT_TRUE(arrow.ActiveSelf());
-    EXPECT_LT(ArrowFrom(ruins->gameObject()), 0.05f);
+    const DropInfo* needed = KindUnderArrow();
+    EXPECT_TRUE(needed == Kind("Wood") || needed == Kind("Stone")) << "over a node of what the rebuild needs";
     Gather("Wood", 3);
     Gather("Stone", 2);
+    Frames(3);
+    EXPECT_LT(ArrowFrom(ruins->gameObject()), 0.05f) << "all of it carried: to the ruins";
     Deliver(*ruins);
     Frames(30);
     EXPECT_GT(keep->CurrentHp(), 0.0f);
@@ -176,6 +183,31 @@ TEST_F(LevelTutorialTest, LevelTwoTeachesTheFightWithAnArrowAtEveryStep) {
     Frames(3);
     EXPECT_EQ(hint.text, "Fill the portal, then walk in");
     EXPECT_LT(ArrowFrom(portal->gameObject()), 0.05f);
+}
+
+// A tutorial step waiting for items in a scene without the player could never end: content loading refuses
+// it, naming the file, the tutorial and the step.
+TEST(TutorialSceneCheckTest, AResourceStepInASceneWithoutThePlayerIsAContentFault) {
+    Runtime runtime;
+    TypeRegistry types;
+    RegisterGameTypes(types);
+    ContentErrors readErrors;
+    std::vector<ContentSource> sources = ReadContentFolder(STACKFORT_CONTENT_DIR, readErrors);
+    ASSERT_TRUE(readErrors.Empty());
+    const std::string planted =
+        R"({"name": "Tutorial", "components": [{"type": "TutorialController", "steps": [)"
+        R"({"EndCondition": "Moved", "Text": "Walk"}, {"EndCondition": "Four Wood", "Text": "Chop"}]}]},)";
+    for (ContentSource& source : sources)
+        if (source.name == "scenes/start.json")
+            source.text.insert(source.text.find("{\"name\": \"Init\""), planted);
+    const LoadedContent content = LoadContent(sources, types);
+    std::vector<std::string> faults;
+    for (const ContentError& e : content.errors) faults.push_back(e.ToString());
+    EXPECT_THAT(faults,
+                testing::ElementsAre("scenes/start.json: Tutorial: TutorialController.steps[1].EndCondition: "
+                                     "\"Four Wood\" waits for the player to hold items, but the scene has "
+                                     "no PlayerMoveController"));
+    runtime.world().Reset();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "app/save_tool.h"
 #include "../storage/temp_folder.h"
 #include "core/save_data_manager.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
 
@@ -22,7 +22,7 @@ struct ToolRun {
 
 ToolRun RunTool(SettingsStore& store, const std::vector<std::string>& args) {
     std::ostringstream out, err;
-    const int result = RunSaveTool(args, store, out, err);
+    const int result = RunSaveTool(detail::CurrentWorld(), args, store, out, err);
     return {result, out.str(), err.str()};
 }
 
@@ -272,12 +272,13 @@ TEST(SaveTool, WorksOnTheDataFolderAndReportsAFolderItCannotOpen) {
     Runtime runtime;
     test::TempFolder folder;
     std::ostringstream out, err;
-    EXPECT_EQ(RunSaveTool({"set", "last_level", "9"}, folder.Path(), out, err), 0) << err.str();
+    EXPECT_EQ(RunSaveTool(runtime.world(), {"set", "last_level", "9"}, folder.Path(), out, err), 0)
+        << err.str();
     EXPECT_EQ(SqliteSettingsStore(folder.Path()).GetInt("last_level"), 9);
 
     { std::ofstream(folder / "file") << "x"; }
     std::ostringstream out2, err2;
-    EXPECT_EQ(RunSaveTool({"show"}, folder / "file" / "data", out2, err2), 1);
+    EXPECT_EQ(RunSaveTool(runtime.world(), {"show"}, folder / "file" / "data", out2, err2), 1);
     EXPECT_NE(err2.str().find((folder / "file" / "data").string()), std::string::npos) << err2.str();
 }
 

@@ -2,11 +2,11 @@
 // an obstacle to its destination and enters a trigger there.
 #include "app/game_types.h"
 #include "content/content_loader.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(SceneFileTest, AnAgentWalksAroundTheObstacleIntoTheTriggerAtItsDestination)
     TypeRegistry types;
     RegisterGameTypes(types);
     const std::vector<ContentSource> files{{"project.json", kProject}, {"scenes/walk.json", kScene}};
-    const LoadedContent content = LoadContent(files, types);
+    const LoadedContent content = LoadContent(sf::detail::CurrentWorld(), files, types);
     for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
     ASSERT_TRUE(world.LoadSceneNow("Walk"));
 

@@ -1,9 +1,9 @@
 // The bundled levels' screens at every phone shape, laid out by the real frame builder with the pause button,
 // the save notice and a fixed stick over them: everything in the safe area, nothing over anything else, and
 // every text large enough to read.
-#include "bundled_content_test.h"
 #include "app/pause_menu.h"
 #include "app/save_notice.h"
+#include "bundled_content_test.h"
 #include "device/floating_joystick.h"
 #include "engine/world.h"
 #include "items/drop_info.h"
@@ -178,7 +178,7 @@ protected:
         return *levelScreen;
     }
 
-    FrameBuilder builder;
+    FrameBuilder builder{runtime.world()};
     NoResources resources;
     GameObject* levelScreen = nullptr;
 };

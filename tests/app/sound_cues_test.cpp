@@ -10,7 +10,6 @@
 #include "combat/walkable_enemy.h"
 #include "content/content_loader.h"
 #include "core/game_vault_manager.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "items/drop.h"
 #include "platform/audio.h"
@@ -20,6 +19,7 @@
 #include "platform/services.h"
 #include "player/player_move_controller.h"
 #include "render/camera_system.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
 
@@ -54,7 +54,7 @@ protected:
         runtime.services().SetSettings(&store);
         runtime.world().AddSubsystem(cameras);
         RegisterGameTypes(types);
-        content = LoadContentFolder(STACKFORT_CONTENT_DIR, types);
+        content = LoadContentFolder(sf::detail::CurrentWorld(), STACKFORT_CONTENT_DIR, types);
         ASSERT_TRUE(content.Ok());
         ASSERT_TRUE(runtime.world().LoadSceneNow("Level 3"));
         vault = runtime.world().FindAssetOfType<GameVaultManager>();
@@ -72,7 +72,8 @@ protected:
     }
     int Carried() const {
         int n = 0;
-        vault->Player->Store().ForEach([&](const DropInfo*, int count) { n += count; });
+        FindObjectOfType<PlayerMoveController>()->Store().ForEach(
+            [&](const DropInfo*, int count) { n += count; });
         return n;
     }
     const GameObject& Template(const std::string& name) const {
@@ -84,11 +85,11 @@ protected:
     TypeRegistry types;
     LoadedContent content;
     MemorySettingsStore store;
-    CameraSystem cameras;
     RecordingAudio audio;
     GameVaultManager* vault = nullptr;
     std::unique_ptr<SoundCues> cues;
-    Runtime runtime;  // last, so it ends first
+    Runtime runtime;                        // last, so it ends first
+    CameraSystem cameras{runtime.world()};  // made for the runtime's world, and ends before it
 };
 
 TEST_F(SoundCuesTest, EveryCueNamesATemplateOfTheBundledContent) {
@@ -225,6 +226,10 @@ TEST_F(SoundCuesTest, TheBattleLayerPlaysWhileEnemiesAreAtTheHeadquarters) {
     vault->AttackPlayerBase(true);
     Frames(150);
     EXPECT_EQ(audio.battle, 1.0f) << "the headquarters under attack";
+
+    vault->LosePlayerBase();
+    Frames(static_cast<int>((MusicMix::kBattleHoldSeconds + MusicMix::kBattleFadeOutSeconds + 1.0f) * 60.0f));
+    EXPECT_EQ(audio.battle, 0.0f) << "with the headquarters lost the fight is over";
 }
 
 TEST_F(SoundCuesTest, ThePortalsPatternAndTheWinAreHeard) {

@@ -233,10 +233,10 @@ TEST_F(BuildTowerTest, ItemsHandedToAnUpgradeSurviveAKillOrAQuit) {
         if (c.killed) {
             const MemorySettingsStore atTheKill = settings.values;
             MemorySettingsStore lost;
-            Runtime::Current().services().SetSettings(&lost);
+            detail::CurrentWorld().services().SetSettings(&lost);
             ASSERT_TRUE(world().LoadSceneNow("Elsewhere"));
             settings.values = atTheKill;
-            Runtime::Current().services().SetSettings(&settings);
+            detail::CurrentWorld().services().SetSettings(&settings);
         }
         LoadLevel();
         if (c.handed == 1) {
@@ -250,15 +250,14 @@ TEST_F(BuildTowerTest, ItemsHandedToAnUpgradeSurviveAKillOrAQuit) {
     }
 }
 
-TEST_F(BuildTowerTest, ASavedLevelBeyondTheUpgradesIsReportedAndRestoresTheLastTower) {
+// A save made with content that gave the point more upgrades: the game plays on from the last one and, as
+// everywhere in play, writes no log line.
+TEST_F(BuildTowerTest, ASavedLevelBeyondTheUpgradesRestoresTheLastTower) {
     SaveDataManager::SetLevelBuyObjects({"arrow"});
     SaveDataManager::SetTowerLevels({{"arrow", 7}});
     testing::internal::CaptureStderr();
     LoadLevel();
-    const std::string message = testing::internal::GetCapturedStderr();
-    EXPECT_THAT(message, testing::HasSubstr("tower_levels"));
-    EXPECT_THAT(message, testing::HasSubstr("\"arrow\""));
-    EXPECT_THAT(message, testing::HasSubstr("7"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_THAT(Standing(), ElementsAre("Arrow III"));
     EXPECT_THAT(RowIcons(point->rows), IsEmpty());
 }

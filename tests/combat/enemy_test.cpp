@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace sf::test {
@@ -84,6 +85,26 @@ TEST_F(EnemyTest, AHitShowsItsNumberShakesFlashesAndTakesHitPoints) {
         EXPECT_TRUE(Numbers().empty()) << "destroyed after its 1 s";
         Destroy(rig.enemy.gameObject());
         Frame();
+    }
+}
+
+TEST_F(EnemyTest, AHitOfAnySizeShowsItsWholeNumber) {
+    const struct {
+        float damage;
+        const char* text;
+    } cases[] = {{2147483647.0f, "-2147483648"},  // the nearest float is 2^31
+                 {3e9f, "-3000000000"},
+                 {1e20f, "-100000002004087734272"},
+                 {std::numeric_limits<float>::infinity(), "-340282346638528859811704183484516925440"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto rig = SpawnEnemy<Enemy>({2.0f, 0.0f, 3.0f});
+        Frame();
+        rig.enemy.AddDamage(c.damage);
+        const std::vector<DamageEffect*> numbers = Numbers();
+        ASSERT_EQ(numbers.size(), 1u);
+        EXPECT_EQ(numbers[0]->GetText()->text, c.text);
+        RunFor(1.1f);  // the number has gone, and the enemy with it
     }
 }
 

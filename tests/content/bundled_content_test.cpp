@@ -2,9 +2,9 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,12 @@ const std::filesystem::path kBundled = STACKFORT_CONTENT_DIR;
 class BundledContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         Layers::Reset();
         RegisterGameTypes(types);
     }
     void TearDown() override {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         Layers::Reset();
     }
     TypeRegistry types;
@@ -36,17 +36,17 @@ protected:
 
 TEST_F(BundledContentTest, PassesTheCheck) {
     std::ostringstream out, err;
-    EXPECT_EQ(RunContentCheck(kBundled, types, out, err), 0) << err.str();
+    EXPECT_EQ(RunContentCheck(sf::detail::CurrentWorld(), kBundled, types, out, err), 0) << err.str();
     EXPECT_EQ(err.str(), "");
     EXPECT_NE(out.str().find("is sound"), std::string::npos) << out.str();
 }
 
 TEST_F(BundledContentTest, EverySceneLoadsAndTheEnemyLayerIsNamed) {
-    const LoadedContent content = LoadContentFolder(kBundled, types);
+    const LoadedContent content = LoadContentFolder(sf::detail::CurrentWorld(), kBundled, types);
     ASSERT_TRUE(content.Ok());
     EXPECT_FALSE(content.scenes.empty());
     for (const std::string& scene : content.scenes)
-        EXPECT_TRUE(Runtime::Current().world().LoadSceneNow(scene)) << scene;
+        EXPECT_TRUE(detail::CurrentWorld().LoadSceneNow(scene)) << scene;
     EXPECT_TRUE(Layers::IndexOf("Enemy").has_value());  // splash damage asks for it by name
 }
 
@@ -62,7 +62,7 @@ TEST_F(BundledContentTest, TheCheckReportsEveryFaultAddedToACopy) {
         {"name": "Loader", "components": [{"type": "InitSceneController", "levelManager": "No Such Loader"}]}]})";
 
     std::ostringstream out, err;
-    EXPECT_EQ(RunContentCheck(copy, types, out, err), 1);
+    EXPECT_EQ(RunContentCheck(sf::detail::CurrentWorld(), copy, types, out, err), 1);
     EXPECT_EQ(
         err.str(),
         "assets/zz_broken.json: Broken Silver: type: unknown asset type \"DropInfoo\" (did you mean "
@@ -72,13 +72,13 @@ TEST_F(BundledContentTest, TheCheckReportsEveryFaultAddedToACopy) {
         "scenes/zz_broken.json: Loader: InitSceneController.levelManager: there is no shared asset named "
         "\"No Such Loader\"\n");
     EXPECT_NE(out.str().find("3 problems"), std::string::npos) << out.str();
-    EXPECT_FALSE(Runtime::Current().world().HasScene("Broken Scene"));  // the check leaves nothing loaded
+    EXPECT_FALSE(detail::CurrentWorld().HasScene("Broken Scene"));  // the check leaves nothing loaded
     fs::remove_all(copy);
 }
 
 TEST_F(BundledContentTest, AFolderWithoutAProjectIsNoContent) {
     std::ostringstream out, err;
-    EXPECT_EQ(RunContentCheck(kBundled / "scenes", types, out, err), 1);
+    EXPECT_EQ(RunContentCheck(sf::detail::CurrentWorld(), kBundled / "scenes", types, out, err), 1);
     EXPECT_NE(err.str().find("project.json: missing"), std::string::npos) << err.str();
 }
 

@@ -1,5 +1,5 @@
 #include "content_fixture.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 #include "content/json_file.h"
 #include "platform/scene.h"
@@ -312,8 +312,8 @@ TEST_P(BrokenContentTest, NamesTheFileObjectAndField) {
     std::string all;
     for (const ContentError& e : content.errors) all += "\n  " + e.ToString();
     EXPECT_TRUE(found) << "expected: " << c.expected.ToString() << "\ngot:" << all;
-    EXPECT_TRUE(Runtime::Current().world().ActiveSceneName().empty());
-    EXPECT_FALSE(Runtime::Current().world().HasScene("S"));  // broken content registers no scene
+    EXPECT_TRUE(detail::CurrentWorld().ActiveSceneName().empty());
+    EXPECT_FALSE(detail::CurrentWorld().HasScene("S"));  // broken content registers no scene
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenContentTest, ::testing::ValuesIn(BrokenCases()),
@@ -353,7 +353,7 @@ TEST_F(ContentTest, UniqueFieldsMayRepeatAcrossScenesAndDifferInPlacements) {
 
 TEST_F(ContentTest, AMissingProjectFileIsReported) {
     const std::vector<ContentSource> files = {{"assets/kinds.json", kKinds}};
-    const LoadedContent content = LoadContent(files, types);
+    const LoadedContent content = LoadContent(sf::detail::CurrentWorld(), files, types);
     ASSERT_EQ(content.errors.size(), 1u);
     EXPECT_EQ(content.errors[0].ToString(), "project.json: missing; it names the layers");
 }
@@ -384,7 +384,7 @@ std::vector<ContentSource> RichContent() {
 
 TEST_F(ContentTest, TheRichSampleIsSound) {
     const LoadedContent content = LoadSound(RichContent());
-    EXPECT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    EXPECT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
 }
 
 TEST_F(ContentTest, TruncatedFilesAreReportedWithoutACrash) {
@@ -394,7 +394,7 @@ TEST_F(ContentTest, TruncatedFilesAreReportedWithoutACrash) {
             ResetWorld();
             std::vector<ContentSource> files = RichContent();
             files[file].text = text.substr(0, length);
-            const LoadedContent content = LoadContent(files, types);
+            const LoadedContent content = LoadContent(sf::detail::CurrentWorld(), files, types);
             EXPECT_FALSE(content.Ok()) << files[file].name << " cut at " << length;
         }
     }
@@ -434,14 +434,14 @@ TEST_F(ContentTest, EveryValueOfTheWrongTypeIsReportedWithoutACrash) {
                 Json changed = original;
                 changed[at] = replacement;
                 files[file].text = changed.dump();
-                const LoadedContent content = LoadContent(files, types);
+                const LoadedContent content = LoadContent(sf::detail::CurrentWorld(), files, types);
                 ++loads;
                 if (!content.Ok()) {
                     ++faulty;
                     for (const ContentError& e : content.errors) EXPECT_FALSE(e.message.empty());
                 } else {
                     for (const std::string& scene : content.scenes)
-                        EXPECT_TRUE(Runtime::Current().world().LoadSceneNow(scene));
+                        EXPECT_TRUE(detail::CurrentWorld().LoadSceneNow(scene));
                 }
             }
         }

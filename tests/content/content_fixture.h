@@ -3,12 +3,12 @@
 // that refers to objects and components, a derived turret), and a fixture that loads content from memory.
 #include "content/content_loader.h"
 #include "content/type_registry.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"
 #include "platform/layers.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -181,7 +181,7 @@ protected:
     void TearDown() override { ResetWorld(); }
 
     static void ResetWorld() {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         Layers::Reset();
     }
 
@@ -190,7 +190,7 @@ protected:
         bool hasProject = false;
         for (const ContentSource& f : files) hasProject = hasProject || f.name == "project.json";
         if (!hasProject) files.insert(files.begin(), {"project.json", kProject});
-        return LoadContent(files, types);
+        return LoadContent(sf::detail::CurrentWorld(), files, types);
     }
 
     /// Loads and expects no fault, printing the faults otherwise.

@@ -3,8 +3,8 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +171,7 @@ protected:
         RegisterGameTypes(types_);
     }
     void TearDown() override {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         Layers::Reset();
         fs::remove_all(folder_);
     }
@@ -186,7 +186,7 @@ TEST_P(SpoiltContentTest, TheCheckAndTheGameRefuseItWithTheSameLine) {
     c.spoil(folder_);
 
     std::ostringstream out, err;
-    EXPECT_EQ(RunContentCheck(folder_, types_, out, err), 1);
+    EXPECT_EQ(RunContentCheck(sf::detail::CurrentWorld(), folder_, types_, out, err), 1);
     std::istringstream lines(err.str());
     std::string line;
     while (std::getline(lines, line) && line.find(c.fault) == std::string::npos) {
@@ -194,7 +194,7 @@ TEST_P(SpoiltContentTest, TheCheckAndTheGameRefuseItWithTheSameLine) {
     ASSERT_NE(line.find(c.fault), std::string::npos) << "expected a line with: " << c.fault << "\ngot:\n"
                                                      << err.str();
 
-    const LoadedContent game = LoadContentFolder(folder_, types_);
+    const LoadedContent game = LoadContentFolder(sf::detail::CurrentWorld(), folder_, types_);
     EXPECT_FALSE(game.Ok());
     EXPECT_TRUE(std::any_of(game.errors.begin(), game.errors.end(), [&](const ContentError& e) {
         return e.ToString() == line;

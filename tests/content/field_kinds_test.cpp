@@ -1,5 +1,5 @@
 #include "content_fixture.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 #include "platform/scene.h"
 
@@ -33,11 +33,11 @@ TEST_F(ContentTest, EveryFieldKindLoadsTheAuthoredValue) {
                                              {"templates/movers.json", kMoverTemplate},
                                              {"scenes/kinds.json", kEveryKindScene}});
     ASSERT_TRUE(content.Ok());
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Kinds"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("Kinds"));
     const EveryKind* k = FindObjectOfType<EveryKind>();
     ASSERT_NE(k, nullptr);
-    const Kind* wood = Runtime::Current().world().FindAsset<Kind>("Wood");
-    const Kind* stone = Runtime::Current().world().FindAsset<Kind>("Stone");
+    const Kind* wood = detail::CurrentWorld().FindAsset<Kind>("Wood");
+    const Kind* stone = detail::CurrentWorld().FindAsset<Kind>("Stone");
     GameObject& other = FindIn<Mover>("Other")->gameObject();
 
     EXPECT_TRUE(k->flag);
@@ -85,7 +85,7 @@ TEST_F(ContentTest, EveryFieldKindLoadsTheAuthoredValue) {
 TEST_F(ContentTest, FieldsLeftOutKeepTheirInitialisers) {
     LoadSound({{"scenes/s.json",
                 R"({"scene": "S", "objects": [{"name": "A", "components": [{"type": "EveryKind"}]}]})"}});
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
     const EveryKind* k = FindObjectOfType<EveryKind>();
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->count, 1);
@@ -103,16 +103,16 @@ TEST_F(ContentTest, DerivedTypesReadTheirBasesFieldsAndAssetsReadTheirs) {
                {"templates/gun.json", R"({"templates": [{"name": "Gun", "components": [
                    {"type": "Turret", "moveSpeed": 0, "range": 7, "kind": "Wood",
                     "upgrades": [{"Drop": [{"Drop": "Stone", "Count": 5}]}]}]}]})"}});
-    const Vault* vault = Runtime::Current().world().FindAsset<Vault>("Vault");
+    const Vault* vault = detail::CurrentWorld().FindAsset<Vault>("Vault");
     ASSERT_NE(vault, nullptr);
-    EXPECT_EQ(vault->main, Runtime::Current().world().FindAsset<Kind>("Stone"));
+    EXPECT_EQ(vault->main, detail::CurrentWorld().FindAsset<Kind>("Stone"));
     ASSERT_EQ(vault->allMovers.size(), 2u);
     const Turret* gun = dynamic_cast<const Turret*>(vault->allMovers[1].Get());
     ASSERT_NE(gun, nullptr);
     EXPECT_TRUE(gun->gameObject().IsTemplate());
     EXPECT_FLOAT_EQ(gun->moveSpeed, 0.0f);
     EXPECT_FLOAT_EQ(gun->range, 7.0f);
-    EXPECT_EQ(gun->kind, Runtime::Current().world().FindAsset<Kind>("Wood"));
+    EXPECT_EQ(gun->kind, detail::CurrentWorld().FindAsset<Kind>("Wood"));
     ASSERT_EQ(gun->upgrades.size(), 1u);
     EXPECT_EQ(gun->upgrades[0].Drop[0].Count, 5);
 }
@@ -122,9 +122,9 @@ TEST_F(ContentTest, ObjectEntriesSetNameLayerActiveTransformAndEnabled) {
         {"name": "Root", "layer": "Enemy", "position": [1, 2, 3], "rotation": [0, 180, 0], "scale": [2, 2, 2],
          "children": [{"name": "Off", "active": false, "position": [0, 0, 1]}],
          "components": [{"type": "Mover", "enabled": false}]}]})"}});
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
     Mover* mover = nullptr;
-    Runtime::Current().world().ForEachSceneComponent(
+    detail::CurrentWorld().ForEachSceneComponent(
         [](Component& c, void* out) {
             *static_cast<Mover**>(out) = dynamic_cast<Mover*>(&c);
             return *static_cast<Mover**>(out) == nullptr;

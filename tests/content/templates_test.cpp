@@ -1,5 +1,5 @@
 #include "content_fixture.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 #include "platform/scene.h"
 
@@ -29,7 +29,7 @@ TEST_F(ContentTest, PlacementsOverrideFieldsAndTransformsAndLeaveTheTemplateAlon
          "overrides": {".": {"Turret": {"range": 9}}, "Head": {"Mover": {"moveSpeed": 4, "target": "East"}}}},
         {"template": "Tower", "name": "East", "position": [-5, 0, 0]},
         {"name": "Sign", "components": [{"type": "Mover", "target": "West/Head"}]}]})"}});
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
     Turret* west = FindIn<Turret>("West");
     Turret* east = FindIn<Turret>("East");
     ASSERT_TRUE(west && east);
@@ -65,7 +65,7 @@ TEST_F(ContentTest, OverridesApplyInsideOutAndVariantsAreTemplates) {
     EXPECT_FLOAT_EQ(TurretOf(*content.Template("Big Tower")).range, 20.0f);
     EXPECT_FLOAT_EQ(HeadOf(*content.Template("Big Tower")).moveSpeed, 2.0f);
 
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
     std::vector<float> speeds;  // the Tower's own 2, the Fort's 3, the scene's 8
     for (Turret* t : FindObjectsOfType<Turret>()) speeds.push_back(HeadOf(t->gameObject()).moveSpeed);
     EXPECT_EQ(speeds, (std::vector<float>{3.0f, 8.0f}));
@@ -89,7 +89,7 @@ TEST_F(ContentTest, LoadingASceneRunsAwakeWithEveryObjectAndFieldInPlace) {
     LoadSound({{"scenes/s.json", R"({"scene": "S", "objects": [
         {"name": "A", "components": [{"type": "Mover", "target": "B", "partner": "B"}]},
         {"name": "B", "components": [{"type": "Mover", "moveSpeed": 6}]}]})"}});
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
     Mover* a = FindIn<Mover>("A");
     Mover* b = FindIn<Mover>("B");
     ASSERT_TRUE(a && b);
@@ -101,16 +101,16 @@ TEST_F(ContentTest, LoadingASceneRunsAwakeWithEveryObjectAndFieldInPlace) {
     EXPECT_EQ(b->transform().Parent(), nullptr);
 
     // The scene's own hidden template stays; its copy's holder goes at the end of the frame.
-    Runtime::Current().world().RunFrame(1.0f / 60.0f);
+    detail::CurrentWorld().RunFrame(1.0f / 60.0f);
     std::size_t sceneObjects = 0;
-    Runtime::Current().world().ForEachSceneComponent(
+    detail::CurrentWorld().ForEachSceneComponent(
         [](Component&, void* n) { return ++*static_cast<std::size_t*>(n), true; }, &sceneObjects);
     EXPECT_EQ(sceneObjects, 2u);
-    EXPECT_EQ(Runtime::Current().world().ObjectCount(), 2u + 3u);  // A, B, and the template's holder, A, B
+    EXPECT_EQ(detail::CurrentWorld().ObjectCount(), 2u + 3u);  // A, B, and the template's holder, A, B
 
     // Every load starts from the authored values.
     b->moveSpeed = 1.0f;
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("S"));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("S"));
     EXPECT_FLOAT_EQ(FindIn<Mover>("B")->moveSpeed, 6.0f);
 }
 

@@ -1,7 +1,7 @@
 #include "core/analytics_controller.h"
 #include "analytics/recording_analytics.h"
-#include "engine/runtime.h"
 #include "platform/services.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@ using ProgressionCall = RecordingProgressionAnalytics::Call;
 class AnalyticsControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Current().services().SetEvents(&events);
-        Runtime::Current().services().SetProgression(&progression);
+        detail::CurrentWorld().services().SetEvents(&events);
+        detail::CurrentWorld().services().SetProgression(&progression);
     }
-    void TearDown() override { Runtime::Current().services().Reset(); }
+    void TearDown() override { detail::CurrentWorld().services().Reset(); }
     RecordingEventAnalytics events;
     RecordingProgressionAnalytics progression;
     Runtime runtime;  // last, so it ends first, while what it points at still exists
@@ -103,8 +103,8 @@ TEST_F(AnalyticsControllerTest, TheEventIsSentBeforeTheProgressionEvent) {
     } orderedProgression;
     orderedEvents.order = &order;
     orderedProgression.order = &order;
-    Runtime::Current().services().SetEvents(&orderedEvents);
-    Runtime::Current().services().SetProgression(&orderedProgression);
+    detail::CurrentWorld().services().SetEvents(&orderedEvents);
+    detail::CurrentWorld().services().SetProgression(&orderedProgression);
     AnalyticsController::LevelStart(1);
     AnalyticsController::LevelFinish(1, 10, 0);
     EXPECT_EQ(order,

@@ -1,7 +1,7 @@
 #include "core/save_data_manager.h"
 #include "../storage/temp_folder.h"
-#include "engine/runtime.h"
 #include "platform/services.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
 
@@ -18,8 +18,8 @@ using SDM = SaveDataManager;
 
 class SaveDataManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { Runtime::Current().services().SetSettings(&store); }
-    void TearDown() override { Runtime::Current().services().Reset(); }
+    void SetUp() override { detail::CurrentWorld().services().SetSettings(&store); }
+    void TearDown() override { detail::CurrentWorld().services().Reset(); }
     MemorySettingsStore store;
     Runtime runtime;  // last, so it ends first, while what it points at still exists
 };
@@ -263,19 +263,19 @@ TEST(SaveDataManagerOnTheDeviceStore, ProgressSurvivesReopeningTheStore) {
     test::TempFolder folder;
     {
         SqliteSettingsStore device(folder.Path());
-        Runtime::Current().services().SetSettings(&device);
+        detail::CurrentWorld().services().SetSettings(&device);
         SDM::SetLastLevel(3);
         SDM::SetLevelDropObjects({{"gate", {{2, "Stone"}}}});
         SDM::SetPlayerBaseHp(0.25f);
-        Runtime::Current().services().Reset();
+        detail::CurrentWorld().services().Reset();
     }
     SqliteSettingsStore device(folder.Path());
-    Runtime::Current().services().SetSettings(&device);
+    detail::CurrentWorld().services().SetSettings(&device);
     EXPECT_EQ(SDM::LastLevel(), 3);
     EXPECT_EQ(SDM::LevelDropObjects(), (std::vector<LevelDrops>{{"gate", {{2, "Stone"}}}}));
     EXPECT_EQ(SDM::PlayerBaseHp(), 0.25f);
     EXPECT_EQ(SDM::PlayerHp(), 1.0f);
-    Runtime::Current().services().Reset();
+    detail::CurrentWorld().services().Reset();
 }
 
 }  // namespace

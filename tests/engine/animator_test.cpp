@@ -1,5 +1,5 @@
 #include "platform/animator.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/scene.h"
 #include "world_fixture.h"
 
@@ -29,7 +29,7 @@ struct Figure {
 };
 
 Figure MakeFigure(bool isTemplate = false) {
-    World& world = Runtime::Current().world();
+    World& world = detail::CurrentWorld();
     auto make = [&](const char* name, Transform* parent, Vec3 at) -> GameObject& {
         GameObject& o = isTemplate ? world.CreateTemplate(name, parent) : world.CreateObject(name, parent);
         o.transform().SetLocalPosition(at);

@@ -1,6 +1,6 @@
 #include "platform/particles.h"
 #include "allocation_counter.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 #include "platform/ref.h"
 #include "platform/sanitizers.h"
 #include "platform/scene.h"
@@ -23,7 +23,7 @@ int SecondsToFrames(float seconds) { return static_cast<int>(std::lround(seconds
 
 std::size_t DrawCount() {
     DrawList list;
-    CollectParticleDraws(list);
+    CollectParticleDraws(detail::CurrentWorld().particleEffects(), list);
     return list.Items().size();
 }
 
@@ -57,7 +57,7 @@ TEST_F(ParticlesTest, BurstEmitsItsCountAsColouredMeshesThatFlyAndDieAfterTheirL
     EXPECT_TRUE(e.IsPlaying()) << "plays on awake";
     ASSERT_EQ(e.Particles().size(), 12u);
     DrawList list;
-    CollectParticleDraws(list);
+    CollectParticleDraws(detail::CurrentWorld().particleEffects(), list);
     ASSERT_EQ(list.Items().size(), 12u);
     for (const DrawItem& item : list.Items()) {
         EXPECT_EQ(item.mesh, MeshKind::Box);
@@ -132,7 +132,7 @@ TEST_F(ParticlesTest, LoopingRepeatsTheBurstEveryCycleAndAOneShotEmitsOnce) {
         bool playingAfterOneSecond;
     };
     for (const Case c : {Case{true, 20, true}, Case{false, 5, false}}) {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         ParticleSystem& e = CreateObject("Fountain").AddComponent<ParticleSystem>();
         e.looping = c.looping;
         e.burstCount = 5;
@@ -181,7 +181,7 @@ TEST_F(ParticlesTest, WorldParticlesStayBehindAMovingEmitterAndLocalOnesMoveWith
     EXPECT_EQ(inWorld.WorldPosition(inWorld.Particles()[0]), Vec3(0.0f));
     EXPECT_EQ(inLocal.WorldPosition(inLocal.Particles()[0]), Vec3(10.0f, 0.0f, 0.0f));
     DrawList list;
-    CollectParticleDraws(list);
+    CollectParticleDraws(detail::CurrentWorld().particleEffects(), list);
     ASSERT_EQ(list.Items().size(), 2u);
     EXPECT_NE(Vec3(list.Items()[0].model[3]), Vec3(list.Items()[1].model[3]));
 }
@@ -194,7 +194,7 @@ TEST_F(ParticlesTest, ShapesEmitInsideTheirVolumeAlongTheirDirectionTurnedWithTh
     const Quat upsideDown = EulerDegrees({180.0f, 0.0f, 0.0f});
     for (const Case c : {Case{ParticleShape::Sphere, kIdentity}, Case{ParticleShape::Cone, upsideDown},
                          Case{ParticleShape::Box, upsideDown}}) {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         GameObject& object = CreateObject("Emitter");
         object.transform().SetPositionAndRotation({1.0f, 5.0f, -2.0f}, c.rotation);
         ParticleSystem& e = object.AddComponent<ParticleSystem>();
@@ -259,14 +259,14 @@ TEST_F(ParticlesTest, ShapesEmitInsideTheirVolumeAlongTheirDirectionTurnedWithTh
 }
 
 TEST_F(ParticlesTest, OneShotCopiesOfATemplateEmitWhereTheyAreMadeAndVanishAfterTheirDuration) {
-    GameObject& pattern = Runtime::Current().world().CreateTemplate("HitEffect");
+    GameObject& pattern = detail::CurrentWorld().CreateTemplate("HitEffect");
     ParticleSystem& effect = pattern.AddComponent<ParticleSystem>();
     effect.burstCount = 8;
     effect.duration = 0.5f;
     effect.startLifetime = 2.0f;  // outlives the copy: destroying it ends them
     effect.radius = 0.0f;
     effect.startSpeedMin = effect.startSpeedMax = 0.0f;
-    const std::size_t objectsBefore = Runtime::Current().world().ObjectCount();
+    const std::size_t objectsBefore = detail::CurrentWorld().ObjectCount();
 
     std::vector<Ref<GameObject>> copies;
     for (int i = 0; i < 3; ++i) {
@@ -276,7 +276,7 @@ TEST_F(ParticlesTest, OneShotCopiesOfATemplateEmitWhereTheyAreMadeAndVanishAfter
         Frames(5);
     }
     DrawList list;
-    CollectParticleDraws(list);
+    CollectParticleDraws(detail::CurrentWorld().particleEffects(), list);
     ASSERT_EQ(list.Items().size(), 24u);
     for (int i = 0; i < 3; ++i) {
         const Vec3 where{static_cast<float>(i), 0.0f, 0.0f};
@@ -288,7 +288,7 @@ TEST_F(ParticlesTest, OneShotCopiesOfATemplateEmitWhereTheyAreMadeAndVanishAfter
     Frames(SecondsToFrames(0.5f));
     for (const auto& copy : copies) EXPECT_FALSE(copy);
     EXPECT_EQ(DrawCount(), 0u);
-    EXPECT_EQ(Runtime::Current().world().ObjectCount(), objectsBefore);
+    EXPECT_EQ(detail::CurrentWorld().ObjectCount(), objectsBefore);
 }
 
 TEST_F(ParticlesTest, ACopyOfAPlayingEffectStartsAfreshWithItsSettings) {

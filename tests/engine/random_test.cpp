@@ -1,5 +1,5 @@
 #include "platform/random.h"
-#include "engine/runtime.h"
+#include "engine/world.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@ namespace sf {
 namespace {
 
 TEST(RandomTest, SameSeedSameSequenceAndValuesStayInTheirRanges) {
-    Runtime runtime;
+    World world;
     Random::Seed(42);
     std::vector<float> first;
     for (int i = 0; i < 100; ++i) first.push_back(Random::Value());
@@ -27,7 +27,7 @@ TEST(RandomTest, SameSeedSameSequenceAndValuesStayInTheirRanges) {
 }
 
 TEST(RandomTest, RotationsCoverAllDirectionsEvenly) {
-    Runtime runtime;
+    World world;
     Random::Seed(7);
     int up = 0;
     const int n = 20000;

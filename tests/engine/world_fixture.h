@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/runtime.h"
+#include "engine/world.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +8,19 @@
 
 namespace sf::test {
 
-/// A fresh runtime per test, stepped by hand with a known frame delta.
+/// A fresh world per test, stepped by hand with a known frame delta.
 class WorldTest : public ::testing::Test {
 protected:
     // Teardown hooks run here, while the test's own fixture members still exist.
     void TearDown() override { world().Reset(); }
 
-    World& world() { return runtime.world(); }
+    World& world() { return world_; }
     void Frame(float dt = 1.0f / 60.0f) { world().RunFrame(dt); }
     void Frames(int n, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) Frame(dt);
     }
 
-    Runtime runtime;
+    World world_;
 };
 
 /// A shared journal components write their hook calls into, so tests can assert order across objects.

@@ -6,10 +6,10 @@
 #include "app/game_types.h"
 #include "content/content_loader.h"
 #include "content_input.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "json_mutator.h"
 #include "platform/layers.h"
+#include "runtime/runtime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         sources.insert(at, {std::move(input->name), std::move(input->text)});
 
-    const sf::LoadedContent content = sf::LoadContent(sources, STACKFORT_CONTENT_DIR, fixture->types);
+    const sf::LoadedContent content =
+        sf::LoadContent(fixture->runtime.world(), sources, STACKFORT_CONTENT_DIR, fixture->types);
     for (const sf::ContentError& e : content.errors)
         if (e.file.empty() || e.message.empty()) std::abort();  // a fault a designer could not find
     fixture->runtime.world().Reset();

@@ -3,18 +3,18 @@
 // folder; when the check finds nothing wrong, the game loads the content and plays the first second of the
 // scene the file defines (the start scene for any other file) with the bot at the stick, the way
 // `--autoplay` would. Slow: the `content` fuzzer explores the check and the load many times faster.
-#include "app/autoplay.h"
 #include "app/game_types.h"
+#include "bot/autoplay.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
 #include "content_input.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "json_mutator.h"
 #include "platform/clock.h"
 #include "platform/joystick.h"
 #include "platform/layers.h"
 #include "platform/random.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <cstdint>
@@ -102,11 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteFile(file, input->text);
 
     std::ostringstream out, err;
-    const int result = sf::RunContentCheck(fixture->folder, fixture->types, out, err);
+    const int result =
+        sf::RunContentCheck(fixture->runtime.world(), fixture->folder, fixture->types, out, err);
     if (result != 0 && result != 1) std::abort();
     if ((result == 0) != err.str().empty()) std::abort();  // a verdict without its reasons, or the reverse
     if (result == 0) {
-        const sf::LoadedContent content = sf::LoadContentFolder(fixture->folder, fixture->types);
+        const sf::LoadedContent content =
+            sf::LoadContentFolder(fixture->runtime.world(), fixture->folder, fixture->types);
         if (!content.Ok()) std::abort();  // the game refuses what the check passed
         Play(content, sf::fuzz::SceneOf(*input));
     }

@@ -8,9 +8,9 @@
 #include "app/save_tool.h"
 #include "core/save_data_manager.h"
 #include "core/save_records.h"
-#include "engine/runtime.h"
 #include "json_mutator.h"
 #include "platform/services.h"
+#include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
 #include <cstdint>
@@ -28,7 +28,7 @@ sf::Runtime* runtime = nullptr;
 
 int Set(sf::SettingsStore& store, const std::string& key, const std::string& value) {
     std::ostringstream out, err;
-    const int result = sf::RunSaveTool({"set", key, value}, store, out, err);
+    const int result = sf::RunSaveTool(sf::detail::CurrentWorld(), {"set", key, value}, store, out, err);
     if (result != 0 && result != 2) std::abort();
     if ((result == 0) != err.str().empty()) std::abort();  // a refusal says why; a success says nothing
     return result;
@@ -37,7 +37,7 @@ int Set(sf::SettingsStore& store, const std::string& key, const std::string& val
 /// What `save show` prints after "KEY = ".
 std::string Shown(sf::SettingsStore& store, const std::string& key) {
     std::ostringstream out, err;
-    if (sf::RunSaveTool({"show"}, store, out, err) != 0) std::abort();
+    if (sf::RunSaveTool(sf::detail::CurrentWorld(), {"show"}, store, out, err) != 0) std::abort();
     std::istringstream lines(out.str());
     const std::string prefix = key + " = ";
     for (std::string line; std::getline(lines, line);)

@@ -1,5 +1,5 @@
 #include "game_scene.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 #include "platform/joystick.h"
 #include "platform/layers.h"
@@ -82,10 +82,10 @@ void GameSceneTest::SetUp() {
     Layers::Define(12, "Deposit");
     Random::Seed(20240611);
     Input::SetCurrent({});
-    Runtime::Current().services().SetSettings(&settings);
-    Runtime::Current().services().SetEvents(&events);
-    Runtime::Current().services().SetProgression(&progression);
-    Runtime::Current().services().SetHaptics(&haptics);
+    detail::CurrentWorld().services().SetSettings(&settings);
+    detail::CurrentWorld().services().SetEvents(&events);
+    detail::CurrentWorld().services().SetProgression(&progression);
+    detail::CurrentWorld().services().SetHaptics(&haptics);
 
     vault = &world().AddAsset<GameVaultManager>("Vault");
     woodIcon = &world().AddAsset<Sprite>("wood.png");
@@ -122,7 +122,7 @@ void GameSceneTest::SetUp() {
 
 void GameSceneTest::TearDown() {
     world().Reset();
-    Runtime::Current().services().Reset();
+    detail::CurrentWorld().services().Reset();
     Input::SetCurrent({});
     Layers::Reset();
 }

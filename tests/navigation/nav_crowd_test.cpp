@@ -67,29 +67,31 @@ TEST_F(NavCrowdTest, CornersLeadAroundTheWallAndKeepTheAgentRadiusFromIt) {
 // The remaining length is measured once between updates: every read must still match the corners of now.
 TEST_F(NavCrowdTest, RemainingLengthFollowsTheCornersThroughStepsStopsAndRemoval) {
     const NavAgentHandle agent = Add({-5.0f, 0.0f, 0.0f});
-    EXPECT_EQ(crowd_->RemainingLength(agent), -1.0f) << "no destination";
+    EXPECT_EQ(crowd_->RemainingLength(agent), std::nullopt) << "no destination";
     ASSERT_TRUE(crowd_->SetDestination(agent, {5.0f, 0.0f, 0.0f}));
     StepUntilPlanned(*crowd_, agent);
-    const float planned = crowd_->RemainingLength(agent);
+    const float planned = crowd_->RemainingLength(agent).value_or(-1.0f);
     EXPECT_NEAR(planned, PolylineLength(Corners(*crowd_, agent)), 1e-4f);
     EXPECT_GT(planned, 16.0f) << "round the wall";
 
     for (int i = 0; i < 30; ++i) crowd_->Update(kStep);
-    const float walked = crowd_->RemainingLength(agent);
+    const float walked = crowd_->RemainingLength(agent).value_or(-1.0f);
     EXPECT_NEAR(walked, PolylineLength(Corners(*crowd_, agent)), 1e-4f);
     EXPECT_LT(walked, planned - 1.0f);
 
     crowd_->Stop(agent);
-    EXPECT_EQ(crowd_->RemainingLength(agent), -1.0f) << "read in the same tick as the stop";
+    EXPECT_EQ(crowd_->RemainingLength(agent), std::nullopt) << "read in the same tick as the stop";
     ASSERT_TRUE(crowd_->SetDestination(agent, {-5.0f, 0.0f, 8.0f}));
     StepUntilPlanned(*crowd_, agent);
-    EXPECT_NEAR(crowd_->RemainingLength(agent), PolylineLength(Corners(*crowd_, agent)), 1e-4f);
+    EXPECT_NEAR(crowd_->RemainingLength(agent).value_or(-1.0f), PolylineLength(Corners(*crowd_, agent)),
+                1e-4f);
 
     crowd_->RemoveAgent(agent);
-    EXPECT_EQ(crowd_->RemainingLength(agent), -1.0f);
+    EXPECT_EQ(crowd_->RemainingLength(agent), std::nullopt);
     const NavAgentHandle reused = Add({-5.0f, 0.0f, 0.0f});
     ASSERT_EQ(reused.index, agent.index);
-    EXPECT_EQ(crowd_->RemainingLength(reused), -1.0f) << "a reused slot forgets the old agent's length";
+    EXPECT_EQ(crowd_->RemainingLength(reused), std::nullopt)
+        << "a reused slot forgets the old agent's length";
 }
 
 TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths) {

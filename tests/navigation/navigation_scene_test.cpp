@@ -1,9 +1,9 @@
 #include "navigation/navigation_scene.h"
 #include "allocation_counter.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "platform/navigation.h"
 #include "platform/scene.h"
+#include "runtime/runtime.h"
 
 #include <DetourNavMeshQuery.h>
 #include <gmock/gmock.h>
@@ -68,10 +68,10 @@ float SearchedLength(const NavMesh& mesh, Vec3 from, Vec3 to) {
 class NavigationSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Current().world().Reset();
-        Runtime::Current().world().SetFrameSettings({.fixedStepSeconds = kStep});
+        detail::CurrentWorld().Reset();
+        detail::CurrentWorld().SetFrameSettings({.fixedStepSeconds = kStep});
     }
-    void TearDown() override { Runtime::Current().world().Reset(); }
+    void TearDown() override { detail::CurrentWorld().Reset(); }
 
     static GameObject& Ground(Transform* level) {
         GameObject& ground = CreateObject("Ground", level);
@@ -88,14 +88,14 @@ protected:
 
     /// Loads a scene of the level plus whatever `extra` adds under the level root.
     void Load(const std::function<void(Transform& level)>& extra = {}) {
-        Runtime::Current().world().RegisterScene("Walk", [extra] {
+        detail::CurrentWorld().RegisterScene("Walk", [extra] {
             GameObject& level = CreateObject("Level");
             level.AddComponent<NavMeshSurface>();
             Ground(&level.transform());
             Wall(&level.transform());
             if (extra) extra(level.transform());
         });
-        ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Walk"));
+        ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("Walk"));
     }
 
     static GameObject& AddWalker(Transform& level, Vec3 at, Vec3 target, float baseOffset = 0.0f) {
@@ -107,7 +107,7 @@ protected:
         return object;
     }
 
-    static void Frame() { Runtime::Current().world().RunFrame(kStep); }
+    static void Frame() { detail::CurrentWorld().RunFrame(kStep); }
 
     static bool InsideWall(Vec3 p, float margin) {
         return std::abs(p.x) < 1.0f + margin && std::abs(p.z) < 6.0f + margin;
@@ -119,8 +119,8 @@ TEST_F(NavigationSceneTest, AgentWalksAroundTheObstacleToItsDestinationFrameByFr
     GameObject* walker = nullptr;
     const Vec3 target{5.0f, 1.0f, 0.0f};  // where the object's origin is to end up: 1 m above the ground
     Load([&](Transform& level) { walker = &AddWalker(level, {-5.0f, 1.0f, 0.0f}, target, 1.0f); });
-    ASSERT_NE(Runtime::Current().navigation().Mesh(), nullptr);
-    EXPECT_TRUE(Runtime::Current().navigation().BuildProblems().empty());
+    ASSERT_NE(detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh(), nullptr);
+    EXPECT_TRUE(detail::CurrentWorld().GetSubsystem<NavigationScene>().BuildProblems().empty());
     NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
     ASSERT_TRUE(agent.IsOnNavMesh());
 
@@ -171,7 +171,7 @@ TEST_F(NavigationSceneTest, ACrowdGoesRoundTheWallAndEachOtherAndReadsTheRemaini
         for (int i = 0; i < 4; ++i)
             own.push_back(&AddWalker(level, {7.0f, 0.0f, -6.0f + 4.0f * static_cast<float>(i)}, ownGoals[i]));
     });
-    const NavMesh& mesh = *Runtime::Current().navigation().Mesh();
+    const NavMesh& mesh = *detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh();
     std::vector<GameObject*> everyone = sharing;
     everyone.insert(everyone.end(), own.begin(), own.end());
     int compared = 0;
@@ -216,7 +216,7 @@ TEST_F(NavigationSceneTest, ACrowdGoesRoundTheWallAndEachOtherAndReadsTheRemaini
 TEST_F(NavigationSceneTest, SpawnedCopyWalksFromInsideAnObstacleAndPlansAfterTheNextStep) {
     Load();
     // An enemy template, spawned inside the wall like enemies leaving their base.
-    GameObject& enemy = Runtime::Current().world().CreateTemplate("Enemy");
+    GameObject& enemy = detail::CurrentWorld().CreateTemplate("Enemy");
     NavMeshAgent& templateAgent = enemy.AddComponent<NavMeshAgent>();
     templateAgent.speed = 5.0f;
     templateAgent.radius = 0.4f;
@@ -243,7 +243,7 @@ TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTh
     NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
     for (int i = 0; i < 5; ++i) Frame();
     ASSERT_GE(agent.PathCorners().size(), 3u);
-    const NavMesh* before = Runtime::Current().navigation().Mesh();
+    const NavMesh* before = detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh();
 
     GameObject* wall = nullptr;
     for (Transform* child : walker->transform().Parent()->Children()) {
@@ -252,7 +252,7 @@ TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTh
     ASSERT_NE(wall, nullptr);
     wall->SetActive(false);
     Frame();
-    EXPECT_NE(Runtime::Current().navigation().Mesh(), before);
+    EXPECT_NE(detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh(), before);
     for (int i = 0; i < 5 && agent.PathPending(); ++i) Frame();
     EXPECT_TRUE(agent.IsOnNavMesh());
     EXPECT_EQ(agent.PathCorners().size(), 2u) << "nothing in the way any more";
@@ -267,11 +267,13 @@ TEST_F(NavigationSceneTest, BadDeclarationsAndAgentsAreReportedByObjectAndField)
         tooWide = &AddWalker(level, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
         tooWide->GetComponent<NavMeshAgent>()->radius = 0.8f;
     });
-    const std::vector<std::string>& problems = Runtime::Current().navigation().BuildProblems();
+    const std::vector<std::string>& problems =
+        detail::CurrentWorld().GetSubsystem<NavigationScene>().BuildProblems();
     EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshWalkableBox on 'Level/Flat': size")));
     EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshSurface on 'Level/Second'")));
     EXPECT_THAT(problems, testing::Contains(HasSubstr("NavMeshAgent on 'Level/Walker': radius")));
-    ASSERT_NE(Runtime::Current().navigation().Mesh(), nullptr) << "the good declarations still make a mesh";
+    ASSERT_NE(detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh(), nullptr)
+        << "the good declarations still make a mesh";
     NavMeshAgent& agent = *tooWide->GetComponent<NavMeshAgent>();
     Frame();
     EXPECT_FALSE(agent.IsOnNavMesh());
@@ -282,13 +284,14 @@ TEST_F(NavigationSceneTest, BadDeclarationsAndAgentsAreReportedByObjectAndField)
     EXPECT_EQ(tooWide->transform().Position(), Vec3(-5.0f, 0.0f, 0.0f)) << "left where it was";
 
     // A surface with settings out of range makes no mesh at all, and says which field.
-    Runtime::Current().world().RegisterScene("Bad", [] {
+    detail::CurrentWorld().RegisterScene("Bad", [] {
         CreateObject("Level").AddComponent<NavMeshSurface>().agentHeight = -1.0f;
         Ground(nullptr);
     });
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Bad"));
-    EXPECT_EQ(Runtime::Current().navigation().Mesh(), nullptr);
-    EXPECT_THAT(Runtime::Current().navigation().BuildProblems(), testing::Contains(HasSubstr("agentHeight")));
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("Bad"));
+    EXPECT_EQ(detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh(), nullptr);
+    EXPECT_THAT(detail::CurrentWorld().GetSubsystem<NavigationScene>().BuildProblems(),
+                testing::Contains(HasSubstr("agentHeight")));
 }
 
 TEST_F(NavigationSceneTest, AgentSwitchedOffLeavesTheCrowdAndRejoinsWhereItsObjectIs) {
@@ -312,8 +315,8 @@ TEST_F(NavigationSceneTest, AgentSwitchedOffLeavesTheCrowdAndRejoinsWhereItsObje
 
     Destroy(*walker);
     Frame();
-    EXPECT_EQ(Runtime::Current().navigation().Mesh() != nullptr, true);
-    Runtime::Current().world().Reset();  // and nothing is left registered to trip over
+    EXPECT_EQ(detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh() != nullptr, true);
+    detail::CurrentWorld().Reset();  // and nothing is left registered to trip over
 }
 
 TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
@@ -326,7 +329,7 @@ TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
     for (int i = 0; i < 30; ++i) Frame();  // starts, joins and first plans
     ASSERT_TRUE(bench::AllocationCounterIsLive());
     const uint64_t before = bench::AllocationCount();
-    for (int i = 0; i < 100; ++i) Runtime::Current().navigation().PhysicsStep(kStep);
+    for (int i = 0; i < 100; ++i) detail::CurrentWorld().GetSubsystem<NavigationScene>().PhysicsStep(kStep);
     EXPECT_EQ(bench::AllocationCount() - before, 0u);
 }
 

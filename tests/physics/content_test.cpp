@@ -1,11 +1,11 @@
 #include "content/content_loader.h"
 #include "content/type_registry.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "registration/physics_types.h"
+#include "runtime/runtime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,12 +28,12 @@ const char* const kScene = R"({"scene": "Yard", "objects": [
 class PhysicsContentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         Layers::Reset();
         RegisterPhysicsTypes(types);
     }
     void TearDown() override {
-        Runtime::Current().world().Reset();
+        detail::CurrentWorld().Reset();
         Layers::Reset();
     }
     TypeRegistry types;
@@ -42,10 +42,11 @@ protected:
 
 TEST_F(PhysicsContentTest, AuthoredCollidersAndBodiesReachThePhysicsWorld) {
     const std::array<ContentSource, 2> files{{{"project.json", kProject}, {"scenes/yard.json", kScene}}};
-    const LoadedContent content = LoadContent(files, types);
+    const LoadedContent content = LoadContent(sf::detail::CurrentWorld(), files, types);
     for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
-    ASSERT_TRUE(Runtime::Current().world().LoadSceneNow("Yard"));
-    EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 3u) << "the hidden scene template has no bodies";
+    ASSERT_TRUE(detail::CurrentWorld().LoadSceneNow("Yard"));
+    EXPECT_EQ(detail::CurrentWorld().GetSubsystem<PhysicsScene>().ColliderCount(), 3u)
+        << "the hidden scene template has no bodies";
 
     // Queried before any step: the sizes, offsets and layers are the authored ones.
     std::array<Collider*, 4> found{};
@@ -58,7 +59,7 @@ TEST_F(PhysicsContentTest, AuthoredCollidersAndBodiesReachThePhysicsWorld) {
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->isKinematic);
 
-    Runtime::Current().world().RunFrame(0.02f);
+    detail::CurrentWorld().RunFrame(0.02f);
     EXPECT_EQ(player->Position(), Vec3(10, 0, 0)) << "kinematic and gravity-free: it stays put";
 }
 

@@ -1,8 +1,8 @@
 #include "platform/scene.h"
-#include "engine/runtime.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
+#include "runtime/runtime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -41,17 +41,18 @@ public:
 class PhysicsSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Current().world().Reset();
-        Runtime::Current().world().SetFrameSettings({.fixedStepSeconds = kStep});
+        detail::CurrentWorld().Reset();
+        detail::CurrentWorld().SetFrameSettings({.fixedStepSeconds = kStep});
         Heard().clear();
         Layers::Reset();
     }
     void TearDown() override {
-        Runtime::Current().world().Reset();
-        EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 0u) << "every collider left with its object";
-        EXPECT_EQ(Runtime::Current().physics().Bodies().BodyCount(), 0u);
+        detail::CurrentWorld().Reset();
+        EXPECT_EQ(detail::CurrentWorld().GetSubsystem<PhysicsScene>().ColliderCount(), 0u)
+            << "every collider left with its object";
+        EXPECT_EQ(detail::CurrentWorld().GetSubsystem<PhysicsScene>().Bodies().BodyCount(), 0u);
     }
-    void Frame() { Runtime::Current().world().RunFrame(kStep); }
+    void Frame() { detail::CurrentWorld().RunFrame(kStep); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
@@ -116,7 +117,7 @@ TEST_F(PhysicsSceneTest, OnlyObjectsWithAnEntryHookMakeTheirTriggerPairsCount) {
     auto& second = Make<CapsuleCollider>("grunt b", {0.3f, 0, 0});
     first.isTrigger = second.isTrigger = true;
     Frames(2);
-    EXPECT_TRUE(Runtime::Current().physics().Bodies().TriggerEntries().empty());
+    EXPECT_TRUE(detail::CurrentWorld().GetSubsystem<PhysicsScene>().Bodies().TriggerEntries().empty());
 
     // An object that starts listening later hears the triggers it stands in, as if it had just entered them.
     first.gameObject().AddComponent<EntryLog>();
@@ -222,7 +223,7 @@ TEST_F(PhysicsSceneTest, HooksMayDestroyObjectsAndSwitchCollidersOffWhileEntries
     Rigidbody& a = Walker("a", {-10, 0, 0});
     Rigidbody& b = Walker("b", {10, 0, 0});
     Rigidbody& c = Walker("c", {0, 0, 10});
-    GameObject& spawned = Runtime::Current().world().CreateTemplate("spawned");
+    GameObject& spawned = detail::CurrentWorld().CreateTemplate("spawned");
     spawned.AddComponent<SphereCollider>();
     Frame();
 
@@ -244,15 +245,17 @@ TEST_F(PhysicsSceneTest, HooksMayDestroyObjectsAndSwitchCollidersOffWhileEntries
     Heard().clear();
     Frame();
     EXPECT_THAT(Heard(), ElementsAre("point <- spawned")) << "a is gone, b is off, c is still inside";
-    EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 4u);  // point, b, c and the spawned one
+    EXPECT_EQ(detail::CurrentWorld().GetSubsystem<PhysicsScene>().ColliderCount(),
+              4u);  // point, b, c and the spawned one
 }
 
 TEST_F(PhysicsSceneTest, CopiesOfATemplateGetTheirOwnBodiesWhereTheyAreMade) {
-    GameObject& pattern = Runtime::Current().world().CreateTemplate("drop");
+    GameObject& pattern = detail::CurrentWorld().CreateTemplate("drop");
     auto& shape = pattern.AddComponent<SphereCollider>();
     shape.radius = 0.25f;
     pattern.AddComponent<Rigidbody>().useGravity = false;
-    EXPECT_EQ(Runtime::Current().physics().ColliderCount(), 0u) << "a template is not in the world";
+    EXPECT_EQ(detail::CurrentWorld().GetSubsystem<PhysicsScene>().ColliderCount(), 0u)
+        << "a template is not in the world";
     EXPECT_EQ(shape.ClosestPoint({5, 0, 0}), Vec3(5, 0, 0));
 
     GameObject& first = Instantiate(pattern, {1, 0, 0}, kIdentity);

@@ -36,10 +36,10 @@ protected:
     }
 
     void RestartOn(const MemorySettingsStore& save) {
-        Runtime::Current().services().SetSettings(&lostWrites);
+        detail::CurrentWorld().services().SetSettings(&lostWrites);
         ASSERT_TRUE(world().LoadSceneNow("Elsewhere"));
         restarted = save;
-        Runtime::Current().services().SetSettings(&restarted);
+        detail::CurrentWorld().services().SetSettings(&restarted);
         playerAt = {10, 0, 0};  // off the pad: the restarted level hands nothing over by itself
         ASSERT_TRUE(world().LoadSceneNow("Level"));
         Frame();

@@ -1,5 +1,5 @@
 #include "render/camera_system.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 #include "engine/world.h"
 #include "platform/camera.h"
@@ -15,8 +15,8 @@ constexpr float kDt = 1.0f / 60.0f;
 class CameraSystemTest : public testing::Test {
 protected:
     void SetUp() override {
-        Runtime::Current().world().Reset();
-        Runtime::Current().world().AddSubsystem(system);
+        detail::CurrentWorld().Reset();
+        runtime.world().AddSubsystem(system);
         camera = &CreateObject("Main Camera").AddComponent<Camera>();
         player = &CreateObject("Player");
         player->transform().SetPosition({3.0f, 0.0f, 4.0f});
@@ -26,8 +26,8 @@ protected:
         rig->lookOffset = {0.0f, 0.0f, 0.0f};
     }
     void TearDown() override {
-        Runtime::Current().world().RemoveSubsystem(system);
-        Runtime::Current().world().Reset();
+        runtime.world().RemoveSubsystem(system);
+        detail::CurrentWorld().Reset();
     }
     Vec3 CameraPosition() const { return camera->transform().Position(); }
     // Where the middle of the view meets the ground.
@@ -36,43 +36,43 @@ protected:
         return CameraPosition() + forward * (-CameraPosition().y / forward.y);
     }
 
-    CameraSystem system;
     Camera* camera = nullptr;
     GameObject* player = nullptr;
     VirtualCamera* rig = nullptr;
-    Runtime runtime;  // last, so it ends first, while what it points at still exists
+    Runtime runtime;                       // last, so it ends first, while what it points at still exists
+    CameraSystem system{runtime.world()};  // made for the runtime's world, and ends before it
 };
 
 TEST_F(CameraSystemTest, TheMainCameraSitsAtTheFollowOffsetLookingAtTheTarget) {
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), Vec3(3.0f, 10.0f, -2.0f));
     const Vec3 forward = camera->transform().Forward();
     const Vec3 expected = glm::normalize(Vec3{0.0f, -10.0f, 6.0f});
     EXPECT_NEAR(glm::dot(forward, expected), 1.0f, 1e-5f);
 
     player->transform().SetPosition({-1.0f, 0.0f, 0.0f});
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), Vec3(-1.0f, 10.0f, -6.0f)) << "follows the same frame";
 
     rig->follow = nullptr;
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), rig->transform().Position()) << "nothing to follow: the rig's own pose";
 }
 
 TEST_F(CameraSystemTest, TheFirstLiveCameraAndRigInCreationOrderAreTheOnesUsed) {
-    GameObject& pattern = Runtime::Current().world().CreateTemplate("Spare Camera");
+    GameObject& pattern = detail::CurrentWorld().CreateTemplate("Spare Camera");
     pattern.AddComponent<Camera>();
     EXPECT_EQ(Camera::Main(), camera) << "a template's camera never renders";
     Camera& second = CreateObject("Second Camera").AddComponent<Camera>();
     VirtualCamera& secondRig = CreateObject("Second Rig").AddComponent<VirtualCamera>();
     secondRig.offset = {0.0f, 20.0f, 0.0f};
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(Camera::Main(), camera);
     EXPECT_EQ(CameraPosition(), Vec3(3.0f, 10.0f, -2.0f)) << "the first rig steers";
 
     camera->gameObject().SetActive(false);
     rig->gameObject().SetActive(false);
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(Camera::Main(), &second);
     EXPECT_EQ(second.transform().Position(), secondRig.transform().Position())
         << "the second rig, with nothing to follow, holds the second camera at its own pose";
@@ -80,36 +80,36 @@ TEST_F(CameraSystemTest, TheFirstLiveCameraAndRigInCreationOrderAreTheOnesUsed) 
     camera->gameObject().SetActive(true);
     EXPECT_EQ(Camera::Main(), camera) << "switched back on, the first is first again";
     Destroy(camera->gameObject());
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(Camera::Main(), &second) << "a destroyed camera is gone from the search";
     Destroy(second.gameObject());
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     Camera& copy = *Instantiate(pattern, {}, kIdentity).GetComponent<Camera>();
     EXPECT_EQ(Camera::Main(), &copy) << "a template's copy joins";
     camera = nullptr;
 }
 
 TEST_F(CameraSystemTest, DampingEasesTowardTheTargetWithoutOvershoot) {
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     rig->damping = 0.5f;
     player->transform().SetPosition({3.0f, 0.0f, 14.0f});  // 10 units ahead
-    Runtime::Current().world().RunFrame(0.5f);
+    detail::CurrentWorld().RunFrame(0.5f);
     EXPECT_NEAR(CameraPosition().z, -2.0f + 10.0f * (1.0f - std::exp(-1.0f)), 1e-3f);
     for (int i = 0; i < 400; ++i) {
-        Runtime::Current().world().RunFrame(kDt);
+        detail::CurrentWorld().RunFrame(kDt);
         ASSERT_LE(CameraPosition().z, 8.0f + 1e-4f) << "frame " << i;
     }
     EXPECT_NEAR(CameraPosition().z, 8.0f, 1e-3f);
 }
 
 TEST_F(CameraSystemTest, NoiseShakesTheViewAroundItsPoseOnlyWhileTheAmplitudeIsAboveZero) {
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     const Vec3 rest = CameraPosition();
     rig->noise.amplitudeGain = 2.0f;
     float largest = 0.0f;
     bool moved = false;
     for (int i = 0; i < 60; ++i) {
-        Runtime::Current().world().RunFrame(kDt);
+        detail::CurrentWorld().RunFrame(kDt);
         const float away = glm::length(CameraPosition() - rest);
         largest = std::max(largest, away);
         moved = moved || away > 0.01f;
@@ -118,7 +118,7 @@ TEST_F(CameraSystemTest, NoiseShakesTheViewAroundItsPoseOnlyWhileTheAmplitudeIsA
     EXPECT_LE(largest, 2.0f * 0.1f * std::sqrt(3.0f) + 1e-4f);
 
     rig->noise.amplitudeGain = 0.0f;
-    Runtime::Current().world().RunFrame(kDt);
+    detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(CameraPosition(), rest) << "the shake never drifts the follow";
 
     const NoiseOffset a = CameraNoiseAt(12.5, 1.0f, 1.0f), b = CameraNoiseAt(12.5, 1.0f, 1.0f);
@@ -153,7 +153,7 @@ TEST_F(CameraSystemTest, AHeldRegionSharesTheScreenWithTheSubjectAndTheViewEases
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         rig->ClearHold();
-        for (int i = 0; i < 600; ++i) Runtime::Current().world().RunFrame(kDt);
+        for (int i = 0; i < 600; ++i) runtime.world().RunFrame(kDt);
         const Vec3 rest = CameraPosition();
         const Vec3 restSight = GroundInSight();
         ASSERT_FALSE(OnScreen(*camera, c.region.max)) << "the case starts with the region off screen";
@@ -161,7 +161,7 @@ TEST_F(CameraSystemTest, AHeldRegionSharesTheScreenWithTheSubjectAndTheViewEases
         rig->HoldInView(c.region);
         Vec3 last = rest;
         for (int i = 0; i < 300; ++i) {
-            Runtime::Current().world().RunFrame(kDt);
+            runtime.world().RunFrame(kDt);
             ASSERT_LT(glm::distance(CameraPosition(), last), 0.5f) << "no jump, frame " << i;
             ASSERT_TRUE(OnScreen(*camera, at) && OnScreen(*camera, at + Vec3{0.0f, 2.0f, 0.0f}))
                 << "the subject stays on screen, frame " << i;
@@ -174,7 +174,7 @@ TEST_F(CameraSystemTest, AHeldRegionSharesTheScreenWithTheSubjectAndTheViewEases
 
         rig->ClearHold();
         for (int i = 0; i < 300; ++i) {
-            Runtime::Current().world().RunFrame(kDt);
+            runtime.world().RunFrame(kDt);
             ASSERT_LT(glm::distance(CameraPosition(), last), 0.5f) << "no jump back, frame " << i;
             last = CameraPosition();
         }

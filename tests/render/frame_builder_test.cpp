@@ -1,5 +1,5 @@
 #include "render/frame_builder.h"
-#include "engine/runtime.h"
+#include "runtime/runtime.h"
 
 #include "engine/world.h"
 #include "platform/blob_shadow.h"
@@ -40,8 +40,8 @@ public:
 
 class FrameBuilderTest : public testing::Test {
 protected:
-    void SetUp() override { Runtime::Current().world().Reset(); }
-    void TearDown() override { Runtime::Current().world().Reset(); }
+    void SetUp() override { detail::CurrentWorld().Reset(); }
+    void TearDown() override { detail::CurrentWorld().Reset(); }
 
     Camera& MakeCamera(Vec3 position = {0.0f, 0.0f, -10.0f}) {
         GameObject& object = CreateObject("Main Camera");
@@ -50,9 +50,9 @@ protected:
     }
     const RenderFrame& Build() { return builder.Build(kScreen, resources); }
 
-    FrameBuilder builder;
     RecordingResources resources;
-    Runtime runtime;  // last, so it ends first, while what it points at still exists
+    Runtime runtime;                        // last, so it ends first, while what it points at still exists
+    FrameBuilder builder{runtime.world()};  // made for the runtime's world, and ends before it
 };
 
 TEST_F(FrameBuilderTest, ActiveMeshRenderersBecomeDrawsWithTheirTransformAndOwnColour) {
@@ -332,7 +332,7 @@ TEST_F(FrameBuilderTest, ButtonsBecomeHitRegionsThatFindTheirButtonWhileItLives)
     EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "a hidden button takes no taps";
     panel.SetActive(true);
     Destroy(panel);
-    Runtime::Current().world().RunFrame(1.0f / 60.0f);
+    detail::CurrentWorld().RunFrame(1.0f / 60.0f);
     EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "nor a destroyed one";
 }
 

@@ -1,11 +1,11 @@
 #include "registration/render_types.h"
 
 #include "content/type_registry.h"
-#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
+#include "runtime/runtime.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 TEST(RenderTypesTest, ContentNamesEveryTypeAndItsFieldsReachTheRightMembers) {
     Runtime runtime;
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     TypeRegistry types;
     RegisterRenderTypes(types);
     EXPECT_TRUE(types.Conflicts().empty());
@@ -44,7 +44,7 @@ TEST(RenderTypesTest, ContentNamesEveryTypeAndItsFieldsReachTheRightMembers) {
     EXPECT_EQ(meshFields.Find("mesh")->value().enumNames.size(), 6u);
     const RecordInfo& rigFields = types.Find("VirtualCamera")->fields();
     ASSERT_NE(rigFields.Find("noise"), nullptr);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "device/render_error.h"
 #include "device/window.h"
 #include "device/window_input.h"
-#include "engine/runtime.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/mesh_renderer.h"
@@ -12,6 +11,7 @@
 #include "platform/ui_widgets.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
+#include "runtime/runtime.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -387,7 +387,7 @@ public:
 
 TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     Runtime runtime;
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
     GameObject& cameraObject = CreateObject("Main Camera");
     const Vec3 eye{0.0f, 3.0f, -6.0f};
     cameraObject.transform().SetPositionAndRotation(eye, LookRotation(-eye));
@@ -411,7 +411,7 @@ TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     static int clicks = 0;
     button.OnClick.AddListener(+[] { ++clicks; });
 
-    RenderSystem system(*window_, *renderer_, kContent);
+    RenderSystem system(detail::CurrentWorld(), *window_, *renderer_, kContent);
     const fs::path shot =
         fs::temp_directory_path() / ("stackfort_system_" + std::to_string(getpid()) + ".png");
     system.RequestScreenshot(shot);
@@ -441,7 +441,7 @@ TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     const InputFrame& input = system.PollInput();
     EXPECT_FALSE(input.joystick.active);
     EXPECT_EQ(clicks, 1);
-    Runtime::Current().world().Reset();
+    detail::CurrentWorld().Reset();
 }
 
 }  // namespace

@@ -297,7 +297,9 @@ TEST_F(StoreFaultTest, ADamagedSaveIsKeptAsideUntouchedAndTheStoreStartsFromWhat
             store.SetString("settings_haptics", "off");
         }
         std::string damaged = ReadBytes(File());
-        if (!c.largeSave) ASSERT_EQ(damaged.size(), 8192u);
+        if (!c.largeSave) {
+            ASSERT_EQ(damaged.size(), 8192u);
+        }
         c.damage(damaged);
         WriteBytes(File(), damaged);
         ASSERT_NE(IntegrityOf(File()), "ok");
@@ -313,6 +315,9 @@ TEST_F(StoreFaultTest, ADamagedSaveIsKeptAsideUntouchedAndTheStoreStartsFromWhat
         const fs::path kept = Folder() / "settings.sqlite.damaged";
         for (const fs::path& keptAs : {kept, Folder() / "settings.sqlite.damaged.2"}) {
             WriteBytes(File(), damaged);
+            // The reading open above leaves SQLite's empty log and index; a start without them keeps none.
+            fs::remove(Wal());
+            fs::remove(Folder() / "settings.sqlite-shm");
             testing::internal::CaptureStderr();
             {
                 SqliteSettingsStore store(Folder());
@@ -323,6 +328,7 @@ TEST_F(StoreFaultTest, ADamagedSaveIsKeptAsideUntouchedAndTheStoreStartsFromWhat
             EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
             EXPECT_NE(log.find("kept it untouched as " + keptAs.string()), std::string::npos) << log;
             EXPECT_TRUE(ReadBytes(keptAs) == damaged) << "kept as it was";
+            EXPECT_FALSE(fs::exists(keptAs.string() + "-shm")) << "nothing the store made is kept beside it";
             EXPECT_EQ(IntegrityOf(File()), "ok");
         }
         testing::internal::CaptureStderr();

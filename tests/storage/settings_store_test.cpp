@@ -36,6 +36,18 @@ struct StoreMaker<SqliteSettingsStore> {
     std::unique_ptr<SettingsStore> Make() { return std::make_unique<SqliteSettingsStore>(folder.Path()); }
 };
 
+// The same SQLite store on a rollback journal, as the browser build keeps it.
+struct RollbackSqliteStore {};
+
+template <>
+struct StoreMaker<RollbackSqliteStore> {
+    test::TempFolder folder;
+    std::unique_ptr<SettingsStore> Make() {
+        return std::make_unique<SqliteSettingsStore>(folder.Path(),
+                                                     SqliteStoreOptions{.journal = SqliteJournal::Rollback});
+    }
+};
+
 template <class Store>
 class SettingsStoreContract : public ::testing::Test {
 protected:
@@ -43,7 +55,7 @@ protected:
     std::unique_ptr<SettingsStore> store = maker.Make();
 };
 
-using StoreTypes = ::testing::Types<MemorySettingsStore, SqliteSettingsStore>;
+using StoreTypes = ::testing::Types<MemorySettingsStore, SqliteSettingsStore, RollbackSqliteStore>;
 TYPED_TEST_SUITE(SettingsStoreContract, StoreTypes);
 
 TYPED_TEST(SettingsStoreContract, AbsentKeysYieldTheCallersDefault) {
@@ -147,6 +159,43 @@ TEST_F(SqliteStoreTest, ValuesSurviveReopening) {
     EXPECT_EQ(store.GetFloat("f"), 0.75f);
     EXPECT_FALSE(store.HasKey("gone"));
     EXPECT_EQ(store.LastError(), "");
+}
+
+// A file the game wrote with its log opens on a rollback journal with every value, and is then written with
+// no log, no shared memory and no background thread; each commit is announced once it is in the file.
+TEST_F(SqliteStoreTest, ARollbackStoreTakesOverALogFileAndAnnouncesEachCommit) {
+    {
+        SqliteSettingsStore store(folder.Path());
+        store.SetString("json", R"([{"id":"a","count":3}])");
+        store.SetInt("level", 2);
+    }
+    int commits = 0;
+    {
+        SqliteSettingsStore store(folder.Path(),
+                                  {.journal = SqliteJournal::Rollback, .afterCommit = [&] { ++commits; }});
+        EXPECT_EQ(store.GetString("json"), R"([{"id":"a","count":3}])");
+        EXPECT_EQ(store.GetInt("level"), 2);
+        EXPECT_EQ(commits, 0) << "reading commits nothing";
+        store.SetInt("level", 3);
+        EXPECT_EQ(commits, 1);
+        store.BeginTransaction();
+        store.SetInt("a", 1);
+        store.SetInt("b", 2);
+        EXPECT_EQ(commits, 1) << "not before the transaction ends";
+        store.CommitTransaction();
+        EXPECT_EQ(commits, 2);
+        store.Flush();
+        EXPECT_EQ(store.CheckpointCount(), 0);
+        for (const char* suffix : {"-wal", "-shm"}) {
+            std::filesystem::path beside = File();
+            beside += suffix;
+            EXPECT_FALSE(std::filesystem::exists(beside)) << beside;
+        }
+    }
+    SqliteSettingsStore reopened(folder.Path(), {.journal = SqliteJournal::Rollback});
+    EXPECT_EQ(reopened.GetInt("level"), 3);
+    EXPECT_EQ(reopened.GetInt("b"), 2);
+    EXPECT_EQ(reopened.LastError(), "");
 }
 
 TEST_F(SqliteStoreTest, CreatesAMissingDataFolder) {

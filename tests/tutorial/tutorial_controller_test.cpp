@@ -211,6 +211,71 @@ TEST_F(TutorialControllerTest, ALostHeadquartersPointsAtTheRecoveryPointThenTheS
     EXPECT_EQ(second.node.OnCompleteAction.ListenerCount(), 1u) << "registered once after two restarts";
 }
 
+// While the headquarters is lost the arrow leads to the nearest node of a kind the rebuild still needs beyond
+// what the player carries (a crystal node nearer still is not needed), on as nodes run out and items are
+// gathered, and to the recovery point once the player carries it all and while it is on its way there.
+TEST_F(TutorialControllerTest, WhileLostTheArrowLeadsToWhatTheRebuildStillNeedsThenToTheRecoveryPoint) {
+    PlayerRig player = SpawnPlayer({0.0f, 0.0f, 0.0f});
+    PointRig<TakeDrop> recovery =
+        SpawnPoint("recovery", {-10.0f, 0.0f, 0.0f}, {{stone, 2}, {wood, 1}},
+                   [](TakeDrop& p) { SetField(p, "isLockedOnLosePlayerBase", false); });
+    NodeRig target = SpawnTarget({0.0f, 0.0f, 20.0f});
+    NodeRig crystalNode = SpawnNode({0.0f, 0.0f, 3.5f}, PlayerWeaponType::Pickaxe, *crystalDrop, 3);
+    NodeRig nearStone = SpawnNode({0.0f, 0.0f, 4.0f}, PlayerWeaponType::Pickaxe, *stoneDrop, 1);
+    NodeRig woodNode = SpawnNode({6.0f, 0.0f, 0.0f}, PlayerWeaponType::Axe, *woodDrop, 3);
+    NodeRig farStone = SpawnNode({0.0f, 0.0f, -7.0f}, PlayerWeaponType::Pickaxe, *stoneDrop, 3);
+    TutorialRig rig = SpawnTutorial({Step("Chop", nullptr, &target.node)}, &recovery.point);
+    Frame();
+    Frame();
+    ASSERT_EQ(rig.text.text, "Chop");
+
+    auto over = [&]() -> std::string {
+        if (!rig.arrow.ActiveSelf()) return "off";
+        const Vec3 at = rig.arrow.transform().Position();
+        const std::pair<const char*, const Component*> places[] = {
+            {"recovery", &recovery.point},   {"target", &target.node}, {"crystal", &crystalNode.node},
+            {"near stone", &nearStone.node}, {"wood", &woodNode.node}, {"far stone", &farStone.node}};
+        for (const auto& [name, place] : places) {
+            const Vec3 p = place->transform().Position();
+            if (std::abs(at.x - p.x) < 1e-3f && std::abs(at.z - p.z) < 1e-3f) return name;
+        }
+        return "elsewhere";
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* arrowOver;
+    } timeline[] = {
+        {"lost", [&] { vault->LosePlayerBase(); }, "near stone"},
+        {"the near stone runs out", [&] { nearStone.node.SetCollected(); }, "wood"},
+        {"the wood is carried", [&] { player.controller.AddToStore(wood); }, "far stone"},
+        {"one stone carried", [&] { player.controller.AddToStore(stone); }, "far stone"},
+        {"all of it carried", [&] { player.controller.AddToStore(stone); }, "recovery"},
+        {"handed over, on its way",
+         [&] {
+             DropStore sent;
+             sent.Add(stone, 2);
+             sent.Add(wood, 1);
+             player.controller.RemoveFromStore(stone, 2);
+             player.controller.RemoveFromStore(wood, 1);
+             recovery.point.ExpectDrops(sent);
+         },
+         "recovery"},
+        {"arrived: rebuilt",
+         [&] {
+             Fill(recovery.point);
+             vault->RecoveryPlayerBase();
+         },
+         "target"},
+    };
+    for (const auto& e : timeline) {
+        e.act();
+        Frame();
+        EXPECT_EQ(over(), e.arrowOver) << e.what;
+        EXPECT_TRUE(rig.text.text.empty() == (std::string(e.arrowOver) != "target")) << e.what;
+    }
+}
+
 TEST_F(TutorialControllerTest, ALevelStartedWithTheHeadquartersLostStartsItsFirstStepWhenItStands) {
     SpawnPlayer({0.0f, 0.0f, 0.0f});
     PointRig<TakeDrop> recovery = SpawnPoint("recovery", {-10.0f, 0.0f, 0.0f}, {{stone, 1}});
