@@ -15,7 +15,8 @@ namespace sf {
 std::vector<WinSummary::Row> WinSummary::Rows() const {
     using F = Row::Format;
     std::vector<Row> rows;
-    const PlayerMoveController* player = vaultManager ? vaultManager->Player.Get() : nullptr;
+    const auto* player =
+        dynamic_cast<const PlayerMoveController*>(vaultManager ? vaultManager->Player.Get() : nullptr);
     rows.push_back({"Time", player ? static_cast<int>(player->LevelTime()) : 0, F::Clock});
     rows.push_back({"Enemies defeated", vaultManager ? vaultManager->EnemiesDefeated() : 0, F::Count});
     const auto towers = FindObjectsOfType<BuildTower>();

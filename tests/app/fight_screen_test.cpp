@@ -59,8 +59,8 @@ protected:
             runtime.world().RunFrame(1.0f / 60.0f);
     }
 
-    CameraSystem cameras;
-    FrameBuilder builder;
+    CameraSystem cameras{runtime.world()};
+    FrameBuilder builder{runtime.world()};
     NoResources resources;
 };
 
