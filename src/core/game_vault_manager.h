@@ -15,7 +15,6 @@ namespace sf {
 
 class Drop;
 class DropInfo;
-class PlayerCharacter;
 class Progression;
 
 /// The game-state hub every level shares: whether the headquarters stands, the current player, the drop

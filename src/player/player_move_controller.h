@@ -66,7 +66,7 @@ public:
 
     bool IsCanMove() const override { return isCanMove_; }
     float Damage() const { return damage; }
-    const DropStore& Store() const { return store_; }
+    const DropStore& Store() const override { return store_; }
     Event<> OnChangeStore;
 
     // ---- carried items -------------------------------------------------------------------------------
