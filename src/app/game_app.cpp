@@ -41,6 +41,7 @@
 #include "storage/device_store_options.h"
 #include "storage/sqlite_settings_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -316,6 +317,9 @@ int Session::OpenInputsAndOutputs() {
 // The camera rig, and unless headless the window, its renderer and haptics; the frame stats when asked.
 bool Session::OpenScreen() {
     World& world = runtime_.world();
+    // Headless runs frame the fight for the screen they would have had, so both play alike.
+    cameras_.SetViewAspect(static_cast<float>(options_.width) /
+                           static_cast<float>(std::max(options_.height, 1)));
     if (!options_.headless) {
         try {
             window_ =

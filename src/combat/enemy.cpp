@@ -150,8 +150,11 @@ void Enemy::Kill(bool isDropLoot) {
     incomingShots_.RaiseTargetDead(*this);
     CallTutorialCallback();
     if (isDropLoot) {
-        if (vaultManager) vaultManager->SpawnLoot(loots, transform().Position());
-        if (vaultManager && vaultManager->progression) vaultManager->progression->EarnCoins(coins);
+        if (vaultManager) {
+            vaultManager->CountDefeat();
+            vaultManager->SpawnLoot(loots, transform().Position());
+            if (vaultManager->progression) vaultManager->progression->EarnCoins(coins);
+        }
         Destroy(gameObject());
         return;
     }
