@@ -61,7 +61,7 @@ void BM_LargestLevelLoad(benchmark::State& state) {
         // out as their sections, the objects and their wake hooks as the rest.
         FrameStats loading;
         start.world().SetFrameStats(&loading);
-        loading.BeginFrame();
+        loading.BeginFrame(0.0f);
         at = Clock::now();
         start.world().LoadSceneNow(scene);
         const double sceneMs = MillisSince(at);

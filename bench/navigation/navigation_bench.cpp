@@ -137,11 +137,14 @@ BENCHMARK(BM_CrowdTick)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
 
-// A dtCrowd set up the way NavCrowd moves its agents (avoidance range, sampling, separation), and its agents.
+// A dtCrowd set up as Detour's own documentation and demo do (the proximity grid initialised with the
+// agent radius, topology optimisation on), with NavCrowd's avoidance range, sampling and separation.
+// A larger radius at init makes the grid's cells coarser, and its neighbour query, which keeps the first
+// ids it meets rather than the nearest, then misses real neighbours.
 struct BareDetourCrowd {
     explicit BareDetourCrowd(const NavMesh& mesh, int capacity) : crowd(dtAllocCrowd()) {
         const float radius = mesh.settings().agentRadius;
-        crowd->init(capacity, radius * 8.0f / 3.0f, &mesh.detour());
+        crowd->init(capacity, radius, &mesh.detour());
         dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(0);
         avoidance.velBias = 0.5f;
         avoidance.adaptiveDivs = 5;
@@ -278,6 +281,41 @@ void CrowdVsDetour(benchmark::State& state) {
     }
     int arrivals = 0;
     int bareArrivals = 0;
+    // Quality, sampled every 10th measured tick outside the timing: pairs of agents closer than two radii
+    // less 10% (overlapping), and the mean speed of the agents.
+    struct Quality {
+        double overlaps = 0.0;
+        double speed = 0.0;
+        int samples = 0;
+        void Sample(const std::vector<Vec3>& at, const std::vector<float>& speeds, float radius) {
+            const float apart = 2.0f * radius * 0.9f;
+            for (size_t i = 0; i < at.size(); ++i)
+                for (size_t j = i + 1; j < at.size(); ++j)
+                    if (glm::distance2(Vec2(at[i].x, at[i].z), Vec2(at[j].x, at[j].z)) < apart * apart)
+                        overlaps += 1.0;
+            for (const float v : speeds) speed += static_cast<double>(v) / static_cast<double>(speeds.size());
+            ++samples;
+        }
+    };
+    Quality oursQuality;
+    Quality bareQuality;
+    std::vector<Vec3> positions(static_cast<size_t>(count));
+    std::vector<float> speeds(static_cast<size_t>(count));
+    const auto sampleQuality = [&] {
+        const float radius = mesh->settings().agentRadius;
+        for (size_t i = 0; i < agents.size(); ++i) {
+            positions[i] = ours.Position(agents[i]);
+            const Vec3 v = ours.Velocity(agents[i]);
+            speeds[i] = glm::length(Vec2(v.x, v.z));
+        }
+        oursQuality.Sample(positions, speeds, radius);
+        for (int i = 0; i < count; ++i) {
+            positions[static_cast<size_t>(i)] = bare.Position(i);
+            const float* v = bare.crowd->getAgent(i)->vel;
+            speeds[static_cast<size_t>(i)] = glm::length(Vec2(v[0], v[2]));
+        }
+        bareQuality.Sample(positions, speeds, radius);
+    };
     const auto replaceArrivals = [&] {
         for (int i = 0; i < count; ++i) {
             if (arrived(ours.Position(agents[static_cast<size_t>(i)]))) {
@@ -316,6 +354,7 @@ void CrowdVsDetour(benchmark::State& state) {
             oursMs.push_back(timed([&] { ours.Update(kStep); }));
             allocations += bench::AllocationCount() - before;
             bareMs.push_back(timed([&] { bare.crowd->update(kStep, nullptr); }));
+            if (tick % 10 == 0) sampleQuality();
             replaceArrivals();
         }
     }
@@ -333,6 +372,10 @@ void CrowdVsDetour(benchmark::State& state) {
     state.counters["detour_arrivals_per_s"] =
         bareArrivals / (static_cast<double>(bareMs.size()) * static_cast<double>(kStep));
     state.counters["polygons"] = mesh->polygonCount();
+    state.counters["overlapping_pairs"] = oursQuality.overlaps / std::max(oursQuality.samples, 1);
+    state.counters["detour_overlapping_pairs"] = bareQuality.overlaps / std::max(bareQuality.samples, 1);
+    state.counters["mean_speed"] = oursQuality.speed / std::max(oursQuality.samples, 1);
+    state.counters["detour_mean_speed"] = bareQuality.speed / std::max(bareQuality.samples, 1);
 }
 BENCHMARK(CrowdVsDetour)->Arg(500)->Unit(benchmark::kMillisecond);
 

@@ -156,7 +156,8 @@ const Option kOptions[] = {
     {"--menu", "PAGE", nullptr, false, false,
      "open the pause menu at 'pause', 'settings', 'shop' or 'map' for the last of --frames N",
      [](Command& c, const std::string& v) -> Wants {
-         if (v != "pause" && v != "settings" && v != "shop" && v != "map") return "pause, settings, shop or map";
+         if (v != "pause" && v != "settings" && v != "shop" && v != "map")
+             return "pause, settings, shop or map";
          c.options.menu = v;
          return std::nullopt;
      }},

@@ -9,8 +9,8 @@ namespace {
 
 void AddRow(std::string& table, const char* name, const FrameStats::Figures& figures, bool allocations) {
     char line[128];
-    std::snprintf(line, sizeof line, "%-13s %9.4f %9.4f %9.4f", name, figures.medianMs, figures.p99Ms,
-                  figures.meanMs);
+    std::snprintf(line, sizeof line, "%-13s %9.4f %9.4f %9.4f %9.4f", name, figures.medianMs, figures.p99Ms,
+                  figures.maxMs, figures.meanMs);
     table += line;
     if (allocations) {
         std::snprintf(line, sizeof line, " %9.2f", figures.allocationsPerFrame);
@@ -27,7 +27,11 @@ std::string FrameStatsTable(const FrameStats& stats, const std::string& note,
                             const char* allocationsUnavailable) {
     std::string table = "frame stats over " + std::to_string(stats.Frames()) + " frames, ms per frame";
     if (!note.empty()) table += " (" + note + ")";
-    table += "\nsection          median       p99      mean    allocs\n";
+    if (stats.SettlingFrames() > 0) {
+        table += "\n" + std::to_string(stats.SettlingFrames()) +
+                 " frames of levels' first second left out (pools filling, first copies)";
+    }
+    table += "\nsection          median       p99       max      mean    allocs\n";
     const bool allocations = stats.CountsAllocations();
     for (int i = 0; i < static_cast<int>(FrameSection::Count); ++i) {
         const auto section = static_cast<FrameSection>(i);

@@ -41,6 +41,7 @@
 #include "storage/device_store_options.h"
 #include "storage/sqlite_settings_store.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <exception>
@@ -115,6 +116,12 @@ public:
     int Run();
 
 private:
+    int OpenInputsAndOutputs();
+    bool OpenScreen();
+    void StartLevel();
+    void PlayFrames();
+    bool Report();
+    void TearDown();
     bool SetUpServices(const std::filesystem::path& dataFolder);
     bool LoadContent(const std::filesystem::path& contentFolder);
     bool ShouldStop(long frame) const;
@@ -139,7 +146,18 @@ private:
     std::optional<MinuteLog> minuteLog_;
     std::string startScene_;
     WinWatch winWatch_;
-    KillTally kills_{runtime_.world()};
+    KillTally kills_;
+    std::filesystem::path contentFolder_ = ContentFolder(options_.contentDir);
+    CameraSystem cameras_{runtime_.world()};
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<RenderSystem> renderSystem_;
+    std::optional<FrameStats> stats_;
+    std::optional<UnseenFrames> unseenFrames_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::optional<FrameStatsOverlay> statsOverlay_;
+    std::optional<GameLoop> loop_;
+    bool shotRequested_ = false;
     std::optional<double> unsavedSeenAt_;  // game time at which the store first held unsaved values
     double lastRetryAt_ = 0.0;
     bool unsavedReported_ = false;
@@ -234,7 +252,32 @@ int Session::FinishSaving() {
     return 1;
 }
 
+// The session as it goes: what the command line asks for, the saves and the content, the screen, the level,
+// its frames, the report of how it ended, and the teardown that saves what the level held.
 int Session::Run() {
+    if (const int refused = OpenInputsAndOutputs(); refused != 0) return refused;
+    // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const auto dataFolder = DataFolder(options_, err_);
+    if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
+    if (!LoadContent(contentFolder_)) return 1;
+    // The bot that spends the coins finds the campaign the content holds.
+    if (options_.autoplay && options_.guided)
+        guidedBot_.emplace();
+    else if (options_.autoplay)
+        bot_.emplace(FindProgression(runtime_.world()));
+    Random::Seed(options_.seed);
+    if (!OpenScreen()) return 1;
+    StartLevel();
+    PlayFrames();
+    const bool outputsWritten = Report();
+    TearDown();
+    const int saved = FinishSaving();
+    return saved != 0 ? saved : (outputsWritten ? 0 : 1);
+}
+
+// The joystick script, the recording and the minute log; 0, or the exit status of a refusal.
+int Session::OpenInputsAndOutputs() {
     if (!options_.script.empty()) {
         std::string error;
         script_ = JoystickScript::Load(options_.script, error);
@@ -246,7 +289,7 @@ int Session::Run() {
     if (!options_.record.empty()) {
         std::string error;
         const std::string header = "stick of a stackfort session, seed " + std::to_string(options_.seed) +
-                                   ", content " + ContentFolder(options_.contentDir).string() +
+                                   ", content " + contentFolder_.string() +
                                    (options_.headless ? ", headless" : ", in a window");
         if (!recording_.emplace().Open(options_.record, header, error)) {
             err_ << "stackfort: " << error << "\n";
@@ -268,88 +311,81 @@ int Session::Run() {
         err_ << "stackfort: --menu needs a window; leave out --headless\n";
         return 2;
     }
-    // A file-size limit then fails the write (and the store keeps the value) instead of killing the game.
-    std::signal(SIGXFSZ, SIG_IGN);
-    const auto dataFolder = DataFolder(options_, err_);
-    if (!dataFolder || !SetUpServices(*dataFolder)) return 1;
-    const std::filesystem::path contentFolder = ContentFolder(options_.contentDir);
-    if (!LoadContent(contentFolder)) return 1;
+    return 0;
+}
 
+// The camera rig, and unless headless the window, its renderer and haptics; the frame stats when asked.
+bool Session::OpenScreen() {
     World& world = runtime_.world();
-    if (options_.autoplay && options_.guided)
-        guidedBot_.emplace();
-    else if (options_.autoplay)
-        bot_.emplace(FindProgression(world));
-    Random::Seed(options_.seed);
-    CameraSystem cameras(world);
-
-    std::unique_ptr<Window> window;
-    std::unique_ptr<Renderer> renderer;
-    std::unique_ptr<RenderSystem> renderSystem;
+    // Headless runs frame the fight for the screen they would have had, so both play alike.
+    cameras_.SetViewAspect(static_cast<float>(options_.width) /
+                           static_cast<float>(std::max(options_.height, 1)));
     if (!options_.headless) {
         try {
-            window =
+            window_ =
                 std::make_unique<Window>(WindowConfig{.width = options_.width, .height = options_.height});
-            renderer = std::make_unique<Renderer>(*window);
-            renderSystem = std::make_unique<RenderSystem>(world, *window, *renderer, contentFolder);
+            renderer_ = std::make_unique<Renderer>(*window_);
+            renderSystem_ = std::make_unique<RenderSystem>(world, *window_, *renderer_, contentFolder_);
         } catch (const RenderError& e) {
             err_ << "stackfort: " << e.what() << " (run with --headless to play without a window)\n";
-            return 1;
+            return false;
         }
-        world.AddSubsystem(cameras);
-        world.AddSubsystem(*renderSystem);
-        world.SetStatsSection(*renderSystem, FrameSection::RenderDraw);
+        world.AddSubsystem(cameras_);
+        world.AddSubsystem(*renderSystem_);
+        world.SetStatsSection(*renderSystem_, FrameSection::RenderDraw);
         haptics_ = std::make_unique<SdlHaptics>();
     } else {
-        world.AddSubsystem(cameras);
+        world.AddSubsystem(cameras_);
         haptics_ = std::make_unique<NullHaptics>();
     }
-    world.SetStatsSection(cameras, FrameSection::Camera);
-    std::optional<FrameStats> stats;
-    std::optional<UnseenFrames> unseenFrames;
+    world.SetStatsSection(cameras_, FrameSection::Camera);
     if (options_.stats) {
-        stats.emplace(allocations_.count);
-        world.SetFrameStats(&*stats);
-        if (!renderSystem) {
-            unseenFrames.emplace(
+        stats_.emplace(allocations_.count);
+        stats_->SetSettleSeconds(1.0);  // a level's first second fills pools and copies templates first
+        world.SetFrameStats(&*stats_);
+        if (!renderSystem_) {
+            unseenFrames_.emplace(
                 world, Vec2{static_cast<float>(options_.width), static_cast<float>(options_.height)});
-            world.AddSubsystem(*unseenFrames);
-            world.SetStatsSection(*unseenFrames, FrameSection::RenderBuild);
+            world.AddSubsystem(*unseenFrames_);
+            world.SetStatsSection(*unseenFrames_, FrameSection::RenderBuild);
         }
     }
+    return true;
+}
 
+// The start scene, watched for the win, with the speakers (none headless) and the frame loop.
+void Session::StartLevel() {
+    World& world = runtime_.world();
     world.LoadSceneNow(startScene_);
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
-
-    // No device is opened for a headless run.
-    std::unique_ptr<SdlAudio> audio;
     if (!options_.headless)
-        audio = std::make_unique<SdlAudio>(contentFolder / "sounds", contentFolder / "music");
-    std::optional<FrameStatsOverlay> statsOverlay;
-    std::optional<GameLoop> running;
-    GameLoop& loop = running.emplace(world, cameras, renderSystem.get(), *settings_, *haptics_, audio.get());
-    if (stats && renderSystem && Display::IsDebugBuild()) loop.ShowFrameStats(&statsOverlay.emplace(*stats));
+        audio_ = std::make_unique<SdlAudio>(contentFolder_ / "sounds", contentFolder_ / "music");
+    GameLoop& loop = loop_.emplace(world, cameras_, renderSystem_.get(), *settings_, *haptics_, audio_.get());
+    if (stats_ && renderSystem_ && Display::IsDebugBuild())
+        loop.ShowFrameStats(&statsOverlay_.emplace(*stats_));
+}
+
+void Session::PlayFrames() {
     using SteadyClock = std::chrono::steady_clock;
+    GameLoop& loop = *loop_;
     auto last = SteadyClock::now();
-    long frame = 0;
-    bool shotRequested = false;
-    for (; !ShouldStop(frame); ++frame) {
+    for (long frame = 0; !ShouldStop(frame); ++frame) {
         const auto frameStart = SteadyClock::now();
         const bool lastFrame = options_.frames && frame + 1 >= *options_.frames;
         if (!options_.menu.empty() && (lastFrame || !options_.frames))
             loop.Menu().Open(MenuPageNamed(options_.menu));
         const std::optional<InputFrame> fromWindow = loop.Poll();
         if (!fromWindow) break;
-        const Int2 drawable = window ? window->DrawableSize() : Int2{options_.width, options_.height};
+        const Int2 drawable = window_ ? window_->DrawableSize() : Int2{options_.width, options_.height};
         const InputFrame input =
             NextInput(*fromWindow, Vec2{static_cast<float>(drawable.x), static_cast<float>(drawable.y)});
 
         float delta = kHeadlessFrameSeconds;
-        if (renderSystem) {
+        if (renderSystem_) {
             if (lastFrame && !options_.screenshot.empty()) {
-                renderSystem->RequestScreenshot(options_.screenshot);
-                shotRequested = true;
+                renderSystem_->RequestScreenshot(options_.screenshot);
+                shotRequested_ = true;
             }
             const auto now = SteadyClock::now();
             delta = std::min(std::chrono::duration<float>(now - last).count(), kLongestFrameSeconds);
@@ -357,53 +393,59 @@ int Session::Run() {
             if (frame == 0) delta = kHeadlessFrameSeconds;
         }
         loop.Advance(input, delta);
-        kills_.Watch();
         WatchSaving(loop);
         if (minuteLog_)
             minuteLog_->Add(std::chrono::duration<double>(SteadyClock::now() - frameStart).count());
 
-        if (renderSystem) {
+        if (renderSystem_) {
             // The frame cap holds the pace where vertical sync is off or the driver ignores it.
             const auto budget = std::chrono::duration<double>(1.0 / loop.FrameCap());
             WaitForNextFrame(budget - (SteadyClock::now() - last));
         }
     }
+}
 
+// The summary, the frame stats and the hash; false when an output asked for was not written, which fails the
+// run after the summary and the saves.
+bool Session::Report() {
+    World& world = runtime_.world();
     if (minuteLog_) minuteLog_->Finish();
     RunSummary summary = SummarizeRun(kills_.Kills());
     if (options_.hash) summary.stateHash = StateHash();
     out_ << (options_.json ? SummaryJson(summary) : SummaryLine(summary)) << "\n";
-    if (stats) {
+    if (stats_) {
         world.SetFrameStats(nullptr);
-        if (unseenFrames) world.RemoveSubsystem(*unseenFrames);
-        out_ << FrameStatsTable(*stats, unseenFrames ? "no window: frames built, not drawn" : "",
+        if (unseenFrames_) world.RemoveSubsystem(*unseenFrames_);
+        out_ << FrameStatsTable(*stats_, unseenFrames_ ? "no window: frames built, not drawn" : "",
                                 allocations_.unavailable);
     }
     if (summary.stateHash && !options_.json) out_ << StateHashLine(*summary.stateHash) << "\n";
-    // An output asked for and not written fails the run, after the summary and the saves.
     bool outputsWritten = true;
     if (recording_ && !recording_->Ok()) {
         err_ << "stackfort: the recording " << options_.record
              << " could not be written whole: " << recording_->Failure() << "\n";
         outputsWritten = false;
     }
-    if (!options_.screenshot.empty() && !shotRequested) {
+    if (!options_.screenshot.empty() && !shotRequested_) {
         err_ << "stackfort: no screenshot written to " << options_.screenshot
              << ": it is taken in the last of --frames N, and the run ended before\n";
         outputsWritten = false;
-    } else if (renderSystem && !renderSystem->ScreenshotError().empty()) {
-        err_ << "stackfort: " << renderSystem->ScreenshotError() << "\n";
+    } else if (renderSystem_ && !renderSystem_->ScreenshotError().empty()) {
+        err_ << "stackfort: " << renderSystem_->ScreenshotError() << "\n";
         outputsWritten = false;
     }
+    return outputsWritten;
+}
+
+void Session::TearDown() {
+    World& world = runtime_.world();
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.RemoveListener<&WinWatch::OnWin>(&winWatch_);
-    running.reset();  // its sound cues listen to the vault, which the reset takes away
-    world.Reset();    // teardown hooks save what the level held
-    if (renderSystem) world.RemoveSubsystem(*renderSystem);
-    world.RemoveSubsystem(cameras);
+    loop_.reset();  // its sound cues listen to the vault, which the reset takes away
+    world.Reset();  // teardown hooks save what the level held
+    if (renderSystem_) world.RemoveSubsystem(*renderSystem_);
+    world.RemoveSubsystem(cameras_);
     runtime_.services().Reset();
-    const int saved = FinishSaving();
-    return saved != 0 ? saved : (outputsWritten ? 0 : 1);
 }
 
 }  // namespace

@@ -39,10 +39,16 @@
 #include "tutorial/resource_end_condition.h"
 #include "tutorial/tower_upgrade_callback.h"
 #include "tutorial/tutorial_controller.h"
+#include "ui/fight_camera.h"
+#include "ui/fight_overlay.h"
 #include "ui/flow_object.h"
 #include "ui/frame_rate_display.h"
+#include "ui/keep_hint.h"
+#include "ui/level_card.h"
 #include "ui/level_ui_controller.h"
 #include "ui/post_process.h"
+#include "ui/screen_confetti.h"
+#include "ui/win_summary.h"
 #include "widgets/damage_effect.h"
 #include "widgets/loot_effect.h"
 #include "widgets/store_ui_element.h"
@@ -66,6 +72,12 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddAsset<DropInfo>();
     types.AddComponent<InitSceneController>();
     types.AddComponent<LevelUIController>();
+    types.AddComponent<FightCamera>();
+    types.AddComponent<FightOverlay>();
+    types.AddComponent<LevelCard>();
+    types.AddComponent<KeepHint>();
+    types.AddComponent<ScreenConfetti>();
+    types.AddComponent<WinSummary>();
     types.AddComponent<FrameRateDisplay>();
     types.AddComponent<StoreUIElement>();
     types.AddComponent<LootEffect>();

@@ -55,8 +55,8 @@ struct Run {
     int kills = 0;
     int headquartersLost = 0;
     int towersBuilt = 0;
-    int stars = 0;        // the level's best stars in the save after the run
-    int coinsAfter = 0;   // coins in the save as the run ended
+    int stars = 0;                  // the level's best stars in the save after the run
+    int coinsAfter = 0;             // coins in the save as the run ended
     std::size_t analyticsFrom = 0;  // where this run's lines begin in a campaign folder's analytics log
     bool ended = false;
 };
@@ -71,7 +71,8 @@ Carried ReadCarried(const fs::path& folder, int level) {
     try {
         SqliteSettingsStore store(folder, {.readOnly = true});
         carried.coins = std::max(0, store.GetInt("coins", 0));
-        for (const LevelStars& record : ParseSaveList<LevelStars>(store.GetString("level_stars", "")).container.Elements)
+        for (const LevelStars& record :
+             ParseSaveList<LevelStars>(store.GetString("level_stars", "")).container.Elements)
             if (record.Level == level) carried.stars = record.Stars;
     } catch (const std::exception&) {
     }
@@ -168,7 +169,8 @@ bool Collect(Run& run, int status, std::ostream& err) {
     run.seconds = summary->seconds;
     run.deaths = summary->deaths;
     run.kills = summary->enemiesKilled;
-    const std::string progression = ReadFile(run.folder / "analytics_progression.jsonl").substr(run.analyticsFrom);
+    const std::string progression =
+        ReadFile(run.folder / "analytics_progression.jsonl").substr(run.analyticsFrom);
     run.headquartersLost = Occurrences(progression, R"("id":"lose_base")");
     run.towersBuilt = Occurrences(progression, R"("id":"build_tower")");
     const Carried carried = ReadCarried(run.folder, run.level);
@@ -317,12 +319,12 @@ int RunPlaytest(const PlaytestOptions& options, const fs::path& contentFolder, s
     for (int level = options.firstLevel; level <= lastLevel; ++level)
         PrintRow(level, runs, options.seeds, out);
     out << "\nThe bot, " << options.seeds
-        << (options.campaign ? " seed(s), each playing the levels in order on one data folder, buying upgrades with "
-                               "its coins as it goes"
-                             : " seed(s) a level from a fresh data folder")
+        << (options.campaign
+                ? " seed(s), each playing the levels in order on one data folder, buying upgrades with "
+                  "its coins as it goes"
+                : " seed(s) a level from a fresh data folder")
         << "; deaths, losses, kills, towers, stars and the coins held after the level are means per run; "
-        << "a run not won in " << kPlaytestTimeLimitSeconds
-        << " game seconds counts as lost.\n";
+        << "a run not won in " << kPlaytestTimeLimitSeconds << " game seconds counts as lost.\n";
     return allPlayed ? 0 : 1;
 }
 

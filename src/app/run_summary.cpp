@@ -107,9 +107,9 @@ std::optional<RunSummary> ParseSummaryJson(std::string_view text, std::string& e
         if constexpr (std::is_same_v<T, std::optional<std::uint64_t>>) {
             if (it == object.end()) return;
             std::uint64_t hash = 0;
-            const std::string text = it->is_string() ? it->template get<std::string>() : std::string();
-            const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), hash, 16);
-            if (text.size() != 16 || ec != std::errc{} || end != text.data() + text.size()) {
+            const std::string digits = it->is_string() ? it->template get<std::string>() : std::string();
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), hash, 16);
+            if (digits.size() != 16 || ec != std::errc{} || end != digits.data() + digits.size()) {
                 ok = false;
                 error = std::string("the run summary's \"") + name + "\" is not 16 hexadecimal digits";
                 return;

@@ -87,8 +87,8 @@ const Enemy* Threat(const PlayerMoveController& player) {
     const Vec3 at = player.transform().Position();
     const Enemy* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (const Enemy* enemy : FindObjectsOfType<Enemy>()) {
-        if (enemy->CurrentHp() <= 0.0f) continue;
+    for (const Enemy* enemy : Enemy::Started()) {
+        if (enemy->CurrentHp() <= 0.0f || !enemy->gameObject().ActiveInHierarchy()) continue;
         const float d = FlatDistance(at, enemy->transform().Position());
         if ((d < kThreatRadius || (enemy->IsPlayerTarget() && d < kFacedRadius)) && d < best) {
             best = d;

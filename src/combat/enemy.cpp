@@ -34,13 +34,27 @@ std::string DamageText(float hitDamage) {
             .ptr;
     return std::string(digits.data(), end);
 }
+
+std::vector<Enemy*>& StartedEnemies() {
+    static std::vector<Enemy*> started;
+    return started;
+}
 }  // namespace
+
+Event<Enemy&> Enemy::OnStarted;
+
+std::span<Enemy* const> Enemy::Started() { return StartedEnemies(); }
 
 // Whole from the moment it exists: an enemy removed before its start (the chief of a camp restored as
 // destroyed) goes with its hit points, not as one killed by damage.
 void Enemy::Awake() { currentHp = hp; }
 
 void Enemy::Start() {
+    std::vector<Enemy*>& started = StartedEnemies();
+    if (started_.index == StartedPlace::kNone) {
+        started_.index = static_cast<uint32_t>(started.size());
+        started.push_back(this);
+    }
     camera = Camera::Main();
     currentHp = hp;
     if (hpBar) {
@@ -55,9 +69,17 @@ void Enemy::Start() {
         OnPlayerBaseChangeState(vaultManager->IsPlayerBaseAlive());
     }
     if (renderer) startColor = renderer->color;
+    OnStarted.Invoke(*this);
 }
 
 void Enemy::OnTeardown() {
+    if (started_.index != StartedPlace::kNone) {
+        std::vector<Enemy*>& started = StartedEnemies();
+        started[started_.index] = started.back();
+        started[started_.index]->started_.index = started_.index;
+        started.pop_back();
+        started_.index = StartedPlace::kNone;
+    }
     incomingShots_.Clear();
     if (vaultManager)
         vaultManager->OnPlayerBaseChangeState.RemoveListener<&Enemy::OnPlayerBaseChangeState>(this);
@@ -128,8 +150,11 @@ void Enemy::Kill(bool isDropLoot) {
     incomingShots_.RaiseTargetDead(*this);
     CallTutorialCallback();
     if (isDropLoot) {
-        if (vaultManager) vaultManager->SpawnLoot(loots, transform().Position());
-        if (vaultManager && vaultManager->progression) vaultManager->progression->EarnCoins(coins);
+        if (vaultManager) {
+            vaultManager->CountDefeat();
+            vaultManager->SpawnLoot(loots, transform().Position());
+            if (vaultManager->progression) vaultManager->progression->EarnCoins(coins);
+        }
         Destroy(gameObject());
         return;
     }

@@ -8,6 +8,8 @@
 #include "platform/ref.h"
 #include "player/strikeable.h"
 
+#include <cstdint>
+#include <span>
 #include <vector>
 
 namespace sf {
@@ -65,6 +67,13 @@ public:
     /// Shots in flight at this enemy; each vanishes on its death, right after the OnDead listeners ran.
     std::size_t ShotsInFlight() const { return incomingShots_.Count(); }
 
+    /// The enemies that have started and not gone yet, in no set order (an enemy leaves by trading places
+    /// with the last): what looks for enemies every frame reads this instead of searching every component.
+    /// Includes enemies whose objects are switched off. Main thread only.
+    static std::span<Enemy* const> Started();
+    /// Raised as each enemy starts, before its first tick.
+    static Event<Enemy&> OnStarted;
+
     void Awake() override;
     void Start() override;
     void PhysicsTick(float stepSeconds) override;
@@ -109,6 +118,15 @@ private:
     Vec3 startBounceSize{1.0f};
     Color startColor{1.0f};
     ShotList incomingShots_;
+    // The place in Started(); a copy of an enemy has not started, whatever its original did.
+    struct StartedPlace {
+        static constexpr uint32_t kNone = ~0u;
+        uint32_t index = kNone;
+        StartedPlace() = default;
+        StartedPlace(const StartedPlace&) {}
+        StartedPlace& operator=(const StartedPlace&) { return *this; }
+    };
+    StartedPlace started_;
 };
 
 }  // namespace sf

@@ -64,6 +64,21 @@ void EnemyBase::Tick(float) {
     }
 }
 
+double EnemyBase::SecondsToNextWave() const {
+    if (!isBaseAlive || (vaultManager != nullptr && !vaultManager->IsPlayerBaseAlive())) return -1.0;
+    const double now = Clock::Now();
+    double soonest = -1.0;
+    const std::size_t n = std::min(parts.size(), currentSpawns.size());
+    for (std::size_t i = static_cast<std::size_t>(lastPartIndex); i < n; ++i) {
+        if (parts[i].OpenLocationTrigger && !parts[i].OpenLocationTrigger->IsOpen()) continue;
+        if (i + 1 < n && IsGateOpen(parts[i + 1].OpenLocationTrigger)) continue;
+        const double wait =
+            std::max(0.0, currentSpawns[i].LastSpawnTime + static_cast<double>(parts[i].SpawnDelay) - now);
+        if (soonest < 0.0 || wait < soonest) soonest = wait;
+    }
+    return soonest;
+}
+
 void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spawn) {
     const Vec3 position = transform().Position();
     // Past the last authored level the same camps send bigger waves of tougher enemies.

@@ -73,6 +73,9 @@ public:
     bool IsBaseAlive() const { return isBaseAlive; }
     /// Index of the schedule part in use; it never goes back.
     int CurrentPartIndex() const { return lastPartIndex; }
+    /// Seconds until the next wave leaves (0 when one is due), or -1 while none will: the base is gone, the
+    /// headquarters is lost, or every part still waits for its gate. What the wave counter on screen shows.
+    double SecondsToNextWave() const;
 
     void Start() override;
     void Tick(float deltaSeconds) override;

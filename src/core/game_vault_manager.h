@@ -15,7 +15,6 @@ namespace sf {
 
 class Drop;
 class DropInfo;
-class PlayerCharacter;
 class Progression;
 
 /// The game-state hub every level shares: whether the headquarters stands, the current player, the drop
@@ -52,7 +51,13 @@ public:
     /// The headquarters stands again (also at every player start); listeners hear true.
     void RecoveryPlayerBase();
     /// The player of a level starts: the level is in play, not won.
-    void StartLevel() { isLevelOver_ = false; }
+    void StartLevel() {
+        isLevelOver_ = false;
+        enemiesDefeated_ = 0;
+    }
+    /// An enemy fell to damage in the level in play (the win panel counts them).
+    void CountDefeat() { ++enemiesDefeated_; }
+    int EnemiesDefeated() const { return enemiesDefeated_; }
 
     /// The first catalogue template carrying exactly this kind, or null.
     Drop* GetDropByInfo(const DropInfo* info) const;
@@ -75,6 +80,7 @@ public:
 private:
     bool isPlayerBaseAlive_ = true;
     bool isLevelOver_ = false;
+    int enemiesDefeated_ = 0;
 };
 
 }  // namespace sf

@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "platform/settings_store.h"
 #include "platform/tween.h"
+#include "platform/ui_widgets.h"
 #include "widgets/face_camera.h"
 #include "widgets/store_ui_element.h"
 
@@ -163,6 +164,17 @@ void TakeDrop::RefreshDropCanvas() {
     isFillCanvas = rows && CanAddDrop();
     for (const auto& object : showOnNeedDrop)
         if (object) object->SetActive(isFillCanvas);
+    if (Slider* bar = fillBar.Get()) {
+        int needed = 0, arrived = 0;
+        for (const DropCount& need : needDrops) {
+            needed += std::max(need.Count, 0);
+            arrived += std::clamp(currentDrop.Count(need.Drop), 0, std::max(need.Count, 0));
+        }
+        bar->minValue = 0.0f;
+        bar->maxValue = static_cast<float>(std::max(needed, 1));
+        bar->value = static_cast<float>(arrived);
+        bar->gameObject().SetActive(isFillCanvas);
+    }
     if (!isFillCanvas && dropContainer) {
         Tween::KillTweens(dropContainer->transform());
         dropContainer->SetActive(false);

@@ -14,6 +14,7 @@ namespace sf {
 class Camera;
 class Collider;
 class GameVaultManager;
+class Slider;
 class StoreUIElement;
 
 /// A deposit point: needs a number of items of a few kinds, shows what is still missing on a canvas that
@@ -32,7 +33,7 @@ public:
             Field{"isLockedOnLosePlayerBase", &TakeDrop::isLockedOnLosePlayerBase},
             Field{"vaultManager", &TakeDrop::vaultManager},
             Field{"showCanvasRadius", &TakeDrop::showCanvasRadius},
-            Field{"playerMask", &TakeDrop::playerMask});
+            Field{"playerMask", &TakeDrop::playerMask}, Field{"fillBar", &TakeDrop::fillBar});
     }
 
     const std::string& Id() const { return id; }
@@ -92,6 +93,8 @@ private:
 
     Ref<GameObject> canvasTransform;
     Ref<StoreUIElement> dropPrefab;
+    /// Shows what has arrived of all the point needs, while it wants items; optional.
+    Ref<Slider> fillBar;
     bool isLockedOnLosePlayerBase = true;
     GameVaultManager* vaultManager = nullptr;
     float showCanvasRadius = 4.0f;

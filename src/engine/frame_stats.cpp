@@ -2,6 +2,7 @@
 
 #include "platform/assert.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 
@@ -44,6 +45,7 @@ constexpr std::size_t kFrameSeries = Index(FrameSection::Count);
 struct FrameStats::Series {
     std::array<uint32_t, kBuckets> counts{};
     uint64_t totalNs = 0;
+    uint64_t maxNs = 0;
     uint64_t totalAllocations = 0;
 };
 
@@ -73,9 +75,11 @@ FrameStats::FrameStats(AllocationCounter allocations, ClockNs clock)
 
 FrameStats::~FrameStats() = default;
 
-void FrameStats::BeginFrame() {
+void FrameStats::BeginFrame(float gameSeconds) {
     SF_ASSERT(!inFrame_, "a frame's stats begin twice");
     inFrame_ = true;
+    settling_ = settleLeft_ > 0.0;
+    settleLeft_ -= static_cast<double>(gameSeconds);
     frameNs_.fill(0);
     frameAllocations_.fill(0);
     running_ = FrameSection::Other;
@@ -111,14 +115,25 @@ void FrameStats::EndFrame() {
     Charge(now, allocationsNow);
     frameNs_[kFrameSeries] = now - frameStartNs_;
     frameAllocations_[kFrameSeries] = allocationsNow - frameStartAllocations_;
+    inFrame_ = false;
+    if (settling_) {
+        ++settlingFrames_;
+        return;
+    }
     for (std::size_t i = 0; i < kSeries; ++i) {
         Series& series = (*series_)[i];
         ++series.counts[BucketOf(frameNs_[i])];
         series.totalNs += frameNs_[i];
+        series.maxNs = std::max(series.maxNs, frameNs_[i]);
         series.totalAllocations += frameAllocations_[i];
     }
-    inFrame_ = false;
     ++frames_;
+}
+
+void FrameStats::LevelStarted() {
+    if (settleSeconds_ <= 0.0) return;
+    settling_ = inFrame_;
+    settleLeft_ = settleSeconds_;
 }
 
 FrameStats::Figures FrameStats::FiguresOf(const Series& series) const {
@@ -138,6 +153,7 @@ FrameStats::Figures FrameStats::FiguresOf(const Series& series) const {
     figures.medianMs = quantile(0.5);
     figures.p99Ms = quantile(0.99);
     figures.meanMs = static_cast<double>(series.totalNs) * 1e-6 / frames;
+    figures.maxMs = static_cast<double>(series.maxNs) * 1e-6;
     figures.allocationsPerFrame = static_cast<double>(series.totalAllocations) / frames;
     return figures;
 }

@@ -28,7 +28,9 @@ const char* FrameSectionName(FrameSection section);
 /// Collects per-frame time and allocations of each section. Time is exclusive: a section entered inside
 /// another stops the outer one's clock until it leaves, so the sections and `Other` add up to the frame.
 /// Samples go into fixed histograms (about 2% wide), so recording never allocates and the memory stays the
-/// same however long the game runs. Main thread only.
+/// same however long the game runs. With SetSettleSeconds, the frame a level starts in and those of its
+/// first seconds of game time (pools filling, first copies of templates) are counted apart and left out of
+/// the figures, which then describe the steady play. Main thread only.
 class FrameStats {
 public:
     /// Counts the process's heap allocations so far; null when there is no counter.
@@ -42,8 +44,14 @@ public:
     FrameStats(const FrameStats&) = delete;
     FrameStats& operator=(const FrameStats&) = delete;
 
-    void BeginFrame();
+    /// Game time the frame advances by, in seconds.
+    void BeginFrame(float gameSeconds);
     void EndFrame();
+    /// Leaves a level's start out of the figures: its frame and those of the next `seconds` of game time
+    /// (0, the default: none).
+    void SetSettleSeconds(double seconds) { settleSeconds_ = seconds; }
+    /// A level started (in the running frame, or before the next).
+    void LevelStarted();
     /// Charges the time since the last change to the running section and starts `section`; returns the one
     /// it interrupted, for Leave.
     FrameSection Enter(FrameSection section);
@@ -53,11 +61,15 @@ public:
         double medianMs = 0.0;
         double p99Ms = 0.0;
         double meanMs = 0.0;
+        double maxMs = 0.0;  // exact, not a bucket
         double allocationsPerFrame = 0.0;
     };
     Figures Section(FrameSection section) const;
     Figures Frame() const;
+    /// Frames in the figures.
     long Frames() const { return frames_; }
+    /// Frames left out as levels started.
+    long SettlingFrames() const { return settlingFrames_; }
     bool CountsAllocations() const { return allocations_ != nullptr; }
 
     /// Enters a section for its lifetime; does nothing with null stats, so an untimed frame pays one test.
@@ -95,7 +107,11 @@ private:
     uint64_t frameStartNs_ = 0;
     uint64_t frameStartAllocations_ = 0;
     bool inFrame_ = false;
+    bool settling_ = false;  // the running frame is left out
+    double settleSeconds_ = 0.0;
+    double settleLeft_ = 0.0;  // game seconds still to leave out
     long frames_ = 0;
+    long settlingFrames_ = 0;
 };
 
 }  // namespace sf

@@ -134,7 +134,7 @@ void World::SetStatsSection(const Subsystem& subsystem, FrameSection section) {
 }
 
 void World::RunFrame(float deltaSeconds) {
-    if (stats_) stats_->BeginFrame();
+    if (stats_) stats_->BeginFrame(deltaSeconds);
     clock_.delta = deltaSeconds;
     clock_.fixedDelta = settings_.fixedStepSeconds;
     clock_.now += static_cast<double>(deltaSeconds);

@@ -44,6 +44,7 @@ bool World::LoadSceneNow(std::string_view name) {
         FrameStats::Scope timed(stats_, stats_ ? StatsSectionOf(*s) : FrameSection::Other);
         s->SceneLoaded();
     }
+    if (stats_) stats_->LevelStarted();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "navigation/nav_crowd.h"
 
 #include "navigation/nav_goal_field.h"
+#include "navigation/nav_portal.h"
 #include "platform/assert.h"
 
 #include <DetourCommon.h>
@@ -77,9 +78,10 @@ bool EdgeMidpoint(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* mi
     if (dtStatusFailed(mesh.getTileAndPolyByRef(from, &tile, &poly))) return false;
     for (unsigned int link = poly->firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
         if (tile->links[link].ref != to) continue;
-        const unsigned char edge = tile->links[link].edge;
-        dtVlerp(midpoint, &tile->verts[poly->verts[edge] * 3],
-                &tile->verts[poly->verts[(edge + 1) % poly->vertCount] * 3], 0.5f);
+        const Vec3 middle = PortalMidpoint(*tile, *poly, tile->links[link]);
+        midpoint[0] = middle.x;
+        midpoint[1] = middle.y;
+        midpoint[2] = middle.z;
         return true;
     }
     return false;
@@ -142,23 +144,29 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
         !crowd->GrowTo(std::min<uint32_t>(static_cast<uint32_t>(settings.maxAgents), 64) + 1)) {
         return fail("navigation crowd: Detour could not set up its queries");
     }
-    const dtNavMesh& detour = mesh.detour();
-    const dtMeshTile* tile = detour.getTile(0);
-    SF_ASSERT(tile != nullptr && tile->header != nullptr, "a navigation mesh is built as one tile");
-    crowd->grid_.Init(tile->header->bmin[0], tile->header->bmin[2], tile->header->bmax[0],
-                      tile->header->bmax[2], crowd->settings_.maxAgentRadius * kAvoidanceRangeInRadii);
-    for (size_t i = 0; i < kMaxFields; ++i) {
-        crowd->fields_.push_back(std::make_unique<NavGoalField>());
-        crowd->fields_.back()->Reserve(mesh.detour());
-    }
-    crowd->fieldLastUsed_.assign(kMaxFields, 0);
+    for (size_t i = 0; i < kMaxFields; ++i) crowd->fields_.push_back(std::make_unique<NavGoalField>());
+    crowd->Restart(mesh);
     crowd->cornerScratch_.resize(kMaxPathCorners * 3);
     crowd->remainingScratch_.resize(kMaxPathCorners);
     return NavResult<NavCrowd>{std::move(crowd), {}};
 }
 
+void NavCrowd::Restart(const NavMesh& mesh) {
+    mesh_ = &mesh;
+    slots_.Clear();
+    // The node pool is kept when it is as large as asked.
+    const dtStatus status = query_->init(&mesh.detour(), kSearchNodes);
+    SF_ASSERT(dtStatusSucceed(status), "a search of the same size could not be set up again");
+    const NavBounds bounds = mesh.bounds();
+    grid_.Init(bounds.min.x, bounds.min.z, bounds.max.x, bounds.max.z,
+               settings_.maxAgentRadius * kAvoidanceRangeInRadii);
+    for (const std::unique_ptr<NavGoalField>& field : fields_) field->Reserve(mesh.detour());
+    fieldLastUsed_.assign(kMaxFields, 0);
+    ticks_ = 0;
+}
+
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
-    : mesh_(mesh), settings_(settings) {}
+    : mesh_(&mesh), settings_(settings) {}
 
 NavCrowd::~NavCrowd() = default;
 
@@ -264,7 +272,7 @@ bool NavCrowd::SetDestination(NavAgentHandle handle, Vec3 destination) {
     agent.targetPolygon = polygon;
     dtVset(agent.target, onMesh.x, onMesh.y, onMesh.z);
     agent.remainingMeasuredAt = kNeverMeasured;
-    const float cell = mesh_.settings().cellSize;
+    const float cell = mesh_->settings().cellSize;
     slot.offMesh = glm::distance2(Vec2(onMesh.x, onMesh.z), Vec2(destination.x, destination.z)) > cell * cell;
     slot.requested = destination;
     slot.hasDestination = true;
@@ -372,7 +380,7 @@ const NavGoalField& NavCrowd::FieldFor(const Agent& agent) {
         }
         if (fieldLastUsed_[i] < fieldLastUsed_[oldest]) oldest = i;
     }
-    fields_[oldest]->Build(mesh_.detour(), agent.targetPolygon, goal);
+    fields_[oldest]->Build(agent.targetPolygon, goal);
     fieldLastUsed_[oldest] = ticks_;
     return *fields_[oldest];
 }
@@ -389,7 +397,7 @@ void NavCrowd::Plan(Slot& slot, Agent& agent, int& searchesLeft) {
         count = 1;
     } else if (const NavGoalField* field = nearGoal ? nullptr : &FieldFor(agent);
                field && field->Reaches(start)) {
-        count = field->Corridor(start, path, kMaxPath);
+        count = field->Corridor(start, ToVec3(agent.pos), path, kMaxPath);
     } else {
         // A goal close by (a walker stopping where it stands), or one the shared search cannot reach (another
         // island, a goal walled off), where Detour's search ends at the polygon nearest it.
@@ -453,7 +461,7 @@ void NavCrowd::FindCorners(Agent& agent) {
     const int used = cut ? kSteerLookahead : pathCount;
     float end[3];
     if (cut) {
-        if (!EdgeMidpoint(mesh_.detour(), path[used - 1], path[used], end))
+        if (!EdgeMidpoint(mesh_->detour(), path[used - 1], path[used], end))
             dtVcopy(end, agent.corridor.getTarget());
     } else {
         dtVcopy(end, agent.corridor.getTarget());

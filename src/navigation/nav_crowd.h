@@ -57,6 +57,10 @@ public:
 
     /// `mesh` must outlive the crowd. Fails, naming the cause, on settings out of range.
     static NavResult<NavCrowd> Create(const NavMesh& mesh, const NavCrowdSettings& settings = {});
+    /// Starts again on `mesh` (a rebuild of the crowd's mesh, or any other) as if just created, with no
+    /// agents, keeping the memory the agents and searches have grown to: a rebuild during play allocates
+    /// only where the new mesh is larger than any before. The old mesh may be freed afterwards.
+    void Restart(const NavMesh& mesh);
     ~NavCrowd();
     NavCrowd(const NavCrowd&) = delete;
     NavCrowd& operator=(const NavCrowd&) = delete;
@@ -138,7 +142,7 @@ private:
     void Avoid(Agent& agent);
     void SeparateCollisions();
 
-    const NavMesh& mesh_;
+    const NavMesh* mesh_;
     NavCrowdSettings settings_;
     std::unique_ptr<dtNavMeshQuery, DetourDeleter> query_;
     std::unique_ptr<dtObstacleAvoidanceQuery, DetourDeleter> avoidance_;

@@ -1,80 +1,150 @@
 #include "navigation/nav_goal_field.h"
 
+#include "navigation/nav_portal.h"
+
 #include <algorithm>
 #include <functional>
 
 namespace sf {
 
 uint32_t NavGoalField::IndexOf(dtPolyRef polygon) const {
-    if (tile_ == nullptr || polygon < base_) return kNone;
-    const dtPolyRef index = polygon - base_;
-    return index < nodes_.size() ? static_cast<uint32_t>(index) : kNone;
+    if (mesh_ == nullptr || polygon == 0) return kNone;
+    unsigned int salt = 0;
+    unsigned int tile = 0;
+    unsigned int index = 0;
+    mesh_->decodePolyId(polygon, salt, tile, index);
+    if (tile >= tileFirst_.size()) return kNone;
+    const uint32_t at = tileFirst_[tile] + index;
+    return at < polygons_.size() && polygons_[at] == polygon ? at : kNone;
 }
 
 void NavGoalField::Reserve(const dtNavMesh& mesh) {
-    const dtMeshTile* tile = mesh.getTile(0);
-    if (tile == nullptr || tile->header == nullptr) return;
-    nodes_.reserve(static_cast<size_t>(tile->header->polyCount));
-    // A polygon is queued again each time a shorter way to it is found: at most once per link into it.
-    open_.reserve(static_cast<size_t>(tile->header->maxLinkCount) + 1);
+    mesh_ = &mesh;
+    goalPolygon_ = 0;
+    goalIndex_ = kNone;
+    tileFirst_.assign(static_cast<size_t>(mesh.getMaxTiles()), 0);
+    polygons_.clear();
+    size_t polygonCount = 0;
+    size_t linkCount = 0;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        if (const dtMeshTile* tile = mesh.getTile(t); tile != nullptr && tile->header != nullptr) {
+            polygonCount += static_cast<size_t>(tile->header->polyCount);
+            linkCount += static_cast<size_t>(tile->header->maxLinkCount);
+        }
+    }
+    polygons_.reserve(polygonCount + polygonCount / 2);
+    exitsFirst_.reserve(polygonCount + polygonCount / 2 + 1);
+    exits_.reserve(linkCount + linkCount / 2);
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        tileFirst_[static_cast<size_t>(t)] = static_cast<uint32_t>(polygons_.size());
+        if (tile == nullptr || tile->header == nullptr) continue;
+        const dtPolyRef base = mesh.getPolyRefBase(tile);
+        for (int p = 0; p < tile->header->polyCount; ++p)
+            polygons_.push_back(base | static_cast<dtPolyRef>(p));
+    }
+    exitsFirst_.clear();
+    exits_.clear();
+    for (const dtPolyRef polygon : polygons_) {
+        exitsFirst_.push_back(static_cast<uint32_t>(exits_.size()));
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh.getTileAndPolyByRefUnsafe(polygon, &tile, &poly);
+        for (unsigned int link = poly->firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
+            const uint32_t to = IndexOf(tile->links[link].ref);
+            if (to != kNone) exits_.push_back({to, kNone, PortalMidpoint(*tile, *poly, tile->links[link])});
+        }
+    }
+    exitsFirst_.push_back(static_cast<uint32_t>(exits_.size()));
+    for (uint32_t from = 0; from < polygons_.size(); ++from) {
+        for (uint32_t e = exitsFirst_[from]; e < exitsFirst_[from + 1]; ++e) {
+            const uint32_t to = exits_[e].to;
+            for (uint32_t back = exitsFirst_[to]; back < exitsFirst_[to + 1]; ++back)
+                if (exits_[back].to == from) exits_[e].reverse = back;
+        }
+    }
+    // Room to spare: a rebuilt mesh (a tower cut into it) has a few more polygons and exits than the last.
+    nodes_.reserve(exits_.size() + exits_.size() / 2);
+    // An exit is queued again each time a shorter way from it is found: at most once per exit leading on.
+    open_.reserve(exits_.size() * 3 + 1);
 }
 
-void NavGoalField::Build(const dtNavMesh& mesh, dtPolyRef goalPolygon, Vec3 goal) {
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* polygon = nullptr;
+void NavGoalField::Build(dtPolyRef goalPolygon, Vec3 goal) {
     goalPolygon_ = goalPolygon;
     goal_ = goal;
-    tile_ = nullptr;
-    nodes_.clear();
-    if (dtStatusFailed(mesh.getTileAndPolyByRef(goalPolygon, &tile, &polygon))) return;
-    tile_ = tile;
-    base_ = mesh.getPolyRefBase(tile);
-    nodes_.assign(static_cast<size_t>(tile->header->polyCount), Node{});
+    goalIndex_ = IndexOf(goalPolygon);
+    nodes_.assign(exits_.size(), Node{});
     open_.clear();
-    const uint32_t start = IndexOf(goalPolygon);
-    nodes_[start].entry = goal;
-    open_.emplace_back(0.0f, start);
+    if (goalIndex_ == kNone) return;
     const auto later = std::greater<>();
+    const auto offer = [&](uint32_t exit, float cost, uint32_t next) {
+        Node& node = nodes_[exit];
+        if (node.settled || (node.next != kNone && cost >= node.cost)) return;
+        node.cost = cost;
+        node.next = next;
+        open_.emplace_back(cost, exit);
+        std::push_heap(open_.begin(), open_.end(), later);
+    };
+    // The exits into the goal's polygon cost the way from their portal to the goal.
+    for (uint32_t e = exitsFirst_[goalIndex_]; e < exitsFirst_[goalIndex_ + 1]; ++e) {
+        if (const uint32_t in = exits_[e].reverse; in != kNone)
+            offer(in, glm::distance(exits_[in].portal, goal), kGoal);
+    }
     while (!open_.empty()) {
         std::pop_heap(open_.begin(), open_.end(), later);
-        const auto [cost, index] = open_.back();
+        const auto [cost, exit] = open_.back();
         open_.pop_back();
-        Node& node = nodes_[index];
+        Node& node = nodes_[exit];
         if (node.settled || cost > node.cost) continue;
         node.settled = true;
-        const dtPoly& poly = tile->polys[index];
-        for (unsigned int link = poly.firstLink; link != DT_NULL_LINK; link = tile->links[link].next) {
-            const uint32_t neighbour = IndexOf(tile->links[link].ref);
-            if (neighbour == kNone || nodes_[neighbour].settled) continue;
-            const unsigned char edge = tile->links[link].edge;
-            const float* a = &tile->verts[poly.verts[edge] * 3];
-            const float* b = &tile->verts[poly.verts[(edge + 1) % poly.vertCount] * 3];
-            const Vec3 midpoint((a[0] + b[0]) * 0.5f, (a[1] + b[1]) * 0.5f, (a[2] + b[2]) * 0.5f);
-            const float through = cost + glm::distance(node.entry, midpoint);
-            Node& next = nodes_[neighbour];
-            if (next.next != kNone && through >= next.cost) continue;
-            next.cost = through;
-            next.next = index;
-            next.entry = midpoint;
-            open_.emplace_back(through, neighbour);
-            std::push_heap(open_.begin(), open_.end(), later);
+        // Every way into the polygon this exit leaves goes on through it.
+        const uint32_t from = exits_[exit].reverse == kNone ? kNone : exits_[exits_[exit].reverse].to;
+        if (from == kNone || from == goalIndex_) continue;
+        for (uint32_t e = exitsFirst_[from]; e < exitsFirst_[from + 1]; ++e) {
+            if (const uint32_t in = exits_[e].reverse; in != kNone)
+                offer(in, cost + glm::distance(exits_[in].portal, exits_[exit].portal), exit);
         }
     }
 }
 
-bool NavGoalField::Reaches(dtPolyRef polygon) const {
-    const uint32_t index = IndexOf(polygon);
-    return index != kNone && nodes_[index].settled;
+uint32_t NavGoalField::BestExit(uint32_t index, Vec3 from) const {
+    uint32_t best = kNone;
+    float bestCost = 0.0f;
+    for (uint32_t e = exitsFirst_[index]; e < exitsFirst_[index + 1]; ++e) {
+        if (!nodes_[e].settled) continue;
+        const float cost = glm::distance(from, exits_[e].portal) + nodes_[e].cost;
+        if (best == kNone || cost < bestCost) {
+            best = e;
+            bestCost = cost;
+        }
+    }
+    return best;
 }
 
-int NavGoalField::Corridor(dtPolyRef start, dtPolyRef* out, int capacity) const {
-    uint32_t index = IndexOf(start);
-    if (index == kNone || !nodes_[index].settled) return 0;
-    int count = 0;
+bool NavGoalField::Reaches(dtPolyRef polygon) const {
+    const uint32_t index = IndexOf(polygon);
+    if (index == kNone || goalIndex_ == kNone) return false;
+    if (index == goalIndex_) return true;
+    for (uint32_t e = exitsFirst_[index]; e < exitsFirst_[index + 1]; ++e)
+        if (nodes_[e].settled) return true;
+    return false;
+}
+
+int NavGoalField::Corridor(dtPolyRef start, Vec3 from, dtPolyRef* out, int capacity) const {
+    const uint32_t index = IndexOf(start);
+    if (index == kNone || goalIndex_ == kNone || capacity < 1) return 0;
+    if (index == goalIndex_) {
+        out[0] = start;
+        return 1;
+    }
+    uint32_t exit = BestExit(index, from);
+    if (exit == kNone) return 0;
+    out[0] = start;
+    int count = 1;
     while (count < capacity) {
-        out[count++] = base_ + index;
-        if (index == IndexOf(goalPolygon_)) break;
-        index = nodes_[index].next;
+        out[count++] = polygons_[exits_[exit].to];
+        if (nodes_[exit].next == kGoal) break;
+        exit = nodes_[exit].next;
     }
     return count;
 }

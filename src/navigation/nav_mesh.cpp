@@ -7,13 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace sf {
 namespace {
 
-// Recast's largest sensible grid for one tile: the heightfield holds a pointer per cell.
+// The largest level, in cells a side: 32 x 32 tiles, whose numbers take 10 of a polygon reference's bits,
+// leaving 12 for the polygons of a tile and 10 for the salt Detour needs.
 constexpr int kMaxGridCells = 2048;
+constexpr int kPolygonBits = 12;
 // Small regions merge into their neighbours below this many cells (Recast's customary value).
 constexpr int kMergeRegionCells = 20 * 20;
 constexpr unsigned short kWalkableFlag = 1;
@@ -120,61 +124,56 @@ void MarkObstacle(rcContext& context, const NavObstacle& o, float climb, rcCompa
 
 NavResult<NavMesh> Fail(std::string error) { return NavResult<NavMesh>{nullptr, std::move(error)}; }
 
-NavResult<NavMesh> Fail(std::string_view step, const BuildContext& context) {
-    std::string error = "navigation mesh: " + std::string(step) + " failed";
-    if (!context.firstError().empty()) error += " (" + context.firstError() + ")";
-    return Fail(std::move(error));
+bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
+    return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight && a.maxClimb == b.maxClimb &&
+           a.maxSlopeDegrees == b.maxSlopeDegrees && a.cellSize == b.cellSize &&
+           a.cellHeight == b.cellHeight && a.minIslandArea == b.minIslandArea;
 }
 
-}  // namespace
+// A tile's Detour data, or none when nothing in it is walkable; `error` says why a step failed.
+struct TileData {
+    unsigned char* data = nullptr;
+    int size = 0;
+    int polygons = 0;
+    std::string error;
+};
 
-NavMesh::~NavMesh() { dtFreeNavMesh(mesh_); }
-
-NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
-    if (std::string error = CheckSettings(settings); !error.empty()) return Fail(std::move(error));
-    if (std::string error = CheckGeometry(geometry); !error.empty()) return Fail(std::move(error));
-
+// Recast over one tile and a border of cells round it wide enough that what lies beyond the tile still
+// erodes, partitions and outlines the tile as a build of the whole level would.
+TileData BuildTile(const NavGeometry& geometry, const NavBuildSettings& settings, const rcConfig& level,
+                   int tx, int tz) {
     const float* vertices = geometry.vertexCoordinates().data();
     const int vertexCount = static_cast<int>(geometry.vertexCount());
     const int* triangles = geometry.triangleIndices().data();
     const int triangleCount = static_cast<int>(geometry.triangleCount());
+    const auto fail = [](std::string_view step, const BuildContext& context) {
+        std::string error = "navigation mesh: " + std::string(step) + " failed";
+        if (!context.firstError().empty()) error += " (" + context.firstError() + ")";
+        return TileData{.error = std::move(error)};
+    };
 
-    rcConfig config{};
-    config.cs = settings.cellSize;
-    config.ch = settings.cellHeight;
-    config.walkableSlopeAngle = settings.maxSlopeDegrees;
-    config.walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / config.ch));
-    config.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / config.ch));
-    config.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / config.cs));
-    config.maxEdgeLen = static_cast<int>(kMaxEdgeLengthMetres / config.cs);
-    config.maxSimplificationError = kMaxSimplificationErrorCells;
-    config.minRegionArea = static_cast<int>(settings.minIslandArea / (config.cs * config.cs));
-    config.mergeRegionArea = kMergeRegionCells;
-    config.maxVertsPerPoly = kMaxVerticesPerPolygon;
-    config.detailSampleDist = config.cs * kDetailSampleSpacingCells;
-    config.detailSampleMaxError = config.ch;
-    rcCalcBounds(vertices, vertexCount, config.bmin, config.bmax);
-    rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
-    if (config.width > kMaxGridCells || config.height > kMaxGridCells) {
-        return Fail("navigation mesh: the level spans " + std::to_string(config.bmax[0] - config.bmin[0]) +
-                    " x " + std::to_string(config.bmax[2] - config.bmin[2]) + " m, more than " +
-                    std::to_string(kMaxGridCells) + " cells a side at cellSize " + std::to_string(config.cs) +
-                    "; raise cellSize");
-    }
+    rcConfig config = level;
+    const float tileMetres = static_cast<float>(config.tileSize) * config.cs;
+    const float borderMetres = static_cast<float>(config.borderSize) * config.cs;
+    config.bmin[0] = level.bmin[0] + static_cast<float>(tx) * tileMetres - borderMetres;
+    config.bmin[2] = level.bmin[2] + static_cast<float>(tz) * tileMetres - borderMetres;
+    config.bmax[0] = level.bmin[0] + static_cast<float>(tx + 1) * tileMetres + borderMetres;
+    config.bmax[2] = level.bmin[2] + static_cast<float>(tz + 1) * tileMetres + borderMetres;
+    config.width = config.tileSize + config.borderSize * 2;
+    config.height = config.width;
 
     BuildContext context;
     RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid ||
-        !rcCreateHeightfield(&context, *solid, std::max(config.width, 1), std::max(config.height, 1),
-                             config.bmin, config.bmax, config.cs, config.ch)) {
-        return Fail("creating the height field", context);
+    if (!solid || !rcCreateHeightfield(&context, *solid, config.width, config.height, config.bmin,
+                                       config.bmax, config.cs, config.ch)) {
+        return fail("creating the height field", context);
     }
     std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
     rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, triangles,
                             triangleCount, areas.data());
     if (!rcRasterizeTriangles(&context, vertices, vertexCount, triangles, areas.data(), triangleCount, *solid,
                               config.walkableClimb)) {
-        return Fail("rasterising the surfaces", context);
+        return fail("rasterising the surfaces", context);
     }
     rcFilterLowHangingWalkableObstacles(&context, config.walkableClimb, *solid);
     rcFilterLedgeSpans(&context, config.walkableHeight, config.walkableClimb, *solid);
@@ -183,7 +182,7 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     RecastPtr<rcCompactHeightfield> compact(rcAllocCompactHeightfield());
     if (!compact ||
         !rcBuildCompactHeightfield(&context, config.walkableHeight, config.walkableClimb, *solid, *compact)) {
-        return Fail("compacting the height field", context);
+        return fail("compacting the height field", context);
     }
     solid.reset();
     // Obstacles are cut out before erosion so that the hole grows by the agent radius like any wall.
@@ -191,34 +190,33 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
         MarkObstacle(context, obstacle, settings.maxClimb, *compact);
     }
     if (!rcErodeWalkableArea(&context, config.walkableRadius, *compact)) {
-        return Fail("keeping the agent radius from walls", context);
+        return fail("keeping the agent radius from walls", context);
     }
     if (!rcBuildDistanceField(&context, *compact) ||
-        !rcBuildRegions(&context, *compact, 0, config.minRegionArea, config.mergeRegionArea)) {
-        return Fail("partitioning the walkable area", context);
+        !rcBuildRegions(&context, *compact, config.borderSize, config.minRegionArea,
+                        config.mergeRegionArea)) {
+        return fail("partitioning the walkable area", context);
     }
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
     if (!contours ||
         !rcBuildContours(&context, *compact, config.maxSimplificationError, config.maxEdgeLen, *contours)) {
-        return Fail("tracing the outlines", context);
+        return fail("tracing the outlines", context);
     }
     RecastPtr<rcPolyMesh> polygons(rcAllocPolyMesh());
     if (!polygons || !rcBuildPolyMesh(&context, *contours, config.maxVertsPerPoly, *polygons)) {
-        return Fail("building the polygons", context);
+        return fail("building the polygons", context);
     }
-    if (polygons->npolys == 0) {
-        return Fail(
-            "navigation mesh: no walkable area is left (surfaces too steep, narrower than the agent, "
-            "smaller than minIslandArea or covered by obstacles)");
-    }
-    if (polygons->nverts >= 0xffff) {
-        return Fail("navigation mesh: " + std::to_string(polygons->nverts) +
-                    " vertices are more than one tile holds; raise cellSize");
+    if (polygons->npolys == 0) return {};
+    if (polygons->nverts >= 0xffff || polygons->npolys > (1 << kPolygonBits)) {
+        return {.error = "navigation mesh: tile (" + std::to_string(tx) + ", " + std::to_string(tz) +
+                         ") has " + std::to_string(polygons->npolys) + " polygons and " +
+                         std::to_string(polygons->nverts) +
+                         " vertices, more than a tile holds; raise cellSize"};
     }
     RecastPtr<rcPolyMeshDetail> detail(rcAllocPolyMeshDetail());
     if (!detail || !rcBuildPolyMeshDetail(&context, *polygons, *compact, config.detailSampleDist,
                                           config.detailSampleMaxError, *detail)) {
-        return Fail("building the height detail", context);
+        return fail("building the height detail", context);
     }
     for (int i = 0; i < polygons->npolys; ++i) {
         polygons->flags[i] = polygons->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
@@ -240,31 +238,141 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     params.walkableHeight = settings.agentHeight;
     params.walkableRadius = settings.agentRadius;
     params.walkableClimb = settings.maxClimb;
+    params.tileX = tx;
+    params.tileY = tz;
     rcVcopy(params.bmin, polygons->bmin);
     rcVcopy(params.bmax, polygons->bmax);
     params.cs = config.cs;
     params.ch = config.ch;
     params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        return Fail("navigation mesh: Detour refused the polygon data (" + std::to_string(polygons->npolys) +
-                    " polygons, " + std::to_string(polygons->nverts) + " vertices)");
+    TileData tile{.polygons = polygons->npolys, .error = {}};
+    if (!dtCreateNavMeshData(&params, &tile.data, &tile.size)) {
+        return {.error = "navigation mesh: Detour refused the polygon data (" +
+                         std::to_string(polygons->npolys) + " polygons, " + std::to_string(polygons->nverts) +
+                         " vertices)"};
     }
+    return tile;
+}
+
+// A copy of a tile of another mesh, for Detour to own.
+TileData CopyTile(const dtMeshTile& tile) {
+    auto* data = static_cast<unsigned char*>(dtAlloc(tile.dataSize, DT_ALLOC_PERM));
+    if (data == nullptr) return {.error = "navigation mesh: out of memory"};
+    std::memcpy(data, tile.data, static_cast<size_t>(tile.dataSize));
+    return {.data = data, .size = tile.dataSize, .polygons = tile.header->polyCount, .error = {}};
+}
+
+bool Overlaps(const NavBounds& box, const float* min, const float* max) {
+    return box.min.x <= max[0] && box.max.x >= min[0] && box.min.z <= max[2] && box.max.z >= min[2];
+}
+
+}  // namespace
+
+NavMesh::~NavMesh() { dtFreeNavMesh(mesh_); }
+
+NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSettings& settings) {
+    return BuildTiles(nullptr, geometry, settings, {});
+}
+
+NavResult<NavMesh> NavMesh::Rebuild(const NavMesh& previous, const NavGeometry& geometry,
+                                    const NavBuildSettings& settings, std::span<const NavBounds> changed) {
+    return BuildTiles(&previous, geometry, settings, changed);
+}
+
+NavResult<NavMesh> NavMesh::BuildTiles(const NavMesh* previous, const NavGeometry& geometry,
+                                       const NavBuildSettings& settings, std::span<const NavBounds> changed) {
+    if (std::string error = CheckSettings(settings); !error.empty()) return Fail(std::move(error));
+    if (std::string error = CheckGeometry(geometry); !error.empty()) return Fail(std::move(error));
+
+    rcConfig config{};
+    config.cs = settings.cellSize;
+    config.ch = settings.cellHeight;
+    config.walkableSlopeAngle = settings.maxSlopeDegrees;
+    config.walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / config.ch));
+    config.walkableClimb = static_cast<int>(std::floor(settings.maxClimb / config.ch));
+    config.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / config.cs));
+    config.maxEdgeLen = static_cast<int>(kMaxEdgeLengthMetres / config.cs);
+    config.maxSimplificationError = kMaxSimplificationErrorCells;
+    config.minRegionArea = static_cast<int>(settings.minIslandArea / (config.cs * config.cs));
+    config.mergeRegionArea = kMergeRegionCells;
+    config.maxVertsPerPoly = kMaxVerticesPerPolygon;
+    config.detailSampleDist = config.cs * kDetailSampleSpacingCells;
+    config.detailSampleMaxError = config.ch;
+    config.tileSize = kTileCells;
+    config.borderSize = config.walkableRadius + 3;
+    rcCalcBounds(geometry.vertexCoordinates().data(), static_cast<int>(geometry.vertexCount()), config.bmin,
+                 config.bmax);
+    rcCalcGridSize(config.bmin, config.bmax, config.cs, &config.width, &config.height);
+    if (config.width > kMaxGridCells || config.height > kMaxGridCells) {
+        return Fail("navigation mesh: the level spans " + std::to_string(config.bmax[0] - config.bmin[0]) +
+                    " x " + std::to_string(config.bmax[2] - config.bmin[2]) + " m, more than " +
+                    std::to_string(kMaxGridCells) + " cells a side at cellSize " + std::to_string(config.cs) +
+                    "; raise cellSize");
+    }
+    const int tilesX = std::max((config.width + kTileCells - 1) / kTileCells, 1);
+    const int tilesZ = std::max((config.height + kTileCells - 1) / kTileCells, 1);
+    const bool reuse = previous != nullptr && SameSettings(previous->settings_, settings) &&
+                       previous->tilesX_ == tilesX && previous->tilesZ_ == tilesZ &&
+                       std::equal(config.bmin, config.bmin + 3, previous->origin_);
 
     std::unique_ptr<NavMesh> mesh(new NavMesh());
     mesh->mesh_ = dtAllocNavMesh();
-    if (!mesh->mesh_) {
-        dtFree(data);
-        return Fail("navigation mesh: out of memory");
-    }
-    // With DT_TILE_FREE_DATA the mesh owns `data` once init succeeds, and only then.
-    if (dtStatusFailed(mesh->mesh_->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        return Fail("navigation mesh: Detour could not load the built tile");
-    }
+    if (!mesh->mesh_) return Fail("navigation mesh: out of memory");
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, config.bmin);
+    params.tileWidth = static_cast<float>(kTileCells) * config.cs;
+    params.tileHeight = params.tileWidth;
+    params.maxTiles = tilesX * tilesZ;
+    params.maxPolys = 1 << kPolygonBits;
+    if (dtStatusFailed(mesh->mesh_->init(&params))) return Fail("navigation mesh: out of memory");
     mesh->settings_ = settings;
-    mesh->polygonCount_ = polygons->npolys;
+    rcVcopy(mesh->origin_, config.bmin);
+    mesh->tilesX_ = tilesX;
+    mesh->tilesZ_ = tilesZ;
+
+    // A change reaches the tiles whose build reads the cells it covers: the tile and its border.
+    const float reach = static_cast<float>(config.borderSize + 1) * config.cs;
+    for (int tz = 0; tz < tilesZ; ++tz) {
+        for (int tx = 0; tx < tilesX; ++tx) {
+            const dtMeshTile* kept = reuse ? previous->mesh_->getTileAt(tx, tz, 0) : nullptr;
+            bool touched = !reuse;
+            if (reuse) {
+                const float tileMin[3] = {config.bmin[0] + params.tileWidth * static_cast<float>(tx) - reach,
+                                          0.0f,
+                                          config.bmin[2] + params.tileWidth * static_cast<float>(tz) - reach};
+                const float tileMax[3] = {tileMin[0] + params.tileWidth + 2.0f * reach, 0.0f,
+                                          tileMin[2] + params.tileWidth + 2.0f * reach};
+                touched = std::any_of(changed.begin(), changed.end(),
+                                      [&](const NavBounds& box) { return Overlaps(box, tileMin, tileMax); });
+            }
+            TileData tile;
+            if (touched) {
+                tile = BuildTile(geometry, settings, config, tx, tz);
+                ++mesh->tilesBuilt_;
+            } else if (kept != nullptr && kept->header != nullptr) {
+                tile = CopyTile(*kept);
+            }
+            if (!tile.error.empty()) return Fail(std::move(tile.error));
+            if (tile.data == nullptr) continue;
+            // With DT_TILE_FREE_DATA the mesh owns the data once the tile is added, and only then.
+            if (dtStatusFailed(mesh->mesh_->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+                dtFree(tile.data);
+                return Fail("navigation mesh: Detour could not load a built tile");
+            }
+            const dtMeshHeader& header = *mesh->mesh_->getTileAt(tx, tz, 0)->header;
+            const NavBounds box{Vec3(header.bmin[0], header.bmin[1], header.bmin[2]),
+                                Vec3(header.bmax[0], header.bmax[1], header.bmax[2])};
+            mesh->bounds_ = mesh->polygonCount_ == 0 ? box
+                                                     : NavBounds{glm::min(mesh->bounds_.min, box.min),
+                                                                 glm::max(mesh->bounds_.max, box.max)};
+            mesh->polygonCount_ += tile.polygons;
+        }
+    }
+    if (mesh->polygonCount_ == 0) {
+        return Fail(
+            "navigation mesh: no walkable area is left (surfaces too steep, narrower than the agent, "
+            "smaller than minIslandArea or covered by obstacles)");
+    }
     return NavResult<NavMesh>{std::move(mesh), {}};
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// A navigation mesh built once (at level load) from walkable surfaces and obstacles, for the agents the
-// mesh was sized for. Built with Recast as a single tile; queried by Detour.
+// A navigation mesh built from walkable surfaces and obstacles, for the agents the mesh was sized for. Built
+// with Recast in square tiles, so that a change to the geometry builds again only the tiles it reaches;
+// queried by Detour.
 #include "navigation/nav_geometry.h"
 #include "navigation/nav_result.h"
 #include "platform/math.h"
+
+#include <span>
 
 class dtNavMesh;
 
@@ -20,13 +23,28 @@ struct NavBuildSettings {
     float minIslandArea = 1.0f;  ///< walkable patches smaller than this (square metres) are dropped; >= 0
 };
 
+/// A box in world space, axis-aligned: what a change to the geometry covers.
+struct NavBounds {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+};
+
 class NavMesh {
 public:
+    /// Tiles are this many cells a side (6.4 m at the default cell size).
+    static constexpr int kTileCells = 32;
+
     /// Builds the mesh. Fails, naming the cause, on settings out of range, non-finite geometry, a degenerate
-    /// obstacle, no walkable triangles, a level too large for one tile at this cell size, or a mesh with no
-    /// walkable area left (everything too steep, too small or covered by obstacles). Takes tens of
+    /// obstacle, no walkable triangles, a level of more than 2048 cells a side at this cell size, or a mesh
+    /// with no walkable area left (everything too steep, too small or covered by obstacles). Takes tens of
     /// milliseconds for a 100 m x 100 m level at the default cell size; run it at load, not per frame.
     static NavResult<NavMesh> Build(const NavGeometry& geometry, const NavBuildSettings& settings = {});
+    /// The mesh Build would make from `geometry`, building only the tiles that the boxes of `changed` (the
+    /// old and new places of what changed) reach and copying the others from `previous`: a tower or a gate
+    /// costs a few tiles, a millisecond or two, not the level. Builds every tile when the settings or the
+    /// extent of the geometry differ from `previous`'s. Fails as Build does.
+    static NavResult<NavMesh> Rebuild(const NavMesh& previous, const NavGeometry& geometry,
+                                      const NavBuildSettings& settings, std::span<const NavBounds> changed);
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
@@ -34,6 +52,10 @@ public:
 
     const NavBuildSettings& settings() const { return settings_; }
     int polygonCount() const { return polygonCount_; }
+    /// The box round every polygon.
+    NavBounds bounds() const { return bounds_; }
+    /// How many tiles the build that made this mesh ran Recast for (the others were copied).
+    int tilesBuilt() const { return tilesBuilt_; }
 
     /// The Detour mesh, for the crowd that moves agents on it.
     dtNavMesh& detour() const { return *mesh_; }
@@ -41,9 +63,18 @@ public:
 private:
     NavMesh() = default;
 
+    static NavResult<NavMesh> BuildTiles(const NavMesh* previous, const NavGeometry& geometry,
+                                         const NavBuildSettings& settings,
+                                         std::span<const NavBounds> changed);
+
     dtNavMesh* mesh_ = nullptr;
     NavBuildSettings settings_;
+    float origin_[3] = {};  // the geometry's lower corner, where tile (0, 0) starts
+    int tilesX_ = 0;
+    int tilesZ_ = 0;
+    NavBounds bounds_;
     int polygonCount_ = 0;
+    int tilesBuilt_ = 0;
 };
 
 }  // namespace sf

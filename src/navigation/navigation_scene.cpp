@@ -34,6 +34,14 @@ std::string Describe(const Component& component) {
     return std::string(type) + " on '" + PathOf(component.gameObject()) + "'";
 }
 
+// A box round a box of `halfExtents` about `center`, whatever its turn (about the vertical only, for
+// an obstacle's footprint).
+NavBounds BoundsAround(Vec3 center, Vec3 halfExtents, bool yawOnly) {
+    const float reach = glm::length(yawOnly ? Vec3(halfExtents.x, 0.0f, halfExtents.z) : halfExtents);
+    const Vec3 extent(reach, yawOnly ? halfExtents.y : reach, reach);
+    return {center - extent, center + extent};
+}
+
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool ValidBox(Vec3 center, Vec3 size) {
@@ -58,12 +66,16 @@ NavigationScene::~NavigationScene() { world_.RemoveSubsystem(*this); }
 // ---- registration -----------------------------------------------------------------------------------------
 
 void NavigationScene::Register(Component& declaration) {
-    declarations_.push_back({&declaration, false});
+    declarations_.push_back({&declaration, false, std::nullopt});
     declarationsChanged_ = true;
 }
 
 void NavigationScene::Unregister(Component& declaration) {
-    std::erase_if(declarations_, [&](const Declaration& d) { return d.component == &declaration; });
+    std::erase_if(declarations_, [&](const Declaration& d) {
+        if (d.component != &declaration) return false;
+        if (d.builtAt) removed_.push_back(d.builtAt->bounds);
+        return true;
+    });
     declarationsChanged_ = true;
 }
 
@@ -104,60 +116,83 @@ bool NavigationScene::DeclarationsChanged() const {
     return false;
 }
 
-NavGeometry NavigationScene::Gather(NavBuildSettings& settings) {
+NavGeometry NavigationScene::Gather(NavBuildSettings& settings, std::vector<NavBounds>& changed) {
     NavGeometry geometry;
     const NavMeshSurface* surfaceUsed = nullptr;
     for (Declaration& d : declarations_) {
         d.builtActive = d.component->IsActiveAndEnabled();
-        if (!d.builtActive) continue;
-        const Transform& t = d.component->transform();
-        if (const auto* surface = dynamic_cast<const NavMeshSurface*>(d.component)) {
-            if (surfaceUsed != nullptr) {
-                Report(Describe(*surface) + ": the scene already has " + Describe(*surfaceUsed) +
-                       "; only the first is used");
-                continue;
-            }
-            surfaceUsed = surface;
-            settings = NavBuildSettings{.agentRadius = surface->agentRadius,
-                                        .agentHeight = surface->agentHeight,
-                                        .maxClimb = surface->maxClimb,
-                                        .maxSlopeDegrees = surface->maxSlope,
-                                        .cellSize = surface->cellSize,
-                                        .cellHeight = surface->cellHeight,
-                                        .minIslandArea = surface->minIslandArea};
-        } else if (const auto* box = dynamic_cast<const NavMeshWalkableBox*>(d.component)) {
-            if (!ValidBox(box->center, box->size)) {
-                Report(Describe(*box) + ": size " + VecText(box->size) +
-                       " must be finite and above 0 on every "
-                       "axis, center finite; the box is left out");
-                continue;
-            }
-            const Vec3 center = t.TransformPoint(box->center);
-            geometry.AddBox(center, box->size * 0.5f * t.LossyScale(), t.Rotation());
-        } else if (const auto* obstacle = dynamic_cast<const NavMeshObstacle*>(d.component)) {
-            if (!ValidBox(obstacle->center, obstacle->size)) {
-                Report(Describe(*obstacle) + ": size " + VecText(obstacle->size) +
-                       " must be finite and above 0 "
-                       "on every axis, center finite; the obstacle is left out");
-                continue;
-            }
-            geometry.AddObstacle({.center = t.TransformPoint(obstacle->center),
-                                  .halfExtents = obstacle->size * 0.5f * t.LossyScale(),
-                                  .yawDegrees = YawDegrees(t.Rotation())});
+        std::optional<Placement> at;
+        if (d.builtActive) at = Add(*d.component, geometry, settings, surfaceUsed);
+        if (at != d.builtAt) {
+            if (d.builtAt) changed.push_back(d.builtAt->bounds);
+            if (at) changed.push_back(at->bounds);
+            d.builtAt = at;
         }
     }
     return geometry;
 }
 
+std::optional<NavigationScene::Placement> NavigationScene::Add(const Component& declaration,
+                                                               NavGeometry& geometry,
+                                                               NavBuildSettings& settings,
+                                                               const NavMeshSurface*& surfaceUsed) {
+    const Transform& t = declaration.transform();
+    if (const auto* surface = dynamic_cast<const NavMeshSurface*>(&declaration)) {
+        if (surfaceUsed != nullptr) {
+            Report(Describe(*surface) + ": the scene already has " + Describe(*surfaceUsed) +
+                   "; only the first is used");
+            return std::nullopt;
+        }
+        surfaceUsed = surface;
+        settings = NavBuildSettings{.agentRadius = surface->agentRadius,
+                                    .agentHeight = surface->agentHeight,
+                                    .maxClimb = surface->maxClimb,
+                                    .maxSlopeDegrees = surface->maxSlope,
+                                    .cellSize = surface->cellSize,
+                                    .cellHeight = surface->cellHeight,
+                                    .minIslandArea = surface->minIslandArea};
+        return std::nullopt;  // its settings differing from the last build's make every tile build again
+    }
+    if (const auto* box = dynamic_cast<const NavMeshWalkableBox*>(&declaration)) {
+        if (!ValidBox(box->center, box->size)) {
+            Report(Describe(*box) + ": size " + VecText(box->size) +
+                   " must be finite and above 0 on every "
+                   "axis, center finite; the box is left out");
+            return std::nullopt;
+        }
+        const Vec3 center = t.TransformPoint(box->center);
+        const Vec3 halfExtents = box->size * 0.5f * t.LossyScale();
+        geometry.AddBox(center, halfExtents, t.Rotation());
+        return Placement{BoundsAround(center, halfExtents, false), t.Rotation()};
+    }
+    if (const auto* obstacle = dynamic_cast<const NavMeshObstacle*>(&declaration)) {
+        if (!ValidBox(obstacle->center, obstacle->size)) {
+            Report(Describe(*obstacle) + ": size " + VecText(obstacle->size) +
+                   " must be finite and above 0 "
+                   "on every axis, center finite; the obstacle is left out");
+            return std::nullopt;
+        }
+        const NavObstacle footprint{.center = t.TransformPoint(obstacle->center),
+                                    .halfExtents = obstacle->size * 0.5f * t.LossyScale(),
+                                    .yawDegrees = YawDegrees(t.Rotation())};
+        geometry.AddObstacle(footprint);
+        return Placement{BoundsAround(footprint.center, footprint.halfExtents, true), t.Rotation()};
+    }
+    return std::nullopt;
+}
+
 void NavigationScene::Build() {
     problems_.clear();
     for (AgentRecord& record : agents_) record = {record.agent, {}, false};
-    crowd_.reset();
-    mesh_.reset();
+    // The crowd keeps its memory for the new mesh; it must not outlive the old one unless it moves on.
+    std::unique_ptr<NavCrowd> crowd = std::move(crowd_);
+    const std::unique_ptr<NavMesh> previous = std::move(mesh_);
     declarationsChanged_ = false;
 
     NavBuildSettings settings;
-    const NavGeometry geometry = Gather(settings);
+    std::vector<NavBounds> changed = std::move(removed_);
+    removed_.clear();
+    const NavGeometry geometry = Gather(settings, changed);
     if (geometry.triangleCount() == 0) {
         if (!agents_.empty()) {
             Report("scene '" + world_.ActiveSceneName() +
@@ -165,18 +200,24 @@ void NavigationScene::Build() {
         }
         return;
     }
-    NavResult<NavMesh> built = NavMesh::Build(geometry, settings);
+    NavResult<NavMesh> built = previous ? NavMesh::Rebuild(*previous, geometry, settings, changed)
+                                        : NavMesh::Build(geometry, settings);
     if (!built) {
         Report("scene '" + world_.ActiveSceneName() + "': " + built.error);
         return;
     }
     mesh_ = std::move(built.value);
-    NavResult<NavCrowd> crowd = NavCrowd::Create(*mesh_, {.maxAgents = kMaxAgents});
-    if (!crowd) {
-        Report(crowd.error);
-        return;
+    if (crowd) {
+        crowd->Restart(*mesh_);
+    } else {
+        NavResult<NavCrowd> created = NavCrowd::Create(*mesh_, {.maxAgents = kMaxAgents});
+        if (!created) {
+            Report(created.error);
+            return;
+        }
+        crowd = std::move(created.value);
     }
-    crowd_ = std::move(crowd.value);
+    crowd_ = std::move(crowd);
     for (AgentRecord& record : agents_) {
         if (record.agent->IsActiveAndEnabled()) Join(record);
     }
@@ -256,6 +297,7 @@ void NavigationScene::SceneLoaded() { Build(); }
 
 void NavigationScene::SceneUnloading() {
     for (AgentRecord& record : agents_) record.handle = {};
+    removed_.clear();
     crowd_.reset();
     mesh_.reset();
 }

@@ -15,7 +15,8 @@
 namespace sf {
 
 /// Builds happen when a scene has loaded and, after a declaration was added, removed or switched on or off,
-/// at the start of the next physics step (see platform/navigation.h for what agents see). A build that
+/// at the start of the next physics step (see platform/navigation.h for what agents see); such a rebuild
+/// builds only the mesh's tiles that what changed (and what moved since the last build) reaches. A build that
 /// fails, and a declaration or agent with fields out of range, is reported on stderr naming the object and
 /// the field, and kept in BuildProblems(); a failed build leaves the scene without a mesh, so agents have
 /// no path. Allocates nothing in a step in which nothing is built, joins or leaves. Main thread only.
@@ -54,9 +55,18 @@ public:
     bool IsOnNavMesh(const NavMeshAgent& agent) const;
 
 private:
+    // Where a box declared itself: a box round it and its turn, which the box round it does not show.
+    struct Placement {
+        NavBounds bounds;
+        Quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+        bool operator==(const Placement& other) const {
+            return bounds.min == other.bounds.min && bounds.max == other.bounds.max && turn == other.turn;
+        }
+    };
     struct Declaration {
         Component* component = nullptr;
-        bool builtActive = false;  // whether the last build used it
+        bool builtActive = false;          // whether it was active at the last build
+        std::optional<Placement> builtAt;  // where it was in the last build's geometry, if it was
     };
     struct AgentRecord {
         NavMeshAgent* agent = nullptr;
@@ -65,7 +75,10 @@ private:
     };
 
     void Build();
-    NavGeometry Gather(NavBuildSettings& settings);
+    NavGeometry Gather(NavBuildSettings& settings, std::vector<NavBounds>& changed);
+    /// Adds what `declaration` declares to `geometry` (or `settings`) and returns where.
+    std::optional<Placement> Add(const Component& declaration, NavGeometry& geometry,
+                                 NavBuildSettings& settings, const NavMeshSurface*& surfaceUsed);
     bool DeclarationsChanged() const;
     void Join(AgentRecord& record);
     void Leave(AgentRecord& record);
@@ -75,6 +88,7 @@ private:
 
     World& world_;
     std::vector<Declaration> declarations_;
+    std::vector<NavBounds> removed_;  // what declarations gone since the last build covered
     std::vector<AgentRecord> agents_;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;

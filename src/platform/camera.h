@@ -72,15 +72,34 @@ struct CameraNoise {
 /// `lookOffset`, then shaken by `noise`. With `damping` > 0 the camera eases toward that place, covering
 /// about 63% of the way in `damping` seconds. Without a live `follow` it keeps its own object's pose. The
 /// first active, enabled virtual camera of the scene steers; the others wait.
+///
+/// While the game asks it to hold a region in view too (`HoldInView`, a box on the ground such as the keep
+/// and the goblins at its gate), the view leans from `follow` toward the region and backs off along
+/// `offset` (up to `maxWiden` x its length) until both fit inside the middle of the screen, clear of the
+/// overlay's top band and the thumb; a region too far to fit beside `follow` gets as much lean as keeps
+/// `follow` in that middle. Lean and widening ease in and back out over about `framingEase` seconds.
 class VirtualCamera : public Component {
 public:
+    /// A box in world space; the view holds its eight corners.
+    struct Region {
+        Vec3 min{0.0f};
+        Vec3 max{0.0f};
+    };
+
     void Awake() override;
     void OnTeardown() override;
+
+    /// The region to hold beside `follow` until it is cleared (set again each frame as it moves).
+    void HoldInView(const Region& region) { held_ = region; }
+    void ClearHold() { held_.reset(); }
+    const std::optional<Region>& Held() const { return held_; }
 
     static constexpr auto Fields() {
         return sf::Fields(Field{"follow", &VirtualCamera::follow}, Field{"offset", &VirtualCamera::offset},
                           Field{"lookOffset", &VirtualCamera::lookOffset},
-                          Field{"damping", &VirtualCamera::damping}, Field{"noise", &VirtualCamera::noise});
+                          Field{"damping", &VirtualCamera::damping}, Field{"noise", &VirtualCamera::noise},
+                          Field{"maxWiden", &VirtualCamera::maxWiden, Range{1.0, 4.0}},
+                          Field{"framingEase", &VirtualCamera::framingEase, Range{0.0, 10.0}});
     }
 
     Ref<GameObject> follow;
@@ -88,6 +107,11 @@ public:
     Vec3 lookOffset{0.0f, 0.5f, 0.0f};
     float damping = 0.0f;
     CameraNoise noise;
+    float maxWiden = 1.5f;
+    float framingEase = 0.7f;
+
+private:
+    std::optional<Region> held_;
 };
 
 }  // namespace sf

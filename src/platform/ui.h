@@ -60,15 +60,16 @@ struct HitRegion {
 };
 
 struct UiItem {
-    enum class Kind : uint8_t { Panel, Image, Text, Bar, Circle };
+    enum class Kind : uint8_t { Panel, Image, Text, Bar, Circle, Arrow };
     Kind kind = Kind::Panel;
     TextAlign align = TextAlign::Left;
-    Rect rect;               // Panel, Image, Bar; Text: rect.min is the anchor; Circle: min is the centre
-    Color color{1.0f};       // fill, tint or text colour (alpha fades the whole item)
-    Color backColor{0.0f};   // Bar: the unfilled part; Text: a drop shadow (alpha 0 for none)
+    Rect rect;          // Panel, Image, Bar, Arrow; Text: rect.min is the anchor; Circle: min is the centre
+    Color color{1.0f};  // fill, tint or text colour (alpha fades the whole item)
+    Color backColor{0.0f};   // Bar, Arrow: the outline; Text: a drop shadow (alpha 0 for none)
+    Color extraColor{0.0f};  // Bar: the unfilled part
     float value = 0.0f;      // Panel: corner radius; Bar: filled fraction [0, 1]; Text: size in pixels;
-                             // Circle: radius
-    float thickness = 0.0f;  // Circle: outline width, 0 for a filled disc
+                             // Circle: radius; Arrow: the way it points, radians clockwise from up
+    float thickness = 0.0f;  // Circle: outline width, 0 for a filled disc; Bar, Arrow: outline width
     SpriteId sprite{};
     uint32_t textBegin = 0;  // Text: range in the list's text buffer
     uint32_t textLength = 0;
@@ -79,6 +80,8 @@ struct UiItem {
 /// Clear, so a steady frame does not allocate.
 class UiDrawList {
 public:
+    static constexpr Color kOutline{0.05f, 0.05f, 0.07f, 0.9f};
+
     void Clear() {
         items_.clear();
         text_.clear();
@@ -111,11 +114,26 @@ public:
                           .maxWidth = maxWidthPx});
     }
     /// A horizontal progress bar (a slider's look): the left `fraction` of `rect` in `fill`, the rest in
-    /// `back`. The fraction is clamped to [0, 1]; NaN draws an empty bar.
-    void Bar(Rect rect, float fraction, Color fill, Color back) {
+    /// `back`, framed by an `outlinePx` wide dark outline outside `rect` (0 for none), so the bar reads on
+    /// any ground. The fraction is clamped to [0, 1]; NaN draws an empty bar.
+    void Bar(Rect rect, float fraction, Color fill, Color back, float outlinePx = 0.0f) {
         const float f = fraction > 0.0f ? (fraction < 1.0f ? fraction : 1.0f) : 0.0f;
-        items_.push_back(
-            {.kind = UiItem::Kind::Bar, .rect = rect, .color = fill, .backColor = back, .value = f});
+        items_.push_back({.kind = UiItem::Kind::Bar,
+                          .rect = rect,
+                          .color = fill,
+                          .backColor = Color{kOutline.x, kOutline.y, kOutline.z, kOutline.w * fill.w},
+                          .extraColor = back,
+                          .value = f,
+                          .thickness = outlinePx});
+    }
+    /// A filled triangle inside `rect` whose tip points `radians` clockwise from straight up, outlined.
+    void Arrow(Rect rect, float radians, Color color, float outlinePx = 0.0f) {
+        items_.push_back({.kind = UiItem::Kind::Arrow,
+                          .rect = rect,
+                          .color = color,
+                          .backColor = kOutline,
+                          .value = radians,
+                          .thickness = outlinePx});
     }
     /// A disc (thickness 0) or a ring `thicknessPx` wide.
     void Circle(Vec2 centre, float radiusPx, Color color, float thicknessPx = 0.0f) {

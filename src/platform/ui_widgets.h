@@ -12,6 +12,13 @@
 // - World canvas: the widget's pivot sits where its object's world position projects on the screen (moved by
 //   the stack layouts above it, in reference pixels), so it always faces the camera; one reference pixel is
 //   `Canvas::worldUnitsPerPixel` world units there.
+// - Edge canvas (a world canvas with `edgeInset` above 0): drawn only while its object's point lies off the
+//   screen, then pinned `edgeInset` reference pixels inside the safe area's edge where the line from the
+//   screen's middle to that point leaves it (and below the top `edgeClearTop` reference pixels, the overlay's
+//   band), at the screen canvas's scale; its EdgeArrow widgets point there.
+// - A world canvas with `fadeUnderTop` above 0 fades out as its point comes within that many reference pixels
+//   of the safe area's top (gone at the line, faded over the 80 below it), so costs, numbers and bars never
+//   run under the overlay's top band.
 #include "platform/asset.h"
 #include "platform/component.h"
 #include "platform/event.h"
@@ -38,13 +45,18 @@ public:
         return std::array{EnumName{"Screen", Space::Screen}, EnumName{"World", Space::World}};
     }
     static constexpr auto Fields() {
-        return sf::Fields(Field{"space", &Canvas::space},
-                          Field{"worldUnitsPerPixel", &Canvas::worldUnitsPerPixel},
-                          Field{"sortOrder", &Canvas::sortOrder});
+        return sf::Fields(
+            Field{"space", &Canvas::space}, Field{"worldUnitsPerPixel", &Canvas::worldUnitsPerPixel},
+            Field{"sortOrder", &Canvas::sortOrder}, Field{"edgeInset", &Canvas::edgeInset},
+            Field{"edgeClearTop", &Canvas::edgeClearTop}, Field{"fadeUnderTop", &Canvas::fadeUnderTop});
     }
 
     Space space = Space::Screen;
     float worldUnitsPerPixel = 0.01f;
+    /// World canvases: above 0, the canvas shows only off screen, pinned this far inside the edge.
+    float edgeInset = 0.0f;
+    float edgeClearTop = 0.0f;
+    float fadeUnderTop = 0.0f;
     /// Canvases draw in increasing order (equal orders in creation order); world canvases before screen ones.
     int sortOrder = 0;
 };
@@ -99,7 +111,8 @@ public:
     static constexpr auto Fields() {
         return sf::Fields(Widget::Fields(), Field{"value", &Slider::value},
                           Field{"minValue", &Slider::minValue}, Field{"maxValue", &Slider::maxValue},
-                          Field{"fillColor", &Slider::fillColor}, Field{"backColor", &Slider::backColor});
+                          Field{"fillColor", &Slider::fillColor}, Field{"backColor", &Slider::backColor},
+                          Field{"outline", &Slider::outline});
     }
     /// Where `value` lies between the ends, clamped to [0, 1]; 0 when the ends coincide.
     float NormalizedValue() const;
@@ -109,6 +122,20 @@ public:
     float maxValue = 1.0f;
     Color fillColor{0.3f, 0.85f, 0.3f, 1.0f};
     Color backColor{0.1f, 0.1f, 0.1f, 0.7f};
+    /// Width of a dark outline around the bar, in reference pixels; 0 for none.
+    float outline = 0.0f;
+};
+
+/// A triangle filling the widget's rectangle, pointing up; on an edge canvas it points toward the canvas's
+/// point off the screen.
+class EdgeArrow : public Widget {
+public:
+    static constexpr auto Fields() {
+        return sf::Fields(Widget::Fields(), Field{"color", &EdgeArrow::color},
+                          Field{"outline", &EdgeArrow::outline});
+    }
+    Color color{1.0f};
+    float outline = 0.0f;  // reference pixels
 };
 
 /// A tappable widget. The tap reaches the game in the frame after the one that showed the button; a press

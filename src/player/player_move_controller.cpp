@@ -48,6 +48,7 @@ void PlayerMoveController::Start() {
     RefreshHpBar();
     lastHpRecoveryTime = 0.0;
     levelTime = 0.0f;
+    itemsGathered = 0;
     deathCount = 0;
     startPosition = transform().Position();
     if (playerCollectResources) playerCollectResources->SetPlayer(*this);

@@ -66,7 +66,7 @@ public:
 
     bool IsCanMove() const override { return isCanMove_; }
     float Damage() const { return damage; }
-    const DropStore& Store() const { return store_; }
+    const DropStore& Store() const override { return store_; }
     Event<> OnChangeStore;
 
     // ---- carried items -------------------------------------------------------------------------------
@@ -81,6 +81,8 @@ public:
 
     // ---- what the game's summary and tests read --------------------------------------------------------
     float LevelTime() const { return levelTime; }
+    /// Items that reached the store since the level began (restored ones not counted).
+    int ItemsGathered() const { return itemsGathered; }
     int DeathCount() const { return deathCount; }
     float CurrentHp() const { return currentHp; }
     bool IsHandingOverTo(const TakeDrop& point) const;
@@ -172,6 +174,7 @@ private:
     RoutineHandle enemyDelayCoroutine;
     RoutineHandle resourceDelayCoroutine;
     float levelTime = 0.0f;
+    int itemsGathered = 0;
     int deathCount = 0;
     DropStore store_;
     std::vector<StoreData> saveStore;

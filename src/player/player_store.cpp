@@ -38,6 +38,7 @@ void PlayerMoveController::AddToStore(const DropInfo* drop) {
         store_.Set(drop, 1);
         saveStore.push_back({1, drop->Name});
     }
+    ++itemsGathered;
     ShowLootLabel(drop);
     Services::Haptic().Vibrate(20);
     {

@@ -17,6 +17,7 @@ void RegisterRenderTypes(TypeRegistry& types) {
     types.AddComponent<Text>();
     types.AddComponent<Image>();
     types.AddComponent<Slider>();
+    types.AddComponent<EdgeArrow>();
     types.AddComponent<Button>();
     types.AddComponent<StackLayout>();
     types.AddComponent<SpriteRenderer>();

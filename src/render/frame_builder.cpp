@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace sf {
 
@@ -56,6 +58,38 @@ Vec2 PositionInCanvas(const Transform& widget, const Canvas* canvas) {
                 position += layout->step * static_cast<float>(StackIndex(*t));
     }
     return position;
+}
+
+struct EdgePin {
+    Vec2 point;     // screen pixels, y down
+    float radians;  // the way to the off-screen point, clockwise from up
+};
+
+// Where an edge canvas at `world` is pinned, or none while the point is on the screen.
+std::optional<EdgePin> PinToEdge(const CameraView& view, const ScreenArea& screen, Vec3 world, float insetPx,
+                                 float clearTopPx) {
+    const glm::vec4 clip =
+        ProjectionMatrix(view, screen.size.x / screen.size.y) * ViewMatrix(view) * glm::vec4(world, 1.0f);
+    Vec2 ndc{clip.x, clip.y};
+    if (clip.w > 0.0f) {
+        ndc /= clip.w;
+        if (std::abs(ndc.x) <= 1.0f && std::abs(ndc.y) <= 1.0f) return std::nullopt;
+    } else {
+        ndc = -ndc;  // behind the camera: the way to it is the mirror of where it projects
+    }
+    const Vec2 centre = screen.size * 0.5f;
+    Vec2 toward{ndc.x * centre.x, -ndc.y * centre.y};
+    if (glm::length(toward) < 1e-3f) toward = {0.0f, centre.y};
+    const Rect inner{screen.safe.min + Vec2{insetPx, std::max(insetPx, clearTopPx)},
+                     screen.safe.max - Vec2{insetPx}};
+    // The ray from the middle leaves the inner rectangle at the nearest of its four sides.
+    float reach = std::numeric_limits<float>::max();
+    if (toward.x > 0.0f) reach = std::min(reach, (inner.max.x - centre.x) / toward.x);
+    if (toward.x < 0.0f) reach = std::min(reach, (inner.min.x - centre.x) / toward.x);
+    if (toward.y > 0.0f) reach = std::min(reach, (inner.max.y - centre.y) / toward.y);
+    if (toward.y < 0.0f) reach = std::min(reach, (inner.min.y - centre.y) / toward.y);
+    reach = std::max(reach, 0.0f);
+    return EdgePin{centre + toward * reach, std::atan2(toward.x, -toward.y)};
 }
 
 }  // namespace
@@ -167,7 +201,19 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
     const Vec2 lossy = Vec2(transform.LossyScale());
     Vec2 pivotPoint;  // screen pixels, y down
     float pixelsPerReference;
-    if (entry.world) {
+    float pointsTo = 0.0f;  // an EdgeArrow's direction
+    float fade = 1.0f;      // world widgets under the overlay's band
+    const auto faded = [&fade](Color color) { return Color{color.x, color.y, color.z, color.w * fade}; };
+    if (entry.world && entry.canvas && entry.canvas->edgeInset > 0.0f) {
+        pixelsPerReference = screen.Scale();
+        const std::optional<EdgePin> pin = PinToEdge(view_, screen, entry.canvas->transform().Position(),
+                                                     entry.canvas->edgeInset * pixelsPerReference,
+                                                     entry.canvas->edgeClearTop * pixelsPerReference);
+        if (!pin) return;
+        const Vec2 offset = PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
+        pivotPoint = pin->point + Vec2{offset.x, -offset.y};
+        pointsTo = pin->radians;
+    } else if (entry.world) {
         const auto projected = WorldToScreen(view_, screen.size, transform.Position());
         if (!projected || entry.depth <= 0.0f) return;
         const float unitsPerReference = entry.canvas ? entry.canvas->worldUnitsPerPixel : 1.0f;
@@ -175,6 +221,12 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
         // Rows a world canvas stacks sit beside each other on the screen, as on a screen canvas.
         const Vec2 stacked = StackOffset(transform, entry.canvas) * pixelsPerReference;
         pivotPoint = *projected + Vec2{stacked.x, -stacked.y};
+        if (entry.canvas && entry.canvas->fadeUnderTop > 0.0f) {
+            constexpr float kFadeReference = 80.0f;
+            const float line = screen.safe.min.y + entry.canvas->fadeUnderTop * screen.Scale();
+            fade = std::clamp(((*projected).y - line) / (kFadeReference * screen.Scale()), 0.0f, 1.0f);
+            if (!(fade > 0.0f)) return;
+        }
     } else {
         pixelsPerReference = screen.Scale();
         const auto* widget = static_cast<const Widget*>(entry.widget);
@@ -188,7 +240,8 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(entry.widget)) {
         const Vec2 size = Vec2{sprite->worldSize} * lossy * pixelsPerReference;
         const Rect rect{pivotPoint - size * 0.5f, pivotPoint + size * 0.5f};
-        ui_.Image(rect, sprite->sprite ? resources.SpriteFor(*sprite->sprite) : SpriteId{}, sprite->color);
+        ui_.Image(rect, sprite->sprite ? resources.SpriteFor(*sprite->sprite) : SpriteId{},
+                  faded(sprite->color));
         return;
     }
     const auto& widget = static_cast<const Widget&>(*entry.widget);
@@ -202,13 +255,18 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
         const float x = text->align == TextAlign::Left    ? rect.min.x
                         : text->align == TextAlign::Right ? rect.max.x
                                                           : (rect.min.x + rect.max.x) * 0.5f;
-        const Color shadow = text->shadow ? Color{0.0f, 0.0f, 0.0f, 0.6f * text->color.w} : Color{0.0f};
-        ui_.Text({x, (rect.min.y + rect.max.y - fontPx) * 0.5f}, text->text, fontPx, text->color, text->align,
-                 shadow, size.x);
+        const Color shadow =
+            text->shadow ? Color{0.0f, 0.0f, 0.0f, 0.6f * text->color.w * fade} : Color{0.0f};
+        ui_.Text({x, (rect.min.y + rect.max.y - fontPx) * 0.5f}, text->text, fontPx, faded(text->color),
+                 text->align, shadow, size.x);
     } else if (const auto* image = dynamic_cast<const Image*>(&widget)) {
-        ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{}, image->color);
+        ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{},
+                  faded(image->color));
     } else if (const auto* slider = dynamic_cast<const Slider*>(&widget)) {
-        ui_.Bar(rect, slider->NormalizedValue(), slider->fillColor, slider->backColor);
+        ui_.Bar(rect, slider->NormalizedValue(), faded(slider->fillColor), faded(slider->backColor),
+                slider->outline * lossy.y * pixelsPerReference);
+    } else if (const auto* arrow = dynamic_cast<const EdgeArrow*>(&widget)) {
+        ui_.Arrow(rect, pointsTo, arrow->color, arrow->outline * lossy.y * pixelsPerReference);
     } else if (auto* button = dynamic_cast<Button*>(entry.widget)) {
         buttons_.emplace_back(button);
         ui_.Button(rect, static_cast<uint32_t>(buttons_.size()));

@@ -15,6 +15,8 @@
 
 namespace sf {
 
+std::filesystem::path DefaultFontFile() { return STACKFORT_FONT_FILE; }
+
 Renderer::Renderer(Window& window, const RendererConfig& config)
     : window_(window),
       scene_(std::make_unique<ScenePass>()),

@@ -14,10 +14,13 @@ class ScreenPass;
 class SpriteTextures;
 class UiPass;
 
+/// The font the build was configured with (STACKFORT_FONT_FILE; Debian's fonts-dejavu-core by default).
+std::filesystem::path DefaultFontFile();
+
 struct RendererConfig {
-    /// TrueType font for all text (Debian's fonts-dejavu-core). When it cannot be read, ImGui's built-in
-    /// font is used instead and a warning goes to stderr.
-    std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    /// TrueType font for all text. When it cannot be read, ImGui's built-in font is used instead and a
+    /// warning goes to stderr.
+    std::filesystem::path fontFile = DefaultFontFile();
 };
 
 /// Draws frames into a Window: the lit, instanced scene into an offscreen target, the image pass to the

@@ -91,10 +91,32 @@ void UiPass::DrawList(const UiDrawList& ui, const SpriteTextures& sprites) {
                     draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), color);
                 break;
             case UiItem::Kind::Bar: {
-                draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), ImColor32(item.backColor));
+                if (item.thickness > 0.0f) {
+                    const ImVec2 grow{item.thickness, item.thickness};
+                    const ImVec2 min = Im(item.rect.min), max = Im(item.rect.max);
+                    draw.AddRectFilled(ImVec2{min.x - grow.x, min.y - grow.y},
+                                       ImVec2{max.x + grow.x, max.y + grow.y}, ImColor32(item.backColor));
+                }
+                draw.AddRectFilled(Im(item.rect.min), Im(item.rect.max), ImColor32(item.extraColor));
                 const float right = item.rect.min.x + (item.rect.max.x - item.rect.min.x) * item.value;
                 if (right > item.rect.min.x)
                     draw.AddRectFilled(Im(item.rect.min), ImVec2{right, item.rect.max.y}, color);
+                break;
+            }
+            case UiItem::Kind::Arrow: {
+                const Vec2 centre = (item.rect.min + item.rect.max) * 0.5f;
+                const Vec2 half = (item.rect.max - item.rect.min) * 0.5f;
+                const float c = std::cos(item.value), s = std::sin(item.value);
+                // Tip up, two feet below, in the rect's own frame (y down), turned clockwise on screen.
+                const auto corner = [&](float x, float y) {
+                    return Im(centre +
+                              Vec2{x * half.x * c - y * half.y * s, x * half.x * s + y * half.y * c});
+                };
+                const ImVec2 tip = corner(0.0f, -1.0f), left = corner(-0.8f, 0.8f),
+                             right = corner(0.8f, 0.8f);
+                draw.AddTriangleFilled(tip, right, left, color);
+                if (item.thickness > 0.0f)
+                    draw.AddTriangle(tip, right, left, ImColor32(item.backColor), item.thickness);
                 break;
             }
             case UiItem::Kind::Circle:

@@ -140,8 +140,7 @@ void TutorialController::GuideRebuild() {
     TutorialCallback* recovery = playerBaseCallback.Get();
     if (!recovery) return;
     const auto* point = dynamic_cast<const TakeDrop*>(recovery);
-    const auto* player =
-        vaultManager ? dynamic_cast<const PlayerMoveController*>(vaultManager->Player.Get()) : nullptr;
+    const PlayerCharacter* player = vaultManager ? vaultManager->Player.Get() : nullptr;
     TutorialCallback* target = recovery;
     if (point && player) {
         auto stillNeeded = [&](const Resource& node) {

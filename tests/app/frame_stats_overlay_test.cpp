@@ -18,7 +18,7 @@ uint64_t NoAllocations() { return 0; }
 // Frames of 2 ms, half a millisecond of them physics.
 void RunFrames(FrameStats& stats, int frames) {
     for (int i = 0; i < frames; ++i) {
-        stats.BeginFrame();
+        stats.BeginFrame(1.0f / 60.0f);
         g_ns += 1'500'000;
         const FrameSection resumed = stats.Enter(FrameSection::Physics);
         g_ns += 500'000;
@@ -83,7 +83,7 @@ TEST(FrameStatsOverlay, TheFiguresRefreshEveryThirtyFrames) {
     EXPECT_TRUE(shows("0.0"));  // no allocations; this first draw read the figures
     // 200 frames of 20 ms move the median of the whole frame far from 2 ms.
     for (int i = 0; i < 200; ++i) {
-        stats.BeginFrame();
+        stats.BeginFrame(1.0f / 60.0f);
         g_ns += 20'000'000;
         stats.EndFrame();
     }

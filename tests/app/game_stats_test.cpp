@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Row {
-    double median = 0.0, p99 = 0.0, mean = 0.0;
+    double median = 0.0, p99 = 0.0, max = 0.0, mean = 0.0;
     double allocations = -1.0;  // -1: not counted
 };
 
@@ -43,18 +43,23 @@ TEST_F(GameStatsTest, AHeadlessFightPrintsEverySectionAndTheSectionsMakeUpTheFra
     ASSERT_EQ(run.status, 0) << run.out;
 
     std::smatch heading;
-    ASSERT_TRUE(
-        std::regex_search(run.out, heading, std::regex(R"(frame stats over (\d+) frames, ms per frame)")))
+    ASSERT_TRUE(std::regex_search(
+        run.out, heading,
+        std::regex(
+            R"(frame stats over (\d+) frames, ms per frame.*\n(\d+) frames of levels' first second left out)")))
         << run.out;
-    EXPECT_NEAR(std::stod(heading[1]), 20 * 60, 2);
+    // The level's load frame and its first second (60 frames) are left out of the figures.
+    EXPECT_EQ(std::stoi(heading[2]), 61) << run.out;
+    EXPECT_NEAR(std::stod(heading[1]) + std::stod(heading[2]), 20 * 60, 2);
 
     std::map<std::string, Row> rows;
-    const std::regex row(R"((?:^|\n)([a-z ]+?) +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+|-)(?=\n))");
+    const std::regex row(
+        R"((?:^|\n)([a-z ]+?) +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+) +([0-9.]+|-)(?=\n))");
     for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), row); it != std::sregex_iterator();
          ++it) {
         const std::smatch& m = *it;
-        rows[m[1]] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4]),
-                      m[5] == "-" ? -1.0 : std::stod(m[5])};
+        rows[m[1]] = {std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), std::stod(m[5]),
+                      m[6] == "-" ? -1.0 : std::stod(m[6])};
     }
     for (const char* name : kSections)
         EXPECT_EQ(rows.count(name), 1u) << "no row for " << name << "\n" << run.out;
@@ -63,6 +68,8 @@ TEST_F(GameStatsTest, AHeadlessFightPrintsEverySectionAndTheSectionsMakeUpTheFra
     double meanSum = 0.0, allocationSum = 0.0;
     for (const auto& [name, r] : rows) {
         EXPECT_LE(r.median, r.p99) << name;
+        // The quantiles are bucket middles, about 1% off; the maximum is exact.
+        EXPECT_LE(r.p99, r.max * 1.02 + 1e-4) << name;
         if (name == "frame") continue;
         meanSum += r.mean;
         allocationSum += r.allocations;

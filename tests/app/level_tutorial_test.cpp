@@ -200,7 +200,7 @@ TEST(TutorialSceneCheckTest, AResourceStepInASceneWithoutThePlayerIsAContentFaul
     for (ContentSource& source : sources)
         if (source.name == "scenes/start.json")
             source.text.insert(source.text.find("{\"name\": \"Init\""), planted);
-    const LoadedContent content = LoadContent(sources, types);
+    const LoadedContent content = LoadContent(runtime.world(), sources, types);
     std::vector<std::string> faults;
     for (const ContentError& e : content.errors) faults.push_back(e.ToString());
     EXPECT_THAT(faults,

@@ -24,7 +24,8 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 // A campaign on level 5 with 60 coins: one offer in reach, one beyond it, one bought to its top.
 CampaignView SampleCampaign(bool levelWon = false) {
-    CampaignView view{.available = true, .levelWon = levelWon, .coins = 60, .currentLevel = 5};
+    CampaignView view{
+        .available = true, .levelWon = levelWon, .coins = 60, .currentLevel = 5, .offers = {}, .map = {}};
     view.offers = {{"Boots", 1, 5, 45}, {"Blade", 0, 5, 80}, {"Walls", 5, 5, std::nullopt}};
     for (int level = 1; level <= 10; ++level) view.map.push_back({level, level < 5 ? 3 - level % 3 : 0});
     return view;

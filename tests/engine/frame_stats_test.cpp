@@ -165,5 +165,36 @@ TEST_F(FrameStatsTest, NamedSubsystemsAreChargedToTheirSectionAndOnlyWhileStatsA
     EXPECT_NEAR(stats.Section(FrameSection::Other).allocationsPerFrame, (20 * 8 + 8 + 5 + 6) / 21.0, 1e-12);
 }
 
+// With a settle time, a level's load frame and the frames of its first second stay out of the figures (their
+// count is kept), and a later level's start does the same; the maximum is the costliest steady frame.
+TEST_F(FrameStatsTest, ALevelsStartStaysOutOfTheFiguresAndTheMaximumIsTheCostliestSteadyFrame) {
+    stats.SetSettleSeconds(0.5);
+    world().RegisterScene("Costly", [] { CreateObject("costly").AddComponent<Costly>().tickNs = 1'000'000; });
+    world().SetFrameStats(&stats);
+    ASSERT_TRUE(world().LoadSceneNow("Costly"));  // before any frame, as the game's first level loads
+    Frames(30);                                   // half a second at 60 frames a second
+    EXPECT_EQ(stats.Frames(), 0);
+    EXPECT_EQ(stats.SettlingFrames(), 30);
+
+    FindObjectOfType<Costly>()->tickNs = 2000;
+    Frames(10);
+    FindObjectOfType<Costly>()->tickNs = 9000;
+    Frame();
+    FindObjectOfType<Costly>()->tickNs = 2000;
+    Frames(9);
+    EXPECT_EQ(stats.Frames(), 20);
+    EXPECT_NEAR(stats.Section(FrameSection::GameTicks).maxMs, (200 + 9000) * kMs, 1e-12);
+    EXPECT_NEAR(stats.Section(FrameSection::GameTicks).medianMs, 2200 * kMs, 2200 * kMs * 0.02);
+
+    LoadScene("Costly");  // at the end of the next frame, which is left out with the 30 after it
+    Frames(31);
+    EXPECT_EQ(stats.Frames(), 20);
+    EXPECT_EQ(stats.SettlingFrames(), 61);
+    EXPECT_NEAR(stats.Section(FrameSection::GameTicks).maxMs, (200 + 9000) * kMs, 1e-12)
+        << "the new level's costly start is not in the figures";
+    Frame();
+    EXPECT_EQ(stats.Frames(), 21);
+}
+
 }  // namespace
 }  // namespace sf::test

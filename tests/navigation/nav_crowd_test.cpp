@@ -24,10 +24,11 @@ protected:
         return agent;
     }
 
-    // True when the point lies in the wall's footprint grown by `margin`.
+    // True when the point lies within `margin` of the wall's footprint, seen from above.
     static bool InsideWall(Vec3 p, float margin) {
-        return std::abs(p.x - kWall.center.x) < kWall.halfExtents.x + margin &&
-               std::abs(p.z - kWall.center.z) < kWall.halfExtents.z + margin;
+        const float outX = std::max(std::abs(p.x - kWall.center.x) - kWall.halfExtents.x, 0.0f);
+        const float outZ = std::max(std::abs(p.z - kWall.center.z) - kWall.halfExtents.z, 0.0f);
+        return outX * outX + outZ * outZ < margin * margin;
     }
 
     std::unique_ptr<NavMesh> mesh_;
@@ -109,7 +110,8 @@ TEST_F(NavCrowdTest, UnreachableAndOffMeshDestinationsGivePartialOrInvalidPaths)
     EXPECT_EQ(islandCrowd->PathStatus(agent), NavPathStatus::Partial);
     const std::vector<Vec3> toGap = Corners(*islandCrowd, agent);
     ASSERT_FALSE(toGap.empty());
-    EXPECT_NEAR(toGap.back().x, -2.5f, 0.3f)
+    // The island ends at x = -2; the mesh keeps the agent radius from its edge, give or take a cell.
+    EXPECT_NEAR(toGap.back().x, -2.0f - 0.5f - 0.1f, 0.25f)
         << "ends at the rim of the agent's own island nearest the target";
 
     // Inside the wall's hole: walked to the rim of the hole.
@@ -326,6 +328,41 @@ TEST_F(NavCrowdTest, SteadyUpdateAllocatesNothing) {
     EXPECT_TRUE(CrowdOrFail(*mesh_, {.maxAgents = 4}));
     EXPECT_GT(g_detourAllocations.load(), detourBefore);
     dtAllocSetCustom(nullptr, nullptr);
+}
+
+// A rebuilt mesh (here the wall taken away) takes over the crowd: its agents are gone, new ones walk the new
+// mesh, and the crowd's memory serves again without reaching the heap.
+TEST_F(NavCrowdTest, ARestartOnARebuiltMeshForgetsTheAgentsAndReusesTheMemory) {
+    std::vector<NavAgentHandle> before;
+    for (int i = 0; i < 30; ++i) {
+        before.push_back(Add({-7.0f, 0.0f, -9.0f + 0.6f * static_cast<float>(i)}));
+        ASSERT_TRUE(crowd_->SetDestination(before.back(), {7.0f, 0.0f, 0.0f}));
+    }
+    for (int i = 0; i < 20; ++i) crowd_->Update(kStep);
+    NavGeometry open;
+    open.AddGroundQuad(Vec3(0.0f), Vec2(10.0f, 10.0f));
+    const std::unique_ptr<NavMesh> rebuilt = BuildOrFail(open);
+    ASSERT_TRUE(rebuilt);
+
+    std::vector<NavAgentHandle> after;
+    after.reserve(before.size());
+    dtAllocSetCustom(CountingDetourAlloc, std::free);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t allocations = bench::AllocationCount();
+    const uint64_t detourAllocations = g_detourAllocations.load();
+    crowd_->Restart(*rebuilt);
+    mesh_.reset();  // the old mesh may go once the crowd has moved on
+    EXPECT_EQ(crowd_->agentCount(), 0);
+    for (const NavAgentHandle gone : before) EXPECT_FALSE(crowd_->Contains(gone));
+    for (int i = 0; i < 30; ++i) {
+        after.push_back(Add({-7.0f, 0.0f, -9.0f + 0.6f * static_cast<float>(i)}));
+        ASSERT_TRUE(crowd_->SetDestination(after.back(), {7.0f, 0.0f, 0.0f}));
+    }
+    StepUntilPlanned(*crowd_, after.front());
+    EXPECT_EQ(bench::AllocationCount() - allocations, 0u);
+    EXPECT_EQ(g_detourAllocations.load() - detourAllocations, 0u);
+    dtAllocSetCustom(nullptr, nullptr);
+    EXPECT_EQ(Corners(*crowd_, after[15]).size(), 2u) << "straight across where the wall was";
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 
+#include <DetourNavMesh.h>
+
 #include <cmath>
 #include <limits>
+#include <map>
+#include <span>
 
 namespace sf::test {
 namespace {
@@ -78,6 +82,65 @@ TEST(NavMeshBuild, BoxTopsAreWalkableAndStepsWithinClimbConnect) {
     ASSERT_TRUE(crowd->SetDestination(agent, {5.0f, 1.5f, 0.0f}));
     StepUntilPlanned(*crowd, agent);
     EXPECT_EQ(crowd->PathStatus(agent), NavPathStatus::Partial) << "a 1.5 m ledge cannot be climbed";
+}
+
+// The polygons of every tile, as (tile x, tile z) and the vertices, for comparing two meshes.
+std::map<std::pair<int, int>, std::vector<float>> TileVertices(const NavMesh& mesh) {
+    std::map<std::pair<int, int>, std::vector<float>> tiles;
+    const dtNavMesh& detour = mesh.detour();
+    for (int i = 0; i < detour.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = detour.getTile(i);
+        if (tile == nullptr || tile->header == nullptr) continue;
+        tiles[{tile->header->x, tile->header->y}].assign(tile->verts,
+                                                         tile->verts + tile->header->vertCount * 3);
+    }
+    return tiles;
+}
+
+// A field three tiles a side. A change builds only the tiles it reaches, and the result is the mesh a build
+// of the whole level makes; a change of settings or of the level's extent builds every tile.
+TEST(NavMeshBuild, ARebuildBuildsOnlyTheTilesAChangeReachesAndMatchesAWholeBuild) {
+    const float tile = static_cast<float>(NavMesh::kTileCells) * NavBuildSettings{}.cellSize;
+    NavGeometry before;
+    before.AddGroundQuad(Vec3(0.0f), Vec2(1.5f * tile));
+    const std::unique_ptr<NavMesh> first = BuildOrFail(before);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->tilesBuilt(), 9);
+
+    struct Case {
+        const char* name;
+        NavObstacle added;
+        NavBuildSettings settings;
+        int tilesBuilt;
+    };
+    const Case cases[] = {
+        {"a tower in the middle of a corner tile", {{-tile, 1.0f, -tile}, {1.0f, 1.0f, 1.0f}}, {}, 1},
+        {"a gate on the corner of four tiles",
+         {{-0.5f * tile, 1.0f, -0.5f * tile}, {0.2f, 1.0f, 0.2f}},
+         {},
+         4},
+        {"other settings", {{-tile, 1.0f, -tile}, {1.0f, 1.0f, 1.0f}}, {.agentRadius = 0.4f}, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavGeometry changed = before;
+        changed.AddObstacle(c.added);
+        const NavBounds covered{c.added.center - c.added.halfExtents, c.added.center + c.added.halfExtents};
+        NavResult<NavMesh> rebuilt = NavMesh::Rebuild(*first, changed, c.settings, std::span(&covered, 1));
+        ASSERT_TRUE(rebuilt) << rebuilt.error;
+        EXPECT_EQ(rebuilt.value->tilesBuilt(), c.tilesBuilt);
+        const std::unique_ptr<NavMesh> whole = BuildOrFail(changed, c.settings);
+        EXPECT_EQ(TileVertices(*rebuilt.value), TileVertices(*whole));
+        EXPECT_EQ(rebuilt.value->polygonCount(), whole->polygonCount());
+        EXPECT_NE(TileVertices(*whole), TileVertices(*first)) << "the change shows in the mesh";
+    }
+
+    NavGeometry wider = before;
+    wider.AddGroundQuad(Vec3(2.0f * tile, 0.0f, 0.0f), Vec2(0.5f * tile));
+    const NavBounds added{Vec3(1.5f * tile, 0.0f, -0.5f * tile), Vec3(2.5f * tile, 0.0f, 0.5f * tile)};
+    NavResult<NavMesh> grown = NavMesh::Rebuild(*first, wider, {}, std::span(&added, 1));
+    ASSERT_TRUE(grown) << grown.error;
+    EXPECT_EQ(grown.value->tilesBuilt(), 4 * 3) << "the level is wider: every tile again";
 }
 
 }  // namespace

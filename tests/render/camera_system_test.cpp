@@ -30,6 +30,11 @@ protected:
         detail::CurrentWorld().Reset();
     }
     Vec3 CameraPosition() const { return camera->transform().Position(); }
+    // Where the middle of the view meets the ground.
+    Vec3 GroundInSight() const {
+        const Vec3 forward = camera->transform().Forward();
+        return CameraPosition() + forward * (-CameraPosition().y / forward.y);
+    }
 
     Camera* camera = nullptr;
     GameObject* player = nullptr;
@@ -119,6 +124,62 @@ TEST_F(CameraSystemTest, NoiseShakesTheViewAroundItsPoseOnlyWhileTheAmplitudeIsA
     const NoiseOffset a = CameraNoiseAt(12.5, 1.0f, 1.0f), b = CameraNoiseAt(12.5, 1.0f, 1.0f);
     EXPECT_EQ(a.position, b.position) << "the same time shakes the same way";
     EXPECT_EQ(CameraNoiseAt(12.5, 0.0f, 1.0f).position, Vec3(0.0f));
+}
+
+// Whether a world point shows on a 9:16 screen through the main camera.
+bool OnScreen(const Camera& camera, Vec3 point) {
+    const Vec2 screen{540.0f, 960.0f};
+    const auto at = camera.WorldToScreen(point, screen);
+    return at && at->x >= 0.0f && at->x <= screen.x && at->y >= 0.0f && at->y <= screen.y;
+}
+
+TEST_F(CameraSystemTest, AHeldRegionSharesTheScreenWithTheSubjectAndTheViewEasesBackWhenLetGo) {
+    struct Case {
+        const char* what;
+        VirtualCamera::Region region;
+        bool regionShows;
+    };
+    const Vec3 at = player->transform().Position();
+    const Case cases[] = {
+        {"just off the top of the screen",
+         {at + Vec3{-2.0f, 0.0f, 11.0f}, at + Vec3{2.0f, 3.0f, 14.0f}},
+         true},
+        {"beside, off the left edge", {at + Vec3{-6.0f, 0.0f, -1.0f}, at + Vec3{-5.0f, 2.0f, 1.0f}}, true},
+        {"too far to fit", {at + Vec3{-2.0f, 0.0f, 60.0f}, at + Vec3{2.0f, 3.0f, 64.0f}}, false},
+    };
+    rig->damping = 0.12f;
+    rig->maxWiden = 1.6f;
+    rig->framingEase = 0.5f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig->ClearHold();
+        for (int i = 0; i < 600; ++i) runtime.world().RunFrame(kDt);
+        const Vec3 rest = CameraPosition();
+        const Vec3 restSight = GroundInSight();
+        ASSERT_FALSE(OnScreen(*camera, c.region.max)) << "the case starts with the region off screen";
+
+        rig->HoldInView(c.region);
+        Vec3 last = rest;
+        for (int i = 0; i < 300; ++i) {
+            runtime.world().RunFrame(kDt);
+            ASSERT_LT(glm::distance(CameraPosition(), last), 0.5f) << "no jump, frame " << i;
+            ASSERT_TRUE(OnScreen(*camera, at) && OnScreen(*camera, at + Vec3{0.0f, 2.0f, 0.0f}))
+                << "the subject stays on screen, frame " << i;
+            last = CameraPosition();
+        }
+        EXPECT_EQ(OnScreen(*camera, c.region.min) && OnScreen(*camera, c.region.max), c.regionShows);
+        const Vec3 toward = (c.region.min + c.region.max) * 0.5f - at;
+        EXPECT_GT(glm::dot(GroundInSight() - restSight, glm::normalize(Vec3{toward.x, 0.0f, toward.z})), 1.0f)
+            << "the view leans toward the region";
+
+        rig->ClearHold();
+        for (int i = 0; i < 300; ++i) {
+            runtime.world().RunFrame(kDt);
+            ASSERT_LT(glm::distance(CameraPosition(), last), 0.5f) << "no jump back, frame " << i;
+            last = CameraPosition();
+        }
+        EXPECT_LT(glm::distance(CameraPosition(), rest), 0.01f) << "back to the plain follow";
+    }
 }
 
 }  // namespace

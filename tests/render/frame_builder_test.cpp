@@ -336,5 +336,76 @@ TEST_F(FrameBuilderTest, ButtonsBecomeHitRegionsThatFindTheirButtonWhileItLives)
     EXPECT_EQ(builder.ButtonFor(region.id), nullptr) << "nor a destroyed one";
 }
 
+TEST_F(FrameBuilderTest, AnEdgeCanvasShowsOnlyOffScreenPinnedInsideTheEdgeAndPointingOut) {
+    MakeCamera({0.0f, 0.0f, -10.0f});  // looks along +z, x right, y up
+    GameObject& pointer = CreateObject("Pointer");
+    auto& canvas = pointer.AddComponent<Canvas>();
+    canvas.space = Canvas::Space::World;
+    canvas.edgeInset = 60.0f;      // 30 px at this screen's scale
+    canvas.edgeClearTop = 400.0f;  // 200 px
+    auto& arrow = pointer.AddComponent<EdgeArrow>();
+    arrow.size = {100.0f, 100.0f};  // 50 px
+
+    struct Case {
+        const char* where;
+        Vec3 at;
+        bool shown;
+        Vec2 centre;  // where the arrow's middle lands, px (for the shown ones)
+        float radians;
+    };
+    const float pi = glm::pi<float>();
+    const Case cases[] = {
+        {"on screen", {1.0f, 1.0f, 0.0f}, false, {}, 0.0f},
+        {"far to the right", {100.0f, 0.0f, 0.0f}, true, {540.0f - 30.0f, 480.0f}, pi * 0.5f},
+        {"far to the left", {-100.0f, 0.0f, 0.0f}, true, {30.0f, 480.0f}, -pi * 0.5f},
+        {"far below", {0.0f, -100.0f, 0.0f}, true, {270.0f, 960.0f - 30.0f}, pi},
+        {"far above: under the overlay's band", {0.0f, 100.0f, 0.0f}, true, {270.0f, 200.0f}, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        pointer.transform().SetPosition(c.at);
+        const UiDrawList& ui = *Build().ui;
+        ASSERT_EQ(ui.Items().size(), c.shown ? 1u : 0u);
+        if (!c.shown) continue;
+        const UiItem& item = ui.Items()[0];
+        EXPECT_EQ(item.kind, UiItem::Kind::Arrow);
+        const Vec2 centre = (item.rect.min + item.rect.max) * 0.5f;
+        EXPECT_NEAR(centre.x, c.centre.x, 0.5f);
+        EXPECT_NEAR(centre.y, c.centre.y, 0.5f);
+        EXPECT_NEAR(item.rect.max.x - item.rect.min.x, 50.0f, 0.01f)
+            << "the screen's scale, not the distance's";
+        EXPECT_NEAR(std::remainder(item.value - c.radians, 2.0f * pi), 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(FrameBuilderTest, WorldWidgetsFadeOutUnderTheTopBand) {
+    MakeCamera({0.0f, 0.0f, -10.0f});
+    GameObject& label = CreateObject("Label");
+    auto& canvas = label.AddComponent<Canvas>();
+    canvas.space = Canvas::Space::World;
+    canvas.fadeUnderTop = 400.0f;  // 200 px; faded over the 80 reference pixels (40 px) below
+    auto& text = label.AddComponent<Text>();
+    text.text = "-5";
+
+    // The height whose point projects at screen row `y` (px) at 10 units ahead.
+    const float unitsPerPx = 2.0f * 10.0f * std::tan(glm::radians(25.0f)) / 960.0f;
+    const auto heightAt = [&](float y) { return (480.0f - y) * unitsPerPx; };
+    struct Case {
+        float row;
+        float alpha;  // 0: not drawn
+    };
+    for (const Case c : {Case{600.0f, 1.0f}, Case{240.0f, 1.0f}, Case{220.0f, 0.5f}, Case{190.0f, 0.0f}}) {
+        SCOPED_TRACE(c.row);
+        label.transform().SetPosition({0.0f, heightAt(c.row), 0.0f});
+        const UiDrawList& ui = *Build().ui;
+        if (c.alpha == 0.0f) {
+            EXPECT_TRUE(ui.Items().empty());
+            continue;
+        }
+        ASSERT_EQ(ui.Items().size(), 1u);
+        EXPECT_NEAR(ui.Items()[0].color.w, c.alpha, 0.01f);
+    }
+}
+
 }  // namespace
 }  // namespace sf

@@ -19,6 +19,9 @@
 #ifndef STORM_WRITER_PATH
 #error "STORM_WRITER_PATH names the settings_store_writer program"
 #endif
+#ifndef STACKFORT_TEST_TIME_SCALE
+#error "STACKFORT_TEST_TIME_SCALE stretches the kill window (tests/CMakeLists.txt)"
+#endif
 
 namespace sf {
 namespace {
@@ -89,7 +92,8 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
     constexpr std::size_t kEnoughAcknowledged = 1000;
     test::TempFolder folder;
     std::mt19937 random(20261223);
-    std::uniform_int_distribution<int> lifetimeUs(0, 60000);
+    // Under emulation the writer takes longer than the whole window to start; the time scale widens it.
+    std::uniform_int_distribution<int> lifetimeUs(0, 60000 * STACKFORT_TEST_TIME_SCALE);
 
     std::array<std::optional<uint32_t>, storm::kSlots> known{};  // what each slot held after the last run
     uint32_t nextSequence = 0;

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/layers.h"
+#include "platform/math.h"
+
+#include <array>
+#include <span>
+#include <vector>
+
+namespace sf {
+
+class Collider;
+class WalkableEnemy;
+
+/// Finds the walking enemies on the given layers within a radius of a point (the keep), with one overlap
+/// query into a buffer it keeps, so a scan every frame allocates nothing once warm.
+class KeepThreats {
+public:
+    std::span<WalkableEnemy* const> Scan(Vec3 centre, float radius, LayerMask enemyLayers);
+
+private:
+    std::array<Collider*, 256> hits_{};
+    std::vector<WalkableEnemy*> found_;
+};
+
+}  // namespace sf

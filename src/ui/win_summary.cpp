@@ -1,0 +1,73 @@
+#include "ui/win_summary.h"
+
+#include "combat/build_tower.h"
+#include "combat/player_base.h"
+#include "core/game_vault_manager.h"
+#include "platform/scene.h"
+#include "platform/ui_widgets.h"
+#include "player/player_move_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sf {
+
+std::vector<WinSummary::Row> WinSummary::Rows() const {
+    using F = Row::Format;
+    std::vector<Row> rows;
+    const auto* player =
+        dynamic_cast<const PlayerMoveController*>(vaultManager ? vaultManager->Player.Get() : nullptr);
+    rows.push_back({"Time", player ? static_cast<int>(player->LevelTime()) : 0, F::Clock});
+    rows.push_back({"Enemies defeated", vaultManager ? vaultManager->EnemiesDefeated() : 0, F::Count});
+    const auto towers = FindObjectsOfType<BuildTower>();
+    rows.push_back({"Towers standing",
+                    static_cast<int>(std::count_if(towers.begin(), towers.end(),
+                                                   [](const BuildTower* t) { return t->IsPreComplete(); })),
+                    F::Count});
+    rows.push_back({"Items gathered", player ? player->ItemsGathered() : 0, F::Count});
+    if (const PlayerBase* keep = FindObjectOfType<PlayerBase>(); keep != nullptr && keep->BaseHp() > 0.0f)
+        rows.push_back(
+            {"Keep", static_cast<int>(std::lround(100.0f * keep->CurrentHp() / keep->BaseHp())), F::Percent});
+    return rows;
+}
+
+std::string WinSummary::Show(int value, Row::Format format) {
+    switch (format) {
+        case Row::Format::Clock: {
+            const int seconds = value % 60;
+            return std::to_string(value / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
+        }
+        case Row::Format::Percent: return std::to_string(value) + "%";
+        case Row::Format::Count: break;
+    }
+    return std::to_string(value);
+}
+
+void WinSummary::Start() {
+    rows_ = Rows();
+    age_ = 0.0f;
+    Fill(0.0f);
+}
+
+void WinSummary::Tick(float deltaSeconds) {
+    if (age_ >= countUpSeconds) return;
+    age_ += deltaSeconds;
+    Fill(countUpSeconds > 0.0f ? std::min(1.0f, age_ / countUpSeconds) : 1.0f);
+}
+
+void WinSummary::Fill(float fraction) {
+    std::string labelLines, valueLines;
+    for (const Row& row : rows_) {
+        if (!labelLines.empty()) {
+            labelLines += '\n';
+            valueLines += '\n';
+        }
+        labelLines += row.label;
+        valueLines +=
+            Show(static_cast<int>(std::lround(static_cast<float>(row.value) * fraction)), row.format);
+    }
+    if (labels) labels->text = labelLines;
+    if (values) values->text = valueLines;
+}
+
+}  // namespace sf
