@@ -18,8 +18,8 @@ CampaignView ReadCampaign(const World& world, bool details, int mapLength) {
     const GameVaultManager* vault = world.FindAssetOfType<GameVaultManager>();
     view.available = true;
     view.levelWon = vault != nullptr && vault->IsLevelOver();
-    if (!details) return view;
     view.coins = progression->Coins();
+    if (!details) return view;
     // After a win the save has moved on already; the map marks the level that comes next.
     view.currentLevel = SaveDataManager::LastLevel();
     for (const Progression::Upgrade& upgrade : progression->Upgrades())

@@ -184,6 +184,9 @@ UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& sett
         for (const float dx : {-22.0f * scale, 22.0f * scale})
             ui_.Panel({centre + Vec2{dx, 0.0f} - bar, centre + Vec2{dx, 0.0f} + bar}, kText, 4.0f * scale);
         ui_.Button(button, IdOf(Control::PauseButton));
+        if (campaign.available)
+            ui_.Text({button.max.x, button.max.y + 12.0f * scale}, std::to_string(campaign.coins) + " coins",
+                     44.0f * scale, kGold, TextAlign::Right, kTextShadow);
         return ui_;
     }
 

@@ -3,6 +3,8 @@
 #include "combat/build_tower.h"
 #include "combat/player_base.h"
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
+#include "core/save_records.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
@@ -28,6 +30,11 @@ std::vector<WinSummary::Row> WinSummary::Rows() const {
     if (const PlayerBase* keep = FindObjectOfType<PlayerBase>(); keep != nullptr && keep->BaseHp() > 0.0f)
         rows.push_back(
             {"Keep", static_cast<int>(std::lround(100.0f * keep->CurrentHp() / keep->BaseHp())), F::Percent});
+    // What the win carries to the next levels: its stars count up last, with the coins it paid.
+    if (const Progression* progression = vaultManager ? vaultManager->progression : nullptr) {
+        rows.push_back({"Coins", progression->LastWin().coins, F::Coins});
+        rows.push_back({"Stars", progression->LastWin().stars, F::Stars});
+    }
     return rows;
 }
 
@@ -38,6 +45,8 @@ std::string WinSummary::Show(int value, Row::Format format) {
             return std::to_string(value / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
         }
         case Row::Format::Percent: return std::to_string(value) + "%";
+        case Row::Format::Stars: return std::to_string(value) + " of " + std::to_string(kMaxStars);
+        case Row::Format::Coins: return "+" + std::to_string(value);
         case Row::Format::Count: break;
     }
     return std::to_string(value);

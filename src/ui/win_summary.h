@@ -26,14 +26,14 @@ public:
 
     /// One line of the account: its label, the value it counts up to, and how the value reads.
     struct Row {
-        enum class Format { Count, Clock, Percent };
+        enum class Format { Count, Clock, Percent, Stars, Coins };
         std::string label;
         int value = 0;
         Format format = Format::Count;
     };
     /// The lines as the level stands now.
     std::vector<Row> Rows() const;
-    /// `value` as a row of that format shows it ("1:07", "85%", "12").
+    /// `value` as a row of that format shows it ("1:07", "85%", "12", "2 of 3", "+35").
     static std::string Show(int value, Row::Format format);
 
     void Start() override;
