@@ -24,7 +24,8 @@ CampaignView ReadCampaign(const World& world, bool details, int mapLength) {
     view.currentLevel = SaveDataManager::LastLevel();
     for (const Progression::Upgrade& upgrade : progression->Upgrades())
         view.offers.push_back({upgrade.Title, progression->BoughtLevels(upgrade.Kind),
-                               static_cast<int>(upgrade.Prices.size()), progression->NextPrice(upgrade.Kind)});
+                               static_cast<int>(upgrade.Prices.size()),
+                               progression->NextPrice(upgrade.Kind)});
     const int first = std::max(1, view.currentLevel - mapLength / 2);
     for (int number = first; number < first + mapLength; ++number)
         view.map.push_back({number, SaveDataManager::BestStars(number)});

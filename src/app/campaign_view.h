@@ -30,8 +30,8 @@ struct CampaignView {
 };
 
 /// The campaign as the save holds it, with `mapLength` levels of the path around the current one. Without
-/// `details` only whether there is a campaign, whether the win panel stands and the coins: a frame of play reads
-/// one value of the save.
+/// `details` only whether there is a campaign, whether the win panel stands and the coins: a frame of play
+/// reads one value of the save.
 CampaignView ReadCampaign(const World& world, bool details, int mapLength = 10);
 
 /// The progression asset of the loaded content, or null when it has none.

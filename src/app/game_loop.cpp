@@ -2,8 +2,8 @@
 
 #include "app/campaign_view.h"
 #include "app/frame_stats_overlay.h"
-#include "core/progression.h"
 #include "app/save_notice.h"
+#include "core/progression.h"
 #include "engine/world.h"
 #include "platform/audio.h"
 #include "platform/display.h"
@@ -80,7 +80,8 @@ std::optional<InputFrame> GameLoop::Poll() {
 
 void GameLoop::Buy(int offer) {
     Progression* progression = FindProgression(world_);
-    if (progression == nullptr || offer < 0 || static_cast<std::size_t>(offer) >= progression->Upgrades().size())
+    if (progression == nullptr || offer < 0 ||
+        static_cast<std::size_t>(offer) >= progression->Upgrades().size())
         return;
     progression->Buy(progression->Upgrades()[static_cast<std::size_t>(offer)].Kind);
 }

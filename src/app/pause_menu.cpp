@@ -35,7 +35,8 @@ float Stepped(float value, float step, int direction, float min, float max) {
 
 void Step(float& volume, int direction) { volume = Stepped(volume, kVolumeStep, direction, 0.0f, 1.0f); }
 std::string OfferLabel(const CampaignView::Offer& offer) {
-    std::string label = offer.title + "  " + std::to_string(offer.bought) + "/" + std::to_string(offer.levels);
+    std::string label =
+        offer.title + "  " + std::to_string(offer.bought) + "/" + std::to_string(offer.levels);
     return label + (offer.price ? "  " + std::to_string(*offer.price) + " coins" : "  top");
 }
 
@@ -50,7 +51,6 @@ void PauseMenu::Back() {
         case Page::Map: page_ = backTo_; break;
     }
 }
-
 
 PauseMenu::Outcome PauseMenu::Click(uint32_t id, GameSettings& settings) {
     if (id < kFirstId) return Outcome::None;
@@ -141,7 +141,8 @@ void PauseMenu::DrawMap(Rect area, float scale, const CampaignView& campaign) {
     const std::size_t count = campaign.map.size();
     if (count == 0) return;
     const float radius = 46.0f * scale;
-    const float stepY = (area.max.y - area.min.y - 2.0f * radius) / static_cast<float>(std::max<std::size_t>(count - 1, 1));
+    const float stepY =
+        (area.max.y - area.min.y - 2.0f * radius) / static_cast<float>(std::max<std::size_t>(count - 1, 1));
     const float left = area.min.x + radius * 1.6f;
     const float right = area.max.x - radius * 1.6f;
     std::vector<Vec2> spots;
@@ -152,7 +153,8 @@ void PauseMenu::DrawMap(Rect area, float scale, const CampaignView& campaign) {
     }
     for (std::size_t i = 0; i + 1 < count; ++i)
         for (int dot = 1; dot < 6; ++dot)
-            ui_.Circle(spots[i] + (spots[i + 1] - spots[i]) * (static_cast<float>(dot) / 6.0f), 5.0f * scale, kPath);
+            ui_.Circle(spots[i] + (spots[i + 1] - spots[i]) * (static_cast<float>(dot) / 6.0f), 5.0f * scale,
+                       kPath);
     for (std::size_t i = 0; i < count; ++i) {
         const CampaignView::MapLevel& level = campaign.map[i];
         const bool current = level.number == campaign.currentLevel;
@@ -206,7 +208,8 @@ UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& sett
     if (page_ == Page::Main) {
         title = "Paused";
         lines = {{"Resume", Control::Resume}};
-        if (campaign.available) lines.insert(lines.end(), {{"Shop", Control::OpenShop}, {"Map", Control::OpenMap}});
+        if (campaign.available)
+            lines.insert(lines.end(), {{"Shop", Control::OpenShop}, {"Map", Control::OpenMap}});
         lines.insert(lines.end(), {{"Settings", Control::OpenSettings}, {"Quit", Control::Quit}});
     } else if (page_ == Page::Shop) {
         title = "Shop: " + std::to_string(campaign.coins) + " coins";
@@ -242,8 +245,8 @@ UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& sett
     const float titleHeight = 150.0f * scale;
     const Vec2 safeSize = safe.max - safe.min;
     const float width = std::min(900.0f * scale, safeSize.x - 2.0f * padding);
-    const float height = titleHeight + mapHeight +
-                         static_cast<float>(lines.size()) * (rowHeight + gap) - gap + 2.0f * padding;
+    const float height =
+        titleHeight + mapHeight + static_cast<float>(lines.size()) * (rowHeight + gap) - gap + 2.0f * padding;
     const Vec2 topLeft = safe.min + (safeSize - Vec2{width, height}) * 0.5f;
     ui_.Panel({topLeft, topLeft + Vec2{width, height}}, kPanel, 36.0f * scale);
     ui_.Text({topLeft.x + width * 0.5f, topLeft.y + padding}, title, 80.0f * scale, kText, TextAlign::Center,

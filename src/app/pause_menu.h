@@ -9,9 +9,10 @@
 namespace sf {
 
 /// The pause button in the screen's top-right corner and the menu it opens (resume, shop, level map,
-/// settings, quit), with its pages; while the win panel stands, buttons under it open the shop and the map. Laid out anew for the screen each frame, in its safe area, scaled from a 1080 x 1920
-/// portrait screen. Its hit regions use ids from kFirstId up, apart from the scene's buttons; while the menu
-/// is open one of them covers the whole screen, so no tap reaches the scene or the joystick.
+/// settings, quit), with its pages; while the win panel stands, buttons under it open the shop and the map.
+/// Laid out anew for the screen each frame, in its safe area, scaled from a 1080 x 1920 portrait screen. Its
+/// hit regions use ids from kFirstId up, apart from the scene's buttons; while the menu is open one of them
+/// covers the whole screen, so no tap reaches the scene or the joystick.
 class PauseMenu {
 public:
     enum class Page { Closed, Main, Settings, Shop, Map };

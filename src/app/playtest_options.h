@@ -23,8 +23,8 @@ inline constexpr int kMaxPlaytestSeeds = 1000;
 inline constexpr int kMaxPlaytestLevel = 1000;
 inline constexpr int kMaxPlaytestJobs = 64;
 
-/// Reads the words after "playtest": [--levels A[-B]] [--seeds N] [--jobs N] [--content DIR] [--campaign]. On a bad word
-/// returns nothing and sets `error` to a message naming it.
+/// Reads the words after "playtest": [--levels A[-B]] [--seeds N] [--jobs N] [--content DIR] [--campaign]. On
+/// a bad word returns nothing and sets `error` to a message naming it.
 std::optional<PlaytestOptions> ParsePlaytestOptions(const std::vector<std::string>& args, std::string& error);
 
 }  // namespace sf

@@ -100,7 +100,8 @@ std::string Describe(const SettingsStore& store, const KeyInfo& info) {
             if (!store.HasKey(key)) return "(not set; reads as 0)";
             const int32_t value = store.GetInt(key, 0);
             if (value == 0 && store.GetInt(key, 1) == 1) return "(not a whole number; reads as 0)";
-            if (!SaveDataManager::IsValidCount(value)) return std::to_string(value) + " (below 0; reads as 0)";
+            if (!SaveDataManager::IsValidCount(value))
+                return std::to_string(value) + " (below 0; reads as 0)";
             return std::to_string(value);
         }
         case Kind::Float: {
@@ -174,8 +175,8 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
         case Kind::Count: {
             int32_t count = 0;
             if (!ParseWhole(text, count) || !SaveDataManager::IsValidCount(count)) {
-                err << "stackfort save: " << key << " wants a whole number from 0 to 2147483647, not '" << text
-                    << "'\n";
+                err << "stackfort save: " << key << " wants a whole number from 0 to 2147483647, not '"
+                    << text << "'\n";
                 return 2;
             }
             if (key == SaveDataManager::COINS)

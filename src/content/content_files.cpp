@@ -1,7 +1,7 @@
 #include "content/content_files.h"
 
-#include "platform/input_file.h"
 #include "content/json_file.h"
+#include "platform/input_file.h"
 
 #include <stb_image.h>
 

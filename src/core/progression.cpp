@@ -42,7 +42,8 @@ int Progression::WaveSize(int authoredSize, int level) const {
 float Progression::ParSeconds(int level) const {
     const int scene = levels ? levels->GetLevelToLoad(level) : level;
     if (scene < 1 || static_cast<std::size_t>(scene) > parSeconds.size()) return 0.0f;
-    return parSeconds[static_cast<std::size_t>(scene) - 1] * (1.0f + cycleParGrowth * static_cast<float>(CycleOf(level)));
+    return parSeconds[static_cast<std::size_t>(scene) - 1] *
+           (1.0f + cycleParGrowth * static_cast<float>(CycleOf(level)));
 }
 
 int Progression::StarsFor(int level, float seconds, bool headquartersLost) const {
@@ -71,14 +72,16 @@ void Progression::SaveCoins() {
 }
 
 const Progression::Upgrade* Progression::Find(UpgradeKind kind) const {
-    const auto it = std::find_if(upgrades.begin(), upgrades.end(), [&](const Upgrade& u) { return u.Kind == kind; });
+    const auto it =
+        std::find_if(upgrades.begin(), upgrades.end(), [&](const Upgrade& u) { return u.Kind == kind; });
     return it == upgrades.end() ? nullptr : &*it;
 }
 
 int Progression::BoughtLevels(UpgradeKind kind) const {
     const Upgrade* upgrade = Find(kind);
     if (upgrade == nullptr) return 0;
-    return std::min(SaveDataManager::UpgradeLevelOf(UpgradeId(kind)), static_cast<int>(upgrade->Prices.size()));
+    return std::min(SaveDataManager::UpgradeLevelOf(UpgradeId(kind)),
+                    static_cast<int>(upgrade->Prices.size()));
 }
 
 std::optional<int> Progression::NextPrice(UpgradeKind kind) const {

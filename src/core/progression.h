@@ -16,7 +16,8 @@ class LoadLevelManager;
 /// played with the same upgrades plays the same.
 enum class UpgradeKind { MoveSpeed, SwingDamage, HandOverSpeed, KeepHealth };
 constexpr auto EnumNames(UpgradeKind) {
-    return std::array{EnumName{"MoveSpeed", UpgradeKind::MoveSpeed}, EnumName{"SwingDamage", UpgradeKind::SwingDamage},
+    return std::array{EnumName{"MoveSpeed", UpgradeKind::MoveSpeed},
+                      EnumName{"SwingDamage", UpgradeKind::SwingDamage},
                       EnumName{"HandOverSpeed", UpgradeKind::HandOverSpeed},
                       EnumName{"KeepHealth", UpgradeKind::KeepHealth}};
 }
@@ -45,13 +46,13 @@ public:
 
     static constexpr auto Fields() {
         using P = Progression;
-        return sf::Fields(Field{"levels", &P::levels}, Field{"parSeconds", &P::parSeconds, Range{1.0, 3600.0}},
-                          Field{"cycleParGrowth", &P::cycleParGrowth, Range{0.0, 10.0}},
-                          Field{"cycleHealthGrowth", &P::cycleHealthGrowth, Range{0.0, 10.0}},
-                          Field{"cycleWaveGrowth", &P::cycleWaveGrowth, Range{0.0, 10.0}},
-                          Field{"coinsPerWin", &P::coinsPerWin, Range{0.0, 1e6}},
-                          Field{"coinsPerStar", &P::coinsPerStar, Range{0.0, 1e6}},
-                          Field{"upgrades", &P::upgrades});
+        return sf::Fields(
+            Field{"levels", &P::levels}, Field{"parSeconds", &P::parSeconds, Range{1.0, 3600.0}},
+            Field{"cycleParGrowth", &P::cycleParGrowth, Range{0.0, 10.0}},
+            Field{"cycleHealthGrowth", &P::cycleHealthGrowth, Range{0.0, 10.0}},
+            Field{"cycleWaveGrowth", &P::cycleWaveGrowth, Range{0.0, 10.0}},
+            Field{"coinsPerWin", &P::coinsPerWin, Range{0.0, 1e6}},
+            Field{"coinsPerStar", &P::coinsPerStar, Range{0.0, 1e6}}, Field{"upgrades", &P::upgrades});
     }
 
     /// 0 on the authored levels, 1 on the first pass after the last of them, 2 on the next...

@@ -134,7 +134,8 @@ int SaveDataManager::BestStars(int level) {
 void SaveDataManager::RecordStars(int level, int stars) {
     if (stars < 1 || stars > kMaxStars || !IsValidLevel(level)) return;
     std::vector<LevelStars> records = LevelStarsList();
-    auto it = std::find_if(records.begin(), records.end(), [&](const LevelStars& r) { return r.Level == level; });
+    auto it =
+        std::find_if(records.begin(), records.end(), [&](const LevelStars& r) { return r.Level == level; });
     if (it == records.end()) {
         records.push_back({level, stars});
     } else if (it->Stars < stars) {
@@ -146,7 +147,9 @@ void SaveDataManager::RecordStars(int level, int stars) {
 }
 
 std::vector<UpgradeLevel> SaveDataManager::Upgrades() { return GetListFromJson<UpgradeLevel>(UPGRADES); }
-void SaveDataManager::SetUpgrades(const std::vector<UpgradeLevel>& records) { SaveListToJson(UPGRADES, records); }
+void SaveDataManager::SetUpgrades(const std::vector<UpgradeLevel>& records) {
+    SaveListToJson(UPGRADES, records);
+}
 
 int SaveDataManager::UpgradeLevelOf(std::string_view id) {
     for (const UpgradeLevel& record : Upgrades())

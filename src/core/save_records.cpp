@@ -185,7 +185,8 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Place element{&place, nullptr, i};
             if (list[i].Stars > kMaxStars)
-                return Fail(Place{&element, "Stars"}, "expected a whole number from 1 to " + std::to_string(kMaxStars));
+                return Fail(Place{&element, "Stars"},
+                            "expected a whole number from 1 to " + std::to_string(kMaxStars));
             if (!levels.insert(list[i].Level).second)
                 return Fail(element, "Level " + std::to_string(list[i].Level) + " occurs twice in one list");
         }

@@ -122,8 +122,7 @@ void PlayerMoveController::SaveCloseData() {
 
 void PlayerMoveController::SaveEarnedCoins() const {
     // Kills are frequent and not worth a write of their own: their coins ride along with the player's saves.
-    if (gameVaultManager && gameVaultManager->progression)
-        gameVaultManager->progression->SaveCoins();
+    if (gameVaultManager && gameVaultManager->progression) gameVaultManager->progression->SaveCoins();
 }
 
 void PlayerMoveController::OnPauseChange(bool paused) {

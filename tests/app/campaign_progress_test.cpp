@@ -48,7 +48,8 @@ TEST_F(CampaignProgressTest, LevelSevenIsLevelThreeWithBiggerWavesOfTougherEnemi
     const std::vector<WalkableEnemy*> cycled = FirstWave();
     ASSERT_FALSE(cycled.empty());
     EXPECT_GT(cycled.front()->MaxHp(), authoredHp);
-    EXPECT_EQ(cycled.front()->CurrentHp(), cycled.front()->MaxHp()) << "a tougher enemy starts at full health";
+    EXPECT_EQ(cycled.front()->CurrentHp(), cycled.front()->MaxHp())
+        << "a tougher enemy starts at full health";
     EXPECT_GE(cycled.size(), authoredCount);
     EXPECT_EQ(SaveDataManager::LastLevel(), 7) << "the saved number stays what the player reached";
 }

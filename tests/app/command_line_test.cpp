@@ -95,8 +95,8 @@ TEST(CommandLineTest, PlaytestReadsItsOwnOptionsAndNamesABadOne) {
     EXPECT_EQ(all.command->playtest.seeds, 5);
     EXPECT_FALSE(all.command->playtest.campaign) << "each level from a fresh folder";
 
-    const auto r =
-        ParseCommandLine({"playtest", "--levels", "2-6", "--campaign", "--seeds", "3", "--jobs", "4", "--content", "c"});
+    const auto r = ParseCommandLine(
+        {"playtest", "--levels", "2-6", "--campaign", "--seeds", "3", "--jobs", "4", "--content", "c"});
     ASSERT_TRUE(r.command) << r.error;
     EXPECT_TRUE(r.command->playtest.campaign);
     EXPECT_EQ(r.command->playtest.firstLevel, 2);

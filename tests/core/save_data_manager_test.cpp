@@ -44,7 +44,8 @@ TEST_F(SaveDataManagerTest, TheBestStarsOfALevelNeverGoDown) {
     SDM::RecordStars(3, 1);
     SDM::RecordStars(1, 3);
     SDM::RecordStars(2, 4);  // more than a level can give: ignored
-    EXPECT_EQ(store.GetString("level_stars"), R"({"Elements":[{"Level":3,"Stars":2},{"Level":1,"Stars":3}]})");
+    EXPECT_EQ(store.GetString("level_stars"),
+              R"({"Elements":[{"Level":3,"Stars":2},{"Level":1,"Stars":3}]})");
     EXPECT_EQ(SDM::BestStars(3), 2);
     EXPECT_EQ(SDM::BestStars(2), 0);
 }
@@ -53,7 +54,8 @@ TEST_F(SaveDataManagerTest, UpgradeLevelsAreKeptOnePerUpgradeAndABadCoinCountRea
     SDM::SetUpgradeLevel("speed", 1);
     SDM::SetUpgradeLevel("damage", 1);
     SDM::SetUpgradeLevel("speed", 2);
-    EXPECT_EQ(store.GetString("upgrades"), R"({"Elements":[{"Id":"speed","Level":2},{"Id":"damage","Level":1}]})");
+    EXPECT_EQ(store.GetString("upgrades"),
+              R"({"Elements":[{"Id":"speed","Level":2},{"Id":"damage","Level":1}]})");
     EXPECT_EQ(SDM::UpgradeLevelOf("speed"), 2);
     EXPECT_EQ(SDM::UpgradeLevelOf("keep"), 0);
     store.SetString("upgrades", R"({"Elements":[{"Id":"speed","Level":2},{"Id":"speed","Level":1}]})");
@@ -70,13 +72,14 @@ TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
                                                 "tower_levels",       "player_store",
                                                 "player_hp",          "player_base_hp",
                                                 "level_collected",    "level_spent",
-                                                "level_base_lost",    "coins",              "level_stars",
-                                                "upgrades"};
+                                                "level_base_lost",    "coins",
+                                                "level_stars",        "upgrades"};
     const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades"};
     ASSERT_EQ(SDM::Keys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(SDM::Keys[i].key, keys[i]);
-        EXPECT_EQ(SDM::Keys[i].levelProgress, std::find(carried.begin(), carried.end(), keys[i]) == carried.end());
+        EXPECT_EQ(SDM::Keys[i].levelProgress,
+                  std::find(carried.begin(), carried.end(), keys[i]) == carried.end());
     }
 }
 
