@@ -28,8 +28,9 @@ std::string FrameStatsTable(const FrameStats& stats, const std::string& note,
     std::string table = "frame stats over " + std::to_string(stats.Frames()) + " frames, ms per frame";
     if (!note.empty()) table += " (" + note + ")";
     if (stats.SettlingFrames() > 0) {
-        table += "\n" + std::to_string(stats.SettlingFrames()) +
-                 " frames of levels' first second left out (pools filling, first copies)";
+        table += '\n';
+        table += std::to_string(stats.SettlingFrames());
+        table += " frames of levels' first second left out (pools filling, first copies)";
     }
     table += "\nsection          median       p99       max      mean    allocs\n";
     const bool allocations = stats.CountsAllocations();

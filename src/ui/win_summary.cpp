@@ -46,7 +46,11 @@ std::string WinSummary::Show(int value, Row::Format format) {
         }
         case Row::Format::Percent: return std::to_string(value) + "%";
         case Row::Format::Stars: return std::to_string(value) + " of " + std::to_string(kMaxStars);
-        case Row::Format::Coins: return "+" + std::to_string(value);
+        case Row::Format::Coins: {
+            std::string text = "+";
+            text += std::to_string(value);
+            return text;
+        }
         case Row::Format::Count: break;
     }
     return std::to_string(value);

@@ -109,7 +109,9 @@ TEST_F(FightScreenTest, WhileTheKeepIsStruckItOrAPointerShowsWithItsBarAboveAndT
                 EXPECT_FALSE(Overlap(*shownBanner, around))
                     << "the banner covers the keep, sample " << sample;
             }
-            if (pointer) EXPECT_FALSE(Overlap(*shownBanner, *pointer)) << "sample " << sample;
+            if (pointer) {
+                EXPECT_FALSE(Overlap(*shownBanner, *pointer)) << "sample " << sample;
+            }
         }
         EXPECT_GT(looked, 0);
     }
