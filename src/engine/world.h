@@ -2,7 +2,6 @@
 // The object world behind platform/: owns every scene object, template and shared asset, and runs the frame
 // loop.
 #include "engine/clock_state.h"
-#include "engine/current_world.h"
 #include "engine/generational_pool.h"
 #include "engine/scheduler.h"
 #include "engine/service_set.h"
@@ -63,7 +62,7 @@ struct FrameSettings {
 /// cameras, rendering), each found by its type with GetSubsystem<T>(). Engine and adapter code reaches the
 /// world through what it is given: a component through its object (World::Of), a subsystem through the world
 /// that made it. Game code reaches it through the free functions of platform/, which act on the current world
-/// (engine/current_world.h): a new world becomes current, and when it ends the one that was current when it
+/// (engine/current_world.cpp): a new world becomes current, and when it ends the one that was current when it
 /// was made becomes current again, so worlds end in the reverse order of their making. Objects and references
 /// of one world read as gone while another is current. Main thread only.
 ///
@@ -85,6 +84,10 @@ public:
 
     /// Points platform/'s free functions at this world (for code that runs two side by side).
     void MakeCurrent();
+    /// Resets the world with itself current (teardown hooks reach it through the free functions), then gives
+    /// back the world that was current when it was made. For an owner whose parts must outlive the teardown
+    /// hooks (the runtime's physics and navigation); the destructor does the same.
+    void ResetWhileCurrent();
     /// Distinct for every world the process makes, so an id of one world never matches another's.
     uint32_t Serial() const { return serial_; }
     /// The world that made `object` (and so every component on it).
@@ -110,6 +113,8 @@ public:
     /// Every awake camera and camera rig in creation order, so finding the main one never searches the scene.
     std::vector<Camera*>& cameras() { return cameras_; }
     std::vector<VirtualCamera*>& virtualCameras() { return virtualCameras_; }
+    /// The first awake camera that is active and enabled, or null.
+    Camera* MainCamera() const;
 
     // ---- objects --------------------------------------------------------------------------------------
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);

@@ -8,7 +8,6 @@
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
-#include "render/main_camera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +100,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     buttons_.clear();
     frame_ = RenderFrame{};
 
-    Camera* camera = MainCamera(world_);
+    Camera* camera = world_.MainCamera();
     if (camera) {
         view_ = camera->View();
         frame_.light = camera->light;
