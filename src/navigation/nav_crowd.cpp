@@ -182,7 +182,12 @@ bool NavCrowd::GrowTo(uint32_t slotCount) {
     return true;
 }
 
-const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const { return slots_.Find(agent); }
+const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const {
+    const Slot* slot = slots_.Find(agent);
+    SF_ASSERT(slot != nullptr,
+              "a crowd call on an agent handle that names no agent (removed, or never added)");
+    return slot;
+}
 
 const NavCrowd::Agent* NavCrowd::AgentOf(NavAgentHandle agent) const {
     return Find(agent) ? agents_[agent.index].get() : nullptr;
@@ -253,7 +258,7 @@ NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
 }
 
 void NavCrowd::RemoveAgent(NavAgentHandle agent) {
-    if (!Find(agent)) return;
+    if (!slots_.Contains(agent)) return;
     slots_.Release(agent.index);
 }
 

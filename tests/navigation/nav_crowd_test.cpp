@@ -151,7 +151,7 @@ TEST_F(NavCrowdTest, SettingTheSameDestinationAgainDoesNotReplan) {
     EXPECT_TRUE(crowd_->HasPath(agent));
 }
 
-TEST_F(NavCrowdTest, RemovedHandleReadsInvalidEvenAfterItsSlotIsReused) {
+TEST_F(NavCrowdTest, ARemovedHandleReachesNothingEvenAfterItsSlotIsReused) {
     const NavAgentHandle first = Add({-5.0f, 0.0f, 0.0f});
     ASSERT_TRUE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
     crowd_->RemoveAgent(first);
@@ -160,19 +160,28 @@ TEST_F(NavCrowdTest, RemovedHandleReadsInvalidEvenAfterItsSlotIsReused) {
     EXPECT_NE(second, first);
 
     EXPECT_FALSE(crowd_->Contains(first));
+    EXPECT_FALSE(crowd_->Contains(NavAgentHandle{}));
+    crowd_->RemoveAgent(first);  // harmless, like every removal of what is gone
+    // Any other call with it is the caller's bug: debug builds stop; release builds read the defaults and
+    // change nothing.
+#ifdef NDEBUG
     EXPECT_FALSE(crowd_->HasPath(first));
     EXPECT_FALSE(crowd_->PathPending(first));
     EXPECT_EQ(crowd_->PathStatus(first), NavPathStatus::Invalid);
     EXPECT_EQ(crowd_->Position(first), Vec3(0.0f));
     EXPECT_TRUE(Corners(*crowd_, first).empty());
     EXPECT_FALSE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
-    crowd_->RemoveAgent(first);
     crowd_->Stop(first);
+#else
+    EXPECT_DEATH(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}), "names no agent");
+    EXPECT_DEATH(crowd_->Stop(first), "names no agent");
+    EXPECT_DEATH(static_cast<void>(crowd_->Position(first)), "names no agent");
+    EXPECT_DEATH(static_cast<void>(crowd_->PathStatus(NavAgentHandle{})), "names no agent");
+#endif
     EXPECT_TRUE(crowd_->Contains(second)) << "a stale handle reaches nothing";
     EXPECT_EQ(crowd_->agentCount(), 1);
     EXPECT_FALSE(crowd_->PathPending(second));
     EXPECT_NEAR(crowd_->Position(second).x, -6.0f, 1e-3f);
-    EXPECT_FALSE(crowd_->Contains(NavAgentHandle{}));
 }
 
 TEST_F(NavCrowdTest, AgentsCrossingPathsAllArriveWithoutOverlappingOrCuttingTheWall) {
