@@ -457,6 +457,32 @@ void NavCrowd::FindNeighbours(uint32_t index, Agent& agent) {
 }
 
 void NavCrowd::FindCorners(Agent& agent) {
+    PullCorners(agent);
+    if (agent.cornerCount >= 2 && CutThroughToSecondCorner(agent)) PullCorners(agent);
+}
+
+bool NavCrowd::CutThroughToSecondCorner(Agent& agent) {
+    // Every walker heading for a goal reads the same polygons off its field, and a push into a neighbouring
+    // polygon is joined to the corridor by going back. Either can turn at a vertex where tiles meet in the
+    // open, and string pulling would then lead every walker over that one point, where they bunch. When the
+    // corner after the next is in straight view, the corridor is cut through to it (Detour's visibility
+    // shortcut, its ray ending at that corner).
+    const dtPolyRef* path = agent.corridor.getPath();
+    const int before = agent.corridor.getPathCount();
+    // The shortcut replaces at most the polygons its ray crosses, at most this many.
+    constexpr int kShortcutPolygons = 32;
+    dtPolyRef head[kShortcutPolygons];
+    const int kept = std::min(before, kShortcutPolygons);
+    std::copy(path, path + kept, head);
+    const float* corner = &agent.corners[3];
+    const dtQueryFilter filter;
+    agent.corridor.optimizePathVisibility(corner, dtVdist2D(agent.pos, corner) + 0.01f, query_.get(),
+                                          &filter);
+    return agent.corridor.getPathCount() != before ||
+           !std::equal(head, head + kept, agent.corridor.getPath());
+}
+
+void NavCrowd::PullCorners(Agent& agent) {
     const dtPolyRef* path = agent.corridor.getPath();
     const int pathCount = agent.corridor.getPathCount();
     const bool cut = pathCount > kSteerLookahead;

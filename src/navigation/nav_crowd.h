@@ -144,6 +144,8 @@ private:
     void FindNeighbours(uint32_t index, Agent& agent);
     bool CornersDue(const Agent& agent, uint32_t index) const;
     void FindCorners(Agent& agent);
+    void PullCorners(Agent& agent);
+    bool CutThroughToSecondCorner(Agent& agent);
     void Steer(Agent& agent);
     void Separate(Agent& agent);
     void Avoid(Agent& agent);
