@@ -439,6 +439,8 @@ TEST(NavCrowdTileCornerTest, AStreamCrossingTileCornersIsAsQuickAsOnOneTile) {
     const std::unique_ptr<NavMesh> tiled = OpenFloor(0.2f);
     const std::unique_ptr<NavMesh> whole = OpenFloor(1.0f);
     ASSERT_TRUE(tiled && whole);
+    ASSERT_EQ(tiled->tilesBuilt(), 25);
+    ASSERT_EQ(whole->tilesBuilt(), 1);
     for (const Vec3 goal : {Vec3(13.0f, 0.0f, 2.5f), Vec3(12.0f, 0.0f, 12.5f), Vec3(13.0f, 0.0f, 6.0f)}) {
         const int onOneTile = StreamSteps(*whole, goal);
         ASSERT_LT(onOneTile, 40 * 50) << "the stream arrives on one tile";
