@@ -129,6 +129,9 @@ public:
     /// copies are made and freed again without waking: no hook runs, Instantiated is not raised.
     void Prewarm(const GameObject& source, std::size_t copies);
     void Destroy(GameObject& object, float delaySeconds);
+    /// Ends the template `object` and its children at once, not at the end of a frame: for a template that
+    /// was built only to be checked and that nothing refers to.
+    void DestroyTemplateNow(GameObject& object);
     GameObject* Find(ObjectId id) const;
     /// True while the object `id` named is alive (its destruction has not taken effect).
     bool IsAlive(ObjectId id) const { return objects_.Contains(id); }
@@ -208,6 +211,9 @@ public:
                 if (auto* typed = dynamic_cast<T*>(a.get())) return typed;
         return nullptr;
     }
+
+    /// Removes a shared asset that nothing refers to any more (one built only to be checked).
+    void RemoveAsset(const Asset& asset);
 
     /// Tears everything down (scene objects, templates, assets, routines, tweens, scenes) and restarts the
     /// clock: the state of a freshly started app. For tests and the app's exit.
