@@ -13,6 +13,11 @@ int VSyncCount() { return detail::CurrentWorld().display().vSyncCount; }
 int RefreshRateHz() { return detail::CurrentWorld().display().refreshRateHz; }
 void SetRefreshRateHz(int hertz) { detail::CurrentWorld().display().SetRefreshRateHz(hertz); }
 
+void SetTextScale(float scale) { detail::CurrentWorld().display().SetTextScale(scale); }
+float TextScale() { return detail::CurrentWorld().display().textScale; }
+void SetColourSafe(bool on) { detail::CurrentWorld().display().colourSafe = on; }
+bool ColourSafe() { return detail::CurrentWorld().display().colourSafe; }
+
 bool IsDebugBuild() {
 #ifdef NDEBUG
     return false;
