@@ -24,7 +24,8 @@ void BobArrow(Transform& arrow, TweenHandle& sequence) {
     sequence =
         Tween::Sequence()
             .Append(Tween::LocalMoveY(arrow, kBobHeight, kBobHalfSeconds).SetRelative().SetEase(Ease::Linear))
-            .Append(Tween::LocalMoveY(arrow, -kBobHeight, kBobHalfSeconds).SetRelative().SetEase(Ease::Linear))
+            .Append(
+                Tween::LocalMoveY(arrow, -kBobHeight, kBobHalfSeconds).SetRelative().SetEase(Ease::Linear))
             .SetLoops(-1);
 }
 

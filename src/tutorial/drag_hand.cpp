@@ -43,7 +43,9 @@ void DragHand::Tick(float deltaSeconds) {
     const float t = phase_ / cycleSeconds;
     const float along = SmoothStep(std::clamp((t - kPressEnd) / (kDragEnd - kPressEnd), 0.0f, 1.0f));
     // Fades in as the finger comes down and out as it lifts, so the loop has no jump.
-    const float shown = t < kPressEnd ? t / kPressEnd : t < kRestEnd ? 1.0f : 1.0f - (t - kRestEnd) / (1.0f - kRestEnd);
+    const float shown = t < kPressEnd  ? t / kPressEnd
+                        : t < kRestEnd ? 1.0f
+                                       : 1.0f - (t - kRestEnd) / (1.0f - kRestEnd);
     const Vec2 at = from + (to - from) * along;
     Transform& self = hand->transform();
     self.SetLocalPosition(Vec3{at, self.LocalPosition().z});

@@ -47,7 +47,8 @@ void OneTimeHints::Start() {
     if (towerPads.empty())
         for (BuildTower* pad : FindObjectsOfType<BuildTower>()) towerPads.emplace_back(pad);
     tutorials_.clear();
-    for (TutorialController* tutorial : FindObjectsOfType<TutorialController>()) tutorials_.emplace_back(tutorial);
+    for (TutorialController* tutorial : FindObjectsOfType<TutorialController>())
+        tutorials_.emplace_back(tutorial);
     if (vaultManager) {
         vaultManager->OnPlayerBaseChangeState.AddListener<&OneTimeHints::KeepState>(this);
         vaultManager->OnPlayerWin.AddListener<&OneTimeHints::LevelWin>(this);

@@ -96,7 +96,7 @@ private:
     /// The recovery point at the keep's ruins.
     Ref<TakeDrop> ruins;
     /// How near a pad the player must be for it to matter.
-    float noticeRadius = 9.0f;
+    float noticeRadius = 12.0f;
 
     int shownIndex_ = -1;
     Ref<TakeDrop> target_;

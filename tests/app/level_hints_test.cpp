@@ -89,13 +89,13 @@ TEST_F(LevelHintsTest, EachHintShowsTheFirstTimeItMattersThenNeverAgainInTheSave
         {"frost_tower", "Frost East",
          [](LevelHintsTest& t) {
              t.Carry("Stone", 2);
-             t.StandBy(Named<TakeDrop>("Frost East"), {-3.0f, 0.0f, 0.0f});
+             t.StandBy(Named<TakeDrop>("Frost East"), {0.0f, 0.0f, 4.0f});
          }},
         // The east crossbow stands from the start; its next level wants wood.
         {"tower_upgrade", "Crossbow East",
          [](LevelHintsTest& t) {
              t.Carry("Wood", 2);
-             t.StandBy(Named<TakeDrop>("Crossbow East"), {2.0f, 0.0f, -3.0f});
+             t.StandBy(Named<TakeDrop>("Crossbow East"), {2.0f, 0.0f, -4.0f});
          }},
         {"ruins", "Recovery Point",
          [](LevelHintsTest& t) {
@@ -146,7 +146,7 @@ TEST_F(LevelHintsTest, AHintLeftAloneGoesAfterItsSecondsAndTheKeepsFallTakesAPad
     const std::string authored = line->text;
     TakeDrop& frost = Named<TakeDrop>("Frost East");
     Carry("Stone", 2);
-    StandBy(frost, {-3.0f, 0.0f, 0.0f});
+    StandBy(frost, {0.0f, 0.0f, 4.0f});
     const OneTimeHint* shown = hints->Shown();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Id, "frost_tower");
@@ -158,7 +158,7 @@ TEST_F(LevelHintsTest, AHintLeftAloneGoesAfterItsSecondsAndTheKeepsFallTakesAPad
 
     // The next hint is due by the crossbow; the keep falls while it shows. The pads are locked now: the pad
     // hint goes at once, and the line tells of the keep (then of the ruins, the first time).
-    StandBy(Named<TakeDrop>("Crossbow East"), {2.0f, 0.0f, -3.0f});
+    StandBy(Named<TakeDrop>("Crossbow East"), {2.0f, 0.0f, -4.0f});
     Carry("Wood", 1);
     Frames(2);
     ASSERT_NE(hints->Shown(), nullptr);
