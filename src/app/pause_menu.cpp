@@ -107,8 +107,9 @@ PauseMenu::Outcome PauseMenu::Click(uint32_t id, GameSettings& settings) {
 void PauseMenu::Row(Rect rect, float scale, std::string_view label, Control control, bool dim, float fontPx) {
     if (fontPx <= 0.0f) fontPx = kLabelSize * scale;
     ui_.Panel(rect, dim ? kDim : kRow, 18.0f * scale);
+    // A label too long for its row (large text, a long offer) is drawn narrower rather than spill out.
     ui_.Text({(rect.min.x + rect.max.x) * 0.5f, (rect.min.y + rect.max.y - fontPx) * 0.5f}, label, fontPx,
-             kText, TextAlign::Center, kTextShadow);
+             kText, TextAlign::Center, kTextShadow, rect.max.x - rect.min.x - 24.0f * scale);
     ui_.Button(rect, IdOf(control));
 }
 
