@@ -12,9 +12,9 @@ namespace sf {
 namespace {
 
 // The cycle's parts, as fractions of it: the finger comes down, drags, rests at the end, lifts away.
-constexpr float kPressEnd = 0.15f;
-constexpr float kDragEnd = 0.65f;
-constexpr float kRestEnd = 0.8f;
+constexpr float kPressEnd = 0.08f;
+constexpr float kDragEnd = 0.6f;
+constexpr float kRestEnd = 0.88f;
 
 float SmoothStep(float t) { return t * t * (3.0f - 2.0f * t); }
 

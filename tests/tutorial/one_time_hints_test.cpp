@@ -32,8 +32,9 @@ protected:
         SetField(hints, "arrow", Ref<GameObject>(&rig.arrow));
         SetField(hints, "frostPads", std::vector<Ref<TakeDrop>>{&pad});
         SetField(hints, "ruins", Ref<TakeDrop>(&ruins));
-        SetField(hints, "hints", std::vector<OneTimeHint>{{"ruins", "To the ruins", HintMoment::Ruins, 5.0f},
-                                                          {"frost", "Frost here", HintMoment::FrostPad, 5.0f}});
+        SetField(hints, "hints",
+                 std::vector<OneTimeHint>{{"ruins", "To the ruins", HintMoment::Ruins, 5.0f},
+                                          {"frost", "Frost here", HintMoment::FrostPad, 5.0f}});
         return hints;
     }
 };
@@ -41,8 +42,9 @@ protected:
 TEST_F(OneTimeHintsTest, AHintWaitsWhileTheTutorialGuidesAndShowsOnceItHasLetGo) {
     PlayerRig player = SpawnPlayer({0.0f, 0.0f, 0.0f});
     PointRig<TakeDrop> pad = SpawnPoint("pad", {4.0f, 0.0f, 0.0f}, {{wood, 2}});
-    PointRig<TakeDrop> ruins = SpawnPoint("ruins", {-6.0f, 0.0f, 0.0f}, {{stone, 1}},
-                                          [](TakeDrop& p) { SetField(p, "isLockedOnLosePlayerBase", false); });
+    PointRig<TakeDrop> ruins = SpawnPoint("ruins", {-6.0f, 0.0f, 0.0f}, {{stone, 1}}, [](TakeDrop& p) {
+        SetField(p, "isLockedOnLosePlayerBase", false);
+    });
     TutorialRig rig = SpawnTutorial({Step("Walk", moved)}, &ruins.point);
     OneTimeHints& hints = SpawnHints(rig, pad.point, ruins.point);
     Frame();
