@@ -36,13 +36,18 @@ namespace detail {
 struct CloneContext;
 }
 
-/// Frame pacing as the game sets it and the window reports it (platform/display.h).
+/// Frame pacing as the game sets it and the window reports it, and how the overlay reads
+/// (platform/display.h).
 struct DisplaySettings {
     int targetFrameRate = 60;
     int vSyncCount = 1;
     int refreshRateHz = 60;
+    float textScale = 1.0f;
+    bool colourSafe = false;
     /// A rate the window does not know (0 or less) reads as 60 Hz.
     void SetRefreshRateHz(int hertz) { refreshRateHz = hertz > 0 ? hertz : 60; }
+    /// A scale that is not a positive finite number draws the authored size.
+    void SetTextScale(float scale) { textScale = scale > 0.0f && scale < 1e3f ? scale : 1.0f; }
 };
 
 /// The state behind platform/random.h.
