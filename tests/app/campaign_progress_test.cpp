@@ -110,8 +110,12 @@ TEST_F(CampaignProgressTest, AWinKeepsTheBestStarsAndPaysMoreForMore) {
         bool headquartersLost;
         int stars;
     };
-    // Level 3's par is 110 s.
-    const Case cases[] = {{100.0f, false, 3}, {400.0f, false, 2}, {100.0f, true, 2}, {400.0f, true, 1}};
+    const float par = progression().ParSeconds(3);
+    ASSERT_GT(par, 10.0f);
+    const float quick = par - 10.0f;
+    const float slow = par + 300.0f;
+    const Case cases[] = {
+        {quick, false, 3}, {par, false, 3}, {slow, false, 2}, {quick, true, 2}, {slow, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         store.DeleteAll();
@@ -121,8 +125,8 @@ TEST_F(CampaignProgressTest, AWinKeepsTheBestStarsAndPaysMoreForMore) {
         EXPECT_EQ(SaveDataManager::Coins(), result.coins);
     }
     EXPECT_GT(progression().WinCoins(3), progression().WinCoins(1));
-    progression().RecordWin(3, 100.0f, false);
-    progression().RecordWin(3, 400.0f, true);
+    progression().RecordWin(3, quick, false);
+    progression().RecordWin(3, slow, true);
     EXPECT_EQ(SaveDataManager::BestStars(3), 3) << "a worse win later never lowers the best";
 }
 
