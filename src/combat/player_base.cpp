@@ -39,6 +39,7 @@ void PlayerBase::Awake() {
 // The cameras are looked up at start, not at awake: a scene is built object by object, so at the
 // headquarters' awake the cameras may not exist yet.
 void PlayerBase::Start() {
+    GunTower::Start();
     camera = Camera::Main();
     virtualCameraShake = FindObjectOfType<VirtualCamera>();
     CheckLoseBase();

@@ -133,6 +133,10 @@ public:
     /// component blocks), so a fight that holds that many reaches the heap no more as it makes them. The
     /// copies are made and freed again without waking: no hook runs, Instantiated is not raised.
     void Prewarm(const GameObject& source, std::size_t copies);
+    /// Asks for Prewarm's room for `copies` copies of `source` beside everything else asked for in the same
+    /// frame: at the end of the frame all that was asked for is copied at once, then freed, so the room a
+    /// level's camps, towers and player ask for at their start adds up to what their fight holds together.
+    void QueuePrewarm(const GameObject& source, std::size_t copies);
     void Destroy(GameObject& object, float delaySeconds);
     /// Ends the template `object` and its children at once, not at the end of a frame: for a template that
     /// was built only to be checked and that nothing refers to.
@@ -325,6 +329,8 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<Delayed> delayedDestroys_;
     std::vector<GameObject*> destroyBatch_;
+    std::vector<std::pair<const GameObject*, std::size_t>> prewarmsQueued_;
+    void RunQueuedPrewarms();
     std::vector<GameObject*> doomed_;
 
     Scheduler scheduler_;
