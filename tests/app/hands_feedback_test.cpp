@@ -10,6 +10,7 @@
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
+#include "render/camera_system.h"
 #include "render/frame_builder.h"
 #include "ui/level_ui_controller.h"
 
@@ -62,6 +63,15 @@ GameObject* Named(const Transform& root, std::string_view name) {
 
 class HandsFeedbackTest : public BundledContentTest {
 protected:
+    // The camera follows the player as in the game, so what is drawn is what a player sees.
+    void SetUp() override {
+        BundledContentTest::SetUp();
+        runtime.world().AddSubsystem(cameras);
+    }
+    void TearDown() override {
+        runtime.world().RemoveSubsystem(cameras);
+        BundledContentTest::TearDown();
+    }
     void Load(const char* scene) {
         ASSERT_TRUE(runtime.world().LoadSceneNow(scene));
         for (int i = 0; i < 3; ++i) runtime.world().RunFrame(kDt);
@@ -101,6 +111,7 @@ protected:
     }
 
     PlayerMoveController* player = nullptr;
+    CameraSystem cameras{runtime.world()};
     FrameBuilder builder{runtime.world()};
     NumberedSprites sprites;
 };
@@ -113,7 +124,8 @@ TEST_F(HandsFeedbackTest, TheCountersKeepTheCataloguesOrderWhicheverKindArrivesF
     const std::vector<Case> cases = {
         {{"Crystal", "Stone", "Wood"}, nullptr},
         {{"Gold", "Crystal", "Wood", "Stone"}, nullptr},
-        {{"Wood", "Stone", "Crystal"}, "Wood"},  // the freed first place goes to the next new kind in the store
+        {{"Wood", "Stone", "Crystal"},
+         "Wood"},  // the freed first place goes to the next new kind in the store
         {{"Stone", "Gold"}, "Stone"},
     };
     const std::vector<std::string> catalogue = {"Wood", "Stone", "Crystal", "Gold"};
@@ -142,14 +154,17 @@ TEST_F(HandsFeedbackTest, TheCountersKeepTheCataloguesOrderWhicheverKindArrivesF
     }
 }
 
-TEST_F(HandsFeedbackTest, APickupsLabelShowsItsDigitBesideTheIconAtEveryShape) {
+TEST_F(HandsFeedbackTest, APickupsLabelShowsItsDigitBesideTheIconAtEveryShapeAndTextSize) {
     Load("Level 3");
     player->AddToStore(Kind("Stone"));
     runtime.world().RunFrame(kDt);
     StorePanel().SetActive(false);  // only the label draws the icon now
 
-    for (const Vec2 screen : {Vec2{540, 960}, Vec2{540, 1170}, Vec2{720, 960}}) {
-        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
+    for (const auto& [screen, textScale] :
+         {std::pair{Vec2{540, 960}, 1.0f}, std::pair{Vec2{540, 1170}, 1.0f}, std::pair{Vec2{720, 960}, 1.0f},
+          std::pair{Vec2{540, 960}, 1.25f}}) {
+        SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y << ", text x" << textScale);
+        runtime.world().display().SetTextScale(textScale);  // the settings' large text
         const UiDrawList& ui = Build(screen);
         std::optional<Rect> digits;
         for (const UiItem& item : ui.Items())
@@ -159,14 +174,16 @@ TEST_F(HandsFeedbackTest, APickupsLabelShowsItsDigitBesideTheIconAtEveryShape) {
         std::optional<Rect> icon;
         const auto away = [&](const Rect& r) { return glm::length((r.min + r.max) * 0.5f - digits->max); };
         for (const UiItem& item : ui.Items())
-            if (item.kind == UiItem::Kind::Image && item.sprite == IconOf("Stone") && (!icon || away(item.rect) < away(*icon)))
+            if (item.kind == UiItem::Kind::Image && item.sprite == IconOf("Stone") &&
+                (!icon || away(item.rect) < away(*icon)))
                 icon = item.rect;
         ASSERT_TRUE(icon) << "the label draws its icon";
         EXPECT_FALSE(Overlap(*digits, *icon)) << "the icon covers the digit";
         EXPECT_LE(digits->max.x, icon->min.x) << "the icon follows the count";
         const float middle = (icon->min.y + icon->max.y) * 0.5f;
         EXPECT_TRUE(middle > digits->min.y && middle < digits->max.y) << "on the same line";
-        EXPECT_GE(icon->max.x - icon->min.x, 0.5f * (digits->max.y - digits->min.y)) << "large enough to tell";
+        EXPECT_GE(icon->max.x - icon->min.x, 0.5f * (digits->max.y - digits->min.y))
+            << "large enough to tell";
     }
 }
 
@@ -179,7 +196,8 @@ TEST_F(HandsFeedbackTest, HandedItemsAreSeenFlyingFromTheStackUpAndIntoThePad) {
     InputFrame walk;
     walk.move = {0.0f, 1.0f};
     Input::SetCurrent(walk);
-    for (int frame = 0; frame < 600 && !player->IsHandingOverTo(*gate); ++frame) runtime.world().RunFrame(kDt);
+    for (int frame = 0; frame < 600 && !player->IsHandingOverTo(*gate); ++frame)
+        runtime.world().RunFrame(kDt);
     Input::SetCurrent({});
     ASSERT_TRUE(player->IsHandingOverTo(*gate));
     const GameObject* stack = Named(player->transform(), "Stack");
