@@ -10,7 +10,6 @@
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
-#include "render/camera_system.h"
 #include "render/frame_builder.h"
 #include "ui/level_ui_controller.h"
 
@@ -61,17 +60,8 @@ GameObject* Named(const Transform& root, std::string_view name) {
     return nullptr;
 }
 
-class HandsFeedbackTest : public BundledContentTest {
+class HandsFeedbackTest : public BundledContentOnCameraTest {
 protected:
-    // The camera follows the player as in the game, so what is drawn is what a player sees.
-    void SetUp() override {
-        BundledContentTest::SetUp();
-        runtime.world().AddSubsystem(cameras);
-    }
-    void TearDown() override {
-        runtime.world().RemoveSubsystem(cameras);
-        BundledContentTest::TearDown();
-    }
     void Load(const char* scene) {
         ASSERT_TRUE(runtime.world().LoadSceneNow(scene));
         for (int i = 0; i < 3; ++i) runtime.world().RunFrame(kDt);
@@ -111,7 +101,6 @@ protected:
     }
 
     PlayerMoveController* player = nullptr;
-    CameraSystem cameras{runtime.world()};
     FrameBuilder builder{runtime.world()};
     NumberedSprites sprites;
 };
