@@ -10,10 +10,11 @@ namespace sf {
 
 /// The only door between the game's progress and the settings store (Services::Settings()).
 ///
-/// Every getter reads the store anew and returns a fresh value the caller owns; every setter writes its
-/// key and flushes at once. Nothing is cached. Bad saved values never reach the game: a list text that is
-/// not the exact saved layout reads as an empty list, a level below 1 as 1, and a health fraction that is
-/// NaN or outside [0, 1] as 1.
+/// Every getter reads the store anew and returns a fresh value the caller owns (the `Read...` forms fill
+/// the caller's list, reusing its memory, for the moments of play that read and write back); every setter
+/// writes its key and flushes at once. Nothing is cached. Bad saved values never reach the game: a list text
+/// that is not the exact saved layout reads as an empty list, a level below 1 as 1, and a health fraction
+/// that is NaN or outside [0, 1] as 1.
 ///
 /// Main thread only.
 class SaveDataManager {
@@ -94,10 +95,12 @@ public:
 
     /// What each incomplete deposit point of the level in play has received.
     static std::vector<LevelDrops> LevelDropObjects();
+    static void ReadLevelDropObjects(std::vector<LevelDrops>& records);
     static void SetLevelDropObjects(const std::vector<LevelDrops>& records);
 
     /// The bought list: ids of the deposit points completed on the level in play.
     static std::vector<std::string> LevelBuyObjects();
+    static void ReadLevelBuyObjects(std::vector<std::string>& ids);
     static void SetLevelBuyObjects(const std::vector<std::string>& ids);
 
     /// One record per build point upgraded on the level in play.
@@ -153,6 +156,8 @@ public:
     static void SetPlayerBaseHp(float fraction);
 
 private:
+    template <class T>
+    static void ReadList(std::string_view key, std::vector<T>& out);
     template <class T>
     static std::vector<T> GetListFromJson(std::string_view key);
     template <class T>

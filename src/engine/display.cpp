@@ -1,22 +1,7 @@
 #include "platform/display.h"
-#include "engine/current_world.h"
-#include "engine/world.h"
 
+// The frame-pacing settings are the current world's (engine/current_world.cpp); what the build is, is not.
 namespace sf::Display {
-
-void SetTargetFrameRate(int framesPerSecond) {
-    detail::CurrentWorld().display().targetFrameRate = framesPerSecond;
-}
-int TargetFrameRate() { return detail::CurrentWorld().display().targetFrameRate; }
-void SetVSyncCount(int count) { detail::CurrentWorld().display().vSyncCount = count; }
-int VSyncCount() { return detail::CurrentWorld().display().vSyncCount; }
-int RefreshRateHz() { return detail::CurrentWorld().display().refreshRateHz; }
-void SetRefreshRateHz(int hertz) { detail::CurrentWorld().display().SetRefreshRateHz(hertz); }
-
-void SetTextScale(float scale) { detail::CurrentWorld().display().SetTextScale(scale); }
-float TextScale() { return detail::CurrentWorld().display().textScale; }
-void SetColourSafe(bool on) { detail::CurrentWorld().display().colourSafe = on; }
-bool ColourSafe() { return detail::CurrentWorld().display().colourSafe; }
 
 bool IsDebugBuild() {
 #ifdef NDEBUG

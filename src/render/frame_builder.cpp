@@ -9,6 +9,7 @@
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "render/main_camera.h"
+#include "render/view_frustum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     buttons_.clear();
     frame_ = RenderFrame{};
 
-    Camera* camera = MainCamera(world_);
+    Camera* camera = world_.MainCamera();
     if (camera) {
         view_ = camera->View();
         frame_.light = camera->light;
@@ -127,6 +128,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         view_ = CameraView{};
     }
     frame_.camera = view_;
+    frustum_ = ViewFrustum(view_, screen.size.y > 0.0f ? screen.size.x / screen.size.y : 1.0f);
     pixelsPerUnitAtOne_ = screen.size.y / (2.0f * std::tan(glm::radians(view_.verticalFovDegrees) * 0.5f));
 
     // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
@@ -141,9 +143,12 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
                 return true;
             if (role == Role::Mesh) {
                 const auto& mesh = static_cast<const MeshRenderer&>(c);
-                builder.draws_.Submit(mesh.mesh, c.transform().LocalToWorld(), mesh.DrawColor());
+                const Mat4 model = c.transform().LocalToWorld();
+                if (builder.frustum_.MayShowMesh(model))
+                    builder.draws_.Submit(mesh.mesh, model, mesh.DrawColor());
             } else if (role == Role::Shadow) {
-                if (const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc())
+                const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc();
+                if (disc && builder.frustum_.MayShow(disc->centre, disc->radius))
                     builder.shadows_.push_back(*disc);
             } else {
                 builder.uiComponents_.push_back(&c);
@@ -151,9 +156,14 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
             return true;
         },
         this);
-    CollectParticleDraws(world_.particleEffects(), draws_);
+    particleDraws_.Clear();
+    CollectParticleDraws(world_.particleEffects(), particleDraws_);
+    for (const DrawItem& d : particleDraws_.Items())
+        if (frustum_.MayShowMesh(d.model)) draws_.Submit(d.mesh, d.model, d.color);
     frame_.draws = draws_.Items();
     frame_.shadows = shadows_;
+    batches_.Plan(frame_.draws, view_);
+    drawCalls_ = batches_.Calls(!shadows_.empty());
 
     const Vec3 forward = view_.rotation * kForward;
     uint32_t sequence = 0;

@@ -1,6 +1,7 @@
 #include "app/save_tool.h"
 #include "../storage/temp_folder.h"
 #include "core/save_data_manager.h"
+#include "engine/current_world.h"
 #include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"

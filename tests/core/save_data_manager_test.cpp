@@ -1,5 +1,6 @@
 #include "core/save_data_manager.h"
 #include "../storage/temp_folder.h"
+#include "engine/current_world.h"
 #include "platform/services.h"
 #include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
