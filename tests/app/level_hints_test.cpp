@@ -14,6 +14,7 @@
 #include "tutorial/one_time_hints.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -108,16 +109,18 @@ TEST_F(LevelHintsTest, EachHintShowsTheFirstTimeItMattersThenNeverAgainInTheSave
         store.DeleteAll();
         Load("Level 3");
         const std::string authored = line->text;
-        const OneTimeHint* expected = nullptr;
+        // A copy: the restart below makes the scene's hints anew.
+        std::optional<OneTimeHint> expected;
         for (const OneTimeHint& hint : hints->Hints())
-            if (hint.Id == c.id) expected = &hint;
-        ASSERT_NE(expected, nullptr);
+            if (hint.Id == c.id) expected = hint;
+        ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(hints->Shown(), nullptr) << "nothing is due at the start";
         EXPECT_FALSE(arrow->ActiveSelf());
 
         c.bringAbout(*this);
         TakeDrop& pad = Named<TakeDrop>(c.pad);
-        ASSERT_EQ(hints->Shown(), expected);
+        ASSERT_NE(hints->Shown(), nullptr);
+        ASSERT_EQ(hints->Shown()->Id, c.id);
         EXPECT_EQ(line->text, expected->Text);
         EXPECT_TRUE(arrow->ActiveSelf());
         EXPECT_LT(FlatDistance(arrow->transform().Position(), pad.transform().Position()), 0.05f);
