@@ -26,16 +26,16 @@ struct Fixture {
     std::vector<sf::ContentSource> bundled;
 };
 
-Fixture* fixture = nullptr;
+Fixture* g_fixture = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fixture = new Fixture;
-    sf::RegisterGameTypes(fixture->types);
+    g_fixture = new Fixture;
+    sf::RegisterGameTypes(g_fixture->types);
     sf::ContentErrors errors;
-    fixture->bundled = sf::ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
-    if (!errors.Empty() || fixture->bundled.empty()) std::abort();
+    g_fixture->bundled = sf::ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
+    if (!errors.Empty() || g_fixture->bundled.empty()) std::abort();
     return 0;
 }
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!input) return -1;
 
     // In name order, as a folder is read.
-    std::vector<sf::ContentSource> sources = fixture->bundled;
+    std::vector<sf::ContentSource> sources = g_fixture->bundled;
     const auto at =
         std::lower_bound(sources.begin(), sources.end(), input->name,
                          [](const sf::ContentSource& s, const std::string& n) { return s.name < n; });
@@ -59,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sources.insert(at, {std::move(input->name), std::move(input->text)});
 
     const sf::LoadedContent content =
-        sf::LoadContent(fixture->runtime.world(), sources, STACKFORT_CONTENT_DIR, fixture->types);
+        sf::LoadContent(g_fixture->runtime.world(), sources, STACKFORT_CONTENT_DIR, g_fixture->types);
     for (const sf::ContentError& e : content.errors)
         if (e.file.empty() || e.message.empty()) std::abort();  // a fault a designer could not find
-    fixture->runtime.world().Reset();
+    g_fixture->runtime.world().Reset();
     sf::Layers::Reset();
     return 0;
 }
