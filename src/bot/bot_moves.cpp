@@ -3,8 +3,9 @@
 namespace sf {
 namespace {
 
-constexpr double kReadWinPanel = 1.5;  // seconds a person looks at the win panel before tapping it
-constexpr float kInside = 0.4;         // this close to a place's middle the character stands in it
+// Seconds a person watches the win panel (its stars pop in) before tapping it.
+constexpr double kReadWinPanel = 2.5;
+constexpr float kInside = 0.4;  // this close to a place's middle the character stands in it
 constexpr double kWaitInside = 1.0;
 constexpr double kStepOut = 1.0;
 

@@ -108,6 +108,10 @@ void SetVSyncCount(int count) { detail::CurrentWorld().display().vSyncCount = co
 int VSyncCount() { return detail::CurrentWorld().display().vSyncCount; }
 int RefreshRateHz() { return detail::CurrentWorld().display().refreshRateHz; }
 void SetRefreshRateHz(int hertz) { detail::CurrentWorld().display().SetRefreshRateHz(hertz); }
+void SetTextScale(float scale) { detail::CurrentWorld().display().SetTextScale(scale); }
+float TextScale() { return detail::CurrentWorld().display().textScale; }
+void SetColourSafe(bool on) { detail::CurrentWorld().display().colourSafe = on; }
+bool ColourSafe() { return detail::CurrentWorld().display().colourSafe; }
 }  // namespace Display
 
 namespace Input {

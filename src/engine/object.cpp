@@ -62,6 +62,8 @@ GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, 
     return World::Of(source).Instantiate(source, position, rotation, parent);
 }
 
+void Prewarm(const GameObject& source, std::size_t copies) { World::Of(source).QueuePrewarm(source, copies); }
+
 GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* parent) {
     return World::Of(source).Instantiate(source, position, source.transform().Rotation(), parent);
 }

@@ -36,13 +36,18 @@ namespace detail {
 struct CloneContext;
 }
 
-/// Frame pacing as the game sets it and the window reports it (platform/display.h).
+/// Frame pacing as the game sets it and the window reports it, and how the overlay reads
+/// (platform/display.h).
 struct DisplaySettings {
     int targetFrameRate = 60;
     int vSyncCount = 1;
     int refreshRateHz = 60;
+    float textScale = 1.0f;
+    bool colourSafe = false;
     /// A rate the window does not know (0 or less) reads as 60 Hz.
     void SetRefreshRateHz(int hertz) { refreshRateHz = hertz > 0 ? hertz : 60; }
+    /// A scale that is not a positive finite number draws the authored size.
+    void SetTextScale(float scale) { textScale = scale > 0.0f && scale < 1e3f ? scale : 1.0f; }
 };
 
 /// The state behind platform/random.h.
@@ -128,7 +133,14 @@ public:
     /// component blocks), so a fight that holds that many reaches the heap no more as it makes them. The
     /// copies are made and freed again without waking: no hook runs, Instantiated is not raised.
     void Prewarm(const GameObject& source, std::size_t copies);
+    /// Asks for Prewarm's room for `copies` copies of `source` beside everything else asked for in the same
+    /// frame: at the end of the frame all that was asked for is copied at once, then freed, so the room a
+    /// level's camps, towers and player ask for at their start adds up to what their fight holds together.
+    void QueuePrewarm(const GameObject& source, std::size_t copies);
     void Destroy(GameObject& object, float delaySeconds);
+    /// Ends the template `object` and its children at once, not at the end of a frame: for a template that
+    /// was built only to be checked and that nothing refers to.
+    void DestroyTemplateNow(GameObject& object);
     GameObject* Find(ObjectId id) const;
     /// True while the object `id` named is alive (its destruction has not taken effect).
     bool IsAlive(ObjectId id) const { return objects_.Contains(id); }
@@ -208,6 +220,9 @@ public:
                 if (auto* typed = dynamic_cast<T*>(a.get())) return typed;
         return nullptr;
     }
+
+    /// Removes a shared asset that nothing refers to any more (one built only to be checked).
+    void RemoveAsset(const Asset& asset);
 
     /// Tears everything down (scene objects, templates, assets, routines, tweens, scenes) and restarts the
     /// clock: the state of a freshly started app. For tests and the app's exit.
@@ -314,6 +329,8 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<Delayed> delayedDestroys_;
     std::vector<GameObject*> destroyBatch_;
+    std::vector<std::pair<const GameObject*, std::size_t>> prewarmsQueued_;
+    void RunQueuedPrewarms();
     std::vector<GameObject*> doomed_;
 
     Scheduler scheduler_;

@@ -144,6 +144,12 @@ void World::Destroy(GameObject& object, float delaySeconds) {
     destroyQueue_.push_back(&object);
 }
 
+void World::DestroyTemplateNow(GameObject& object) {
+    SF_ASSERT(object.IsTemplate(), "only a template is ended outside the frame's destruction");
+    std::vector<GameObject*> roots{&object};
+    DestroyNow(roots);
+}
+
 void World::ProcessDestruction() {
     const double now = clock_.now;
     std::size_t kept = 0;

@@ -107,13 +107,25 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
 }
 
 void World::Prewarm(const GameObject& source, std::size_t copies) {
+    QueuePrewarm(source, copies);
+    RunQueuedPrewarms();
+}
+
+void World::QueuePrewarm(const GameObject& source, std::size_t copies) {
+    if (copies > 0) prewarmsQueued_.emplace_back(&source, copies);
+}
+
+void World::RunQueuedPrewarms() {
     std::vector<GameObject*> trees;
-    for (std::size_t i = 0; i < copies; ++i) {
-        detail::CloneContext& context = BeginClone();
-        CopyTree(context, source, nullptr);
-        for (auto [from, to] : context.objects) trees.push_back(to);
-        --cloneDepth_;
+    for (const auto& [source, copies] : prewarmsQueued_) {
+        for (std::size_t i = 0; i < copies; ++i) {
+            detail::CloneContext& context = BeginClone();
+            CopyTree(context, *source, nullptr);
+            for (auto [from, to] : context.objects) trees.push_back(to);
+            --cloneDepth_;
+        }
     }
+    prewarmsQueued_.clear();
     // All copies exist at once before any is freed, so the kept objects and recycled blocks reach the count
     // asked for. Never awake, they are released as they are; children before parents.
     for (auto it = trees.rbegin(); it != trees.rend(); ++it) Release(**it);

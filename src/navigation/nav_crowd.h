@@ -40,6 +40,13 @@ struct NavCrowdSettings {
     /// How far (half extents, metres) from a requested point the mesh is searched for the point to use.
     /// Spawn points and destinations inside an obstacle's hole need this to reach the hole's rim.
     Vec3 searchHalfExtents{8.0f, 4.0f, 8.0f};
+    /// Each agent looks for its neighbours and samples its avoidance every this many ticks, in [1, 16], the
+    /// agents taking turns; in between it keeps the velocity it chose and its neighbours, which still push
+    /// it apart. 1 runs avoidance for every agent every tick, as Detour's crowd does.
+    int avoidanceEveryTicks = 2;
+    /// Each agent finds its next corners again every this many ticks, in [1, 16], and at once when it enters
+    /// another polygon, its corridor changes or it comes near a turn. 1 finds them every tick.
+    int cornersEveryTicks = 4;
 };
 
 struct NavAgentParams {
@@ -140,6 +147,8 @@ private:
     void FindNeighbours(uint32_t index, Agent& agent);
     bool CornersDue(const Agent& agent, uint32_t index) const;
     void FindCorners(Agent& agent);
+    void PullCorners(Agent& agent);
+    bool CutThroughToSecondCorner(Agent& agent);
     void Steer(Agent& agent);
     void Separate(Agent& agent);
     void Avoid(Agent& agent);
