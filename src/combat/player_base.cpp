@@ -5,6 +5,7 @@
 #include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
+#include "items/scale_shake.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/particles.h"
@@ -38,6 +39,7 @@ void PlayerBase::Awake() {
 // The cameras are looked up at start, not at awake: a scene is built object by object, so at the
 // headquarters' awake the cameras may not exist yet.
 void PlayerBase::Start() {
+    GunTower::Start();
     camera = Camera::Main();
     virtualCameraShake = FindObjectOfType<VirtualCamera>();
     CheckLoseBase();
@@ -125,9 +127,7 @@ void PlayerBase::ShowEffect(const Ref<ParticleSystem>& effect) const {
 void PlayerBase::ShakeScale() {
     Transform& self = transform();
     Tween::KillTweens(self);
-    Tween::ShakeScale(self, 0.3f, attackBounceForce, 10, 90.0f, true).OnComplete([this] {
-        transform().SetLocalScale(startScale);
-    });
+    ShakeScaleBack(self, 0.3f, attackBounceForce, startScale);
 }
 
 void PlayerBase::OnPauseChange(bool paused) {

@@ -47,6 +47,7 @@ void PlayerMoveController::Start() {
     currentHp = SaveDataManager::PlayerHp() * baseHp;
     if (!(currentHp > 0.0f)) currentHp = baseHp;
     if (stackContainer) startStackScale = stackContainer->transform().LocalScale();
+    PrewarmCarrying();
     RefreshStoreCanvas();
     RefreshStack();
     RefreshHpBar();

@@ -101,6 +101,8 @@ private:
     bool SaveStore() const;
     void RefreshStoreCanvas();
     void RefreshStack();
+    /// Readies the room for what carrying and handing over hold at once: see Prewarm in platform/scene.h.
+    void PrewarmCarrying() const;
     void ShowLootLabel(const DropInfo* drop);
     // hand-over
     void StartHandOver(TakeDrop& point);
