@@ -8,7 +8,6 @@
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
-#include "render/main_camera.h"
 #include "render/view_frustum.h"
 
 #include <algorithm>
