@@ -124,17 +124,18 @@ void BM_LivingBattle(benchmark::State& state) {
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = bench::Percentile(millis, 0.99);
     state.counters["p999_ms"] = bench::Percentile(millis, 0.999);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(millis.size());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(millis.size());
     const double samples = census.samples > 0 ? census.samples : 1;
     state.counters["enemies"] = census.enemies / samples;
     state.counters["deaths_per_s"] = static_cast<double>(kills.Kills() - killsBefore) / seconds;
     state.counters["spawns_per_s"] = static_cast<double>(spawns.Spawns() - spawnsBefore) / seconds;
     state.counters["shots"] = census.shots / samples;
     state.counters["drops"] = census.drops / samples;
-    for (const auto& [section, name] : {std::pair{FrameSection::Navigation, "navigation_ms"},
-                                       std::pair{FrameSection::Physics, "physics_ms"},
-                                       std::pair{FrameSection::GameTicks, "ticks_ms"},
-                                       std::pair{FrameSection::RenderBuild, "build_ms"}})
+    for (const auto& [section, name] :
+         {std::pair{FrameSection::Navigation, "navigation_ms"},
+          std::pair{FrameSection::Physics, "physics_ms"}, std::pair{FrameSection::GameTicks, "ticks_ms"},
+          std::pair{FrameSection::RenderBuild, "build_ms"}})
         state.counters[name] = stats.Section(section).meanMs;
     state.counters["draw_calls"] = stats.DrawCalls().mean;
     if (lanes == 1) g_livingMedianAt1x = median;
