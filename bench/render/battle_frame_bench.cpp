@@ -97,8 +97,9 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
         allocations += bench::AllocationCount() - allocationsBefore;
         draws = frame.draws.size();
         widgets = frame.ui->Items().size();
-        calls += builder.DrawCalls();
-        mostCalls = std::max(mostCalls, builder.DrawCalls());
+        const int frameCalls = builder.DrawCalls();  // grouped here, outside the timed build
+        calls += frameCalls;
+        mostCalls = std::max(mostCalls, frameCalls);
         millis.push_back(spent.count());
         state.SetIterationTime(spent.count() * 1e-3);
     }
