@@ -4,6 +4,7 @@
 #include "core/progression.h"
 #include "items/drop.h"
 #include "items/one_shot_effect.h"
+#include "items/scale_shake.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
@@ -138,9 +139,7 @@ void Enemy::AddDamage(float hitDamage) {
 
     if (bounceTransform) {
         // Shakes of earlier hits keep running; each one puts the start scale back when it ends.
-        Tween::ShakeScale(bounceTransform->transform(), 0.5f, bounceSize, 10, 90.0f, true).OnComplete([this] {
-            if (bounceTransform) bounceTransform->transform().SetLocalScale(startBounceSize);
-        });
+        ShakeScaleBack(bounceTransform->transform(), 0.5f, bounceSize, startBounceSize);
     }
     if (renderer) {
         Tween::KillTweens(renderer->color, renderer->objectId());

@@ -197,6 +197,21 @@ void SaveDataManager::SetUpgradeLevel(std::string_view id, int level) {
     SetUpgrades(records);
 }
 
+std::vector<std::string> SaveDataManager::HintsSeen() { return GetListFromJson<std::string>(HINTS_SEEN); }
+void SaveDataManager::SetHintsSeen(const std::vector<std::string>& ids) { SaveListToJson(HINTS_SEEN, ids); }
+
+bool SaveDataManager::HasSeenHint(std::string_view id) {
+    const std::vector<std::string> seen = HintsSeen();
+    return std::find(seen.begin(), seen.end(), id) != seen.end();
+}
+
+void SaveDataManager::MarkHintSeen(std::string_view id) {
+    std::vector<std::string> seen = HintsSeen();
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
+    seen.emplace_back(id);
+    SetHintsSeen(seen);
+}
+
 float SaveDataManager::PlayerHp() { return GetHpFraction(PLAYER_HP); }
 void SaveDataManager::SetPlayerHp(float fraction) { SetFloat(PLAYER_HP, fraction); }
 

@@ -39,6 +39,7 @@ public:
     static constexpr std::string_view LEVEL_STARS = "level_stars";
     static constexpr std::string_view UPGRADES = "upgrades";
     static constexpr std::string_view LEVEL_BASE_LOST = "level_base_lost";
+    static constexpr std::string_view HINTS_SEEN = "hints_seen";
 
     /// How a key's value is stored: a native int (a level number, or a count from 0) or float, or the JSON
     /// text of a list of ids or records.
@@ -58,7 +59,7 @@ public:
         Kind kind;
         bool levelProgress;  // one of the keys reset when a level is won
     };
-    static constexpr std::array<KeyInfo, 14> Keys = {{
+    static constexpr std::array<KeyInfo, 15> Keys = {{
         {LAST_LEVEL, Kind::Int, false},
         {DESTROYED_ENEMY_BASES, Kind::IdList, true},
         {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},
@@ -74,6 +75,7 @@ public:
         {COINS, Kind::Count, false},
         {LEVEL_STARS, Kind::LevelStarsList, false},
         {UPGRADES, Kind::UpgradeLevelList, false},
+        {HINTS_SEEN, Kind::IdList, false},
     }};
 
     static constexpr int kDefaultLevel = 1;
@@ -139,6 +141,13 @@ public:
     /// How many levels of the upgrade `id` are bought, 0 when none.
     static int UpgradeLevelOf(std::string_view id);
     static void SetUpgradeLevel(std::string_view id, int level);
+
+    /// Ids of the one-time hints already shown (and of the first drag, once made): shown once per save.
+    static std::vector<std::string> HintsSeen();
+    static void SetHintsSeen(const std::vector<std::string>& ids);
+    static bool HasSeenHint(std::string_view id);
+    /// Adds `id` to the seen hints, once.
+    static void MarkHintSeen(std::string_view id);
 
     /// Health as a fraction of full health, in [0, 1].
     static float PlayerHp();

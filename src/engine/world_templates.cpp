@@ -1,6 +1,5 @@
 // Template copying: Instantiate copies an object tree and points the copied Refs into the copy.
 #include "engine/clone_context.h"
-#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/ref.h"
@@ -12,13 +11,6 @@
 namespace sf {
 
 namespace detail {
-void OnRefCopied(void* ref, void (*fix)(void*, const CloneContext&)) {
-    // A copied Ref is given no world; a copy is made only inside the current world's Instantiate.
-    World* world = CurrentWorldOrNull();
-    if (world == nullptr) return;
-    if (CloneContext* context = world->CloneInProgress()) context->fixups.push_back({ref, fix});
-}
-
 namespace {
 template <class T>
 T* Remap(const std::vector<std::pair<const T*, T*>>& bySource, const T* source) {

@@ -8,7 +8,6 @@
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
-#include "render/main_camera.h"
 #include "render/view_frustum.h"
 
 #include <algorithm>
@@ -102,7 +101,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     buttons_.clear();
     frame_ = RenderFrame{};
 
-    Camera* camera = MainCamera(world_);
+    Camera* camera = world_.MainCamera();
     if (camera) {
         view_ = camera->View();
         frame_.light = camera->light;
@@ -264,7 +263,7 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
 
     if (const auto* text = dynamic_cast<const Text*>(&widget)) {
         if (text->text.empty() || !(text->color.w > 0.0f)) return;
-        const float fontPx = text->fontSize * lossy.y * pixelsPerReference;
+        const float fontPx = text->fontSize * world_.display().textScale * lossy.y * pixelsPerReference;
         const float x = text->align == TextAlign::Left    ? rect.min.x
                         : text->align == TextAlign::Right ? rect.max.x
                                                           : (rect.min.x + rect.max.x) * 0.5f;
@@ -276,8 +275,8 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
         ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{},
                   faded(image->color));
     } else if (const auto* slider = dynamic_cast<const Slider*>(&widget)) {
-        ui_.Bar(rect, slider->NormalizedValue(), faded(slider->fillColor), faded(slider->backColor),
-                slider->outline * lossy.y * pixelsPerReference);
+        ui_.Bar(rect, slider->NormalizedValue(), faded(slider->ShownFillColor(world_.display().colourSafe)),
+                faded(slider->backColor), slider->outline * lossy.y * pixelsPerReference);
     } else if (const auto* arrow = dynamic_cast<const EdgeArrow*>(&widget)) {
         ui_.Arrow(rect, pointsTo, arrow->color, arrow->outline * lossy.y * pixelsPerReference);
     } else if (auto* button = dynamic_cast<Button*>(entry.widget)) {

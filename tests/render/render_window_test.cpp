@@ -2,6 +2,7 @@
 #include "device/render_error.h"
 #include "device/window.h"
 #include "device/window_input.h"
+#include "engine/current_world.h"
 #include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/input.h"
