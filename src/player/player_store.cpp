@@ -1,4 +1,5 @@
-// The player's carried items: counting, saving and the two displays (panel rows and the stack on the back).
+// The player's carried items: counting, saving and the two displays (panel rows in the catalogue's order,
+// and the stack on the back).
 #include "core/game_vault_manager.h"
 #include "core/save_data_manager.h"
 #include "items/drop.h"
@@ -27,6 +28,23 @@ StoreData* SavedRecordOf(std::vector<StoreData>& saved, const DropInfo* drop) {
 
 void DestroyChildren(GameObject& parent) {
     for (Transform* child : parent.transform().Children()) Destroy(child->gameObject());
+}
+
+// The carried kinds in the catalogue's order, kinds it lacks after them in store order: a counter keeps its
+// place on the screen whichever kind arrives or runs out first.
+std::vector<DropStore::Entry> InCatalogueOrder(const DropStore& store, const GameVaultManager* vault) {
+    std::vector<DropStore::Entry> entries = store.Entries();
+    if (vault == nullptr) return entries;
+    const auto rank = [&](const DropInfo* kind) {
+        const auto& catalogue = vault->allDrops;
+        const auto at = std::find_if(catalogue.begin(), catalogue.end(),
+                                     [&](const Ref<Drop>& d) { return d && d->GetDropInfo() == kind; });
+        return at - catalogue.begin();
+    };
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [&](const DropStore::Entry& a, const DropStore::Entry& b) { return rank(a.kind) < rank(b.kind); });
+    return entries;
 }
 }  // namespace
 
@@ -118,9 +136,9 @@ void PlayerMoveController::RefreshStoreCanvas() {
     if (!storeCanvasContainer) return;
     DestroyChildren(*storeCanvasContainer);
     if (storeElementPrefab) {
-        store_.ForEach([&](const DropInfo* kind, int count) {
-            InstantiateUnder(*storeElementPrefab, storeCanvasContainer->transform()).Fill(kind, count);
-        });
+        for (const DropStore::Entry& held : InCatalogueOrder(store_, gameVaultManager))
+            InstantiateUnder(*storeElementPrefab, storeCanvasContainer->transform())
+                .Fill(held.kind, held.count);
     }
     storeCanvasContainer->SetActive(!store_.Empty());
 }
@@ -143,7 +161,9 @@ void PlayerMoveController::RefreshStack() {
         }
     });
     container.SetLocalScale(startStackScale);
-    Tween::PunchScale(container, {0, 30, 0}, 0.3f, 10, 1.0f).OnComplete([this] {
+    // A bounce of a quarter of its height: a punch of tens would stretch the stack out of sight and turn it
+    // inside out at every change, so the few items of a new stack would hardly ever be seen.
+    Tween::PunchScale(container, stackPunch, 0.3f, 10, 1.0f).OnComplete([this] {
         if (stackContainer) stackContainer->transform().SetLocalScale(startStackScale);
     });
 }

@@ -60,6 +60,25 @@ Vec2 PositionInCanvas(const Transform& widget, const Canvas* canvas) {
     return position;
 }
 
+// A screen widget's pivot (screen pixels, y down): anchors count from the safe area's bottom-left corner, y
+// up.
+Vec2 ScreenPivot(const Widget& widget, const Canvas* canvas, const ScreenArea& screen) {
+    const Vec2 safeSize = screen.safe.max - screen.safe.min;
+    const Vec2 up = widget.anchor * safeSize + PositionInCanvas(widget.transform(), canvas) * screen.Scale();
+    return {screen.safe.min.x + up.x, screen.safe.max.y - up.y};
+}
+
+Rect WidgetRect(const Widget& widget, Vec2 pivotPoint, Vec2 size) {
+    const Vec2 min{pivotPoint.x - widget.pivot.x * size.x, pivotPoint.y - (1.0f - widget.pivot.y) * size.y};
+    return {min, min + size};
+}
+
+// 1 at `margin` pixels or more from the rectangle, 0 on it.
+float FadeBeside(const Rect& area, Vec2 point, float margin) {
+    const Vec2 outside = glm::max(glm::max(area.min - point, point - area.max), Vec2{0.0f});
+    return std::clamp(glm::length(outside) / margin, 0.0f, 1.0f);
+}
+
 struct EdgePin {
     Vec2 point;     // screen pixels, y down
     float radians;  // the way to the off-screen point, clockwise from up
@@ -169,6 +188,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         if (a.world && a.depth != b.depth) return a.depth > b.depth;
         return a.sequence < b.sequence;
     });
+    CollectClearAreas(screen);
     for (const UiEntry& entry : entries_) AddUi(entry, screen, resources);
     frame_.ui = &ui_;
     return frame_;
@@ -177,6 +197,20 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
 int FrameBuilder::DrawCalls() {
     batches_.Plan(frame_.draws, view_);
     return batches_.Calls(!frame_.shadows.empty());
+}
+
+void FrameBuilder::CollectClearAreas(const ScreenArea& screen) {
+    clearAreas_.clear();
+    for (const UiEntry& entry : entries_) {
+        if (entry.world || !entry.canvas || !entry.canvas->keepWorldClear) continue;
+        const auto* widget = dynamic_cast<const Widget*>(entry.widget);
+        const auto* text = dynamic_cast<const Text*>(widget);
+        const bool drawn = dynamic_cast<const Image*>(widget) || dynamic_cast<const Slider*>(widget) ||
+                           (text && !text->text.empty() && text->color.w > 0.0f);
+        if (!drawn) continue;
+        const Vec2 size = widget->size * Vec2(widget->transform().LossyScale()) * screen.Scale();
+        clearAreas_.push_back(WidgetRect(*widget, ScreenPivot(*widget, entry.canvas, screen), size));
+    }
 }
 
 std::size_t FrameBuilder::SlotOf(const RoleTable& table, const ComponentType* type) {
@@ -237,16 +271,13 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
             constexpr float kFadeReference = 80.0f;
             const float line = screen.safe.min.y + entry.canvas->fadeUnderTop * screen.Scale();
             fade = std::clamp(((*projected).y - line) / (kFadeReference * screen.Scale()), 0.0f, 1.0f);
+            for (const Rect& area : clearAreas_)
+                fade = std::min(fade, FadeBeside(area, *projected, kFadeReference * screen.Scale()));
             if (!(fade > 0.0f)) return;
         }
     } else {
         pixelsPerReference = screen.Scale();
-        const auto* widget = static_cast<const Widget*>(entry.widget);
-        // Anchors count from the safe area's bottom-left corner, y up.
-        const Vec2 safeSize = screen.safe.max - screen.safe.min;
-        const Vec2 up =
-            widget->anchor * safeSize + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
-        pivotPoint = {screen.safe.min.x + up.x, screen.safe.max.y - up.y};
+        pivotPoint = ScreenPivot(static_cast<const Widget&>(*entry.widget), entry.canvas, screen);
     }
 
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(entry.widget)) {
@@ -258,8 +289,7 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
     }
     const auto& widget = static_cast<const Widget&>(*entry.widget);
     const Vec2 size = widget.size * lossy * pixelsPerReference;
-    const Vec2 min{pivotPoint.x - widget.pivot.x * size.x, pivotPoint.y - (1.0f - widget.pivot.y) * size.y};
-    const Rect rect{min, min + size};
+    const Rect rect = WidgetRect(widget, pivotPoint, size);
 
     if (const auto* text = dynamic_cast<const Text*>(&widget)) {
         if (text->text.empty() || !(text->color.w > 0.0f)) return;

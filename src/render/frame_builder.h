@@ -71,6 +71,8 @@ private:
     /// nothing, and this spares them the casts and the hierarchy walk.
     Role RoleOf(const Component& component);
     void AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources);
+    /// Where the drawn widgets of `keepWorldClear` screen canvases lie this frame.
+    void CollectClearAreas(const ScreenArea& screen);
 
     RenderFrame frame_;
     DrawList draws_;
@@ -82,6 +84,7 @@ private:
     std::vector<Component*> uiComponents_;
     std::vector<UiEntry> entries_;
     std::vector<Ref<Button>> buttons_;  // hit region id - 1 -> its button
+    std::vector<Rect> clearAreas_;      // screen pixels, y down
     /// Open addressing on the type's address, kept at most half full (a scene has a few dozen types).
     using RoleTable = std::vector<std::pair<const ComponentType*, Role>>;
     static std::size_t SlotOf(const RoleTable& table, const ComponentType* type);
