@@ -180,8 +180,6 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         if (frustum_.MayShowMesh(d.model)) draws_.Submit(d.mesh, d.model, d.color);
     frame_.draws = draws_.Items();
     frame_.shadows = shadows_;
-    batches_.Plan(frame_.draws, view_);
-    drawCalls_ = batches_.Calls(!shadows_.empty());
 
     const Vec3 forward = view_.rotation * kForward;
     uint32_t sequence = 0;
@@ -203,6 +201,11 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     for (const UiEntry& entry : entries_) AddUi(entry, screen, resources);
     frame_.ui = &ui_;
     return frame_;
+}
+
+int FrameBuilder::DrawCalls() {
+    batches_.Plan(frame_.draws, view_);
+    return batches_.Calls(!frame_.shadows.empty());
 }
 
 void FrameBuilder::CollectClearAreas(const ScreenArea& screen) {

@@ -48,8 +48,8 @@ public:
     }
 
     /// The instanced draw calls the last built frame takes (its meshes as the scene pass groups them, and
-    /// the shadow discs), known without GL.
-    int DrawCalls() const { return drawCalls_; }
+    /// the shadow discs), known without GL: grouped when asked, since with a window the pass groups them.
+    int DrawCalls();
 
     /// The tappable regions of the last built frame.
     std::span<const HitRegion> HitRegions() const { return ui_.HitRegions(); }
@@ -79,7 +79,6 @@ private:
     DrawList particleDraws_;  // before the view leaves some out
     ViewFrustum frustum_{CameraView{}, 1.0f};
     DrawBatches batches_;
-    int drawCalls_ = 0;
     std::vector<ShadowDisc> shadows_;
     UiDrawList ui_;
     std::vector<Component*> uiComponents_;
