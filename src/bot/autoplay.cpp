@@ -81,16 +81,20 @@ LevelUIController* Screen() { return FindObjectOfType<LevelUIController>(); }
 
 bool Shown(const Ref<GameObject>& panel) { return panel && panel->ActiveInHierarchy(); }
 
-/// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player.
-/// Enemies on their way out (killed, or vanishing) are left alone.
+/// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player, and
+/// that can be got at. Enemies on their way out (killed, or vanishing) are left alone, and so is one behind a
+/// wall of light or across water: goblins stop to fight a player they see, so one that stopped beyond a wall
+/// the player cannot pass would hold a bot that pushed toward it there for good.
 const Enemy* Threat(const PlayerMoveController& player) {
     const Vec3 at = player.transform().Position();
     const Enemy* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const Enemy* enemy : Enemy::Started()) {
         if (enemy->CurrentHp() <= 0.0f || !enemy->gameObject().ActiveInHierarchy()) continue;
-        const float d = FlatDistance(at, enemy->transform().Position());
-        if ((d < kThreatRadius || (enemy->IsPlayerTarget() && d < kFacedRadius)) && d < best) {
+        const Vec3 there = enemy->transform().Position();
+        const float d = FlatDistance(at, there);
+        if ((d < kThreatRadius || (enemy->IsPlayerTarget() && d < kFacedRadius)) && d < best &&
+            ClearWay(player.gameObject(), at, there, &enemy->gameObject())) {
             best = d;
             nearest = enemy;
         }

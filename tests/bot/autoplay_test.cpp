@@ -70,7 +70,7 @@ TEST_F(AutoplayTest, RocksATowerHidesFromThePlayerStillPayForTheGate) {
     const Vec3 home = player->transform().Position();
     PlayUntil(0.5, [] { return false; });  // the bot sees the player where the level begins; the towers rise
 
-    const Vec3 behindTower{-5.0f, 0.0f, -5.0f};
+    const Vec3 behindTower{-5.0f, 0.0f, -9.5f};
     player->transform().SetPosition(behindTower);
     const DropInfo* stone = runtime.world().FindAsset<DropInfo>("Stone");
     float towardRock = -1.0f;  // how nearly the stick points at a rock, as the cosine to the nearest in angle
