@@ -8,6 +8,7 @@
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
 #include "core/save_data_manager.h"
+#include "engine/current_world.h"
 #include "headless_game.h"
 #include "heavy_battle.h"
 #include "percentile.h"

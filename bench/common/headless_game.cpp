@@ -23,8 +23,14 @@ HeadlessGame::~HeadlessGame() {
     runtime_.world().RemoveSubsystem(cameras_);
 }
 
-LoadedContent& HeadlessGame::LoadContent() {
-    return content_ = LoadContentFolder(runtime_.world(), STACKFORT_CONTENT_DIR, types_);
+LoadedContent& HeadlessGame::LoadContent(std::span<const ContentSource> extra) {
+    if (extra.empty()) return content_ = LoadContentFolder(runtime_.world(), STACKFORT_CONTENT_DIR, types_);
+    ContentErrors errors;
+    std::vector<ContentSource> sources = ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
+    sources.insert(sources.end(), extra.begin(), extra.end());
+    content_ = sf::LoadContent(runtime_.world(), sources, STACKFORT_CONTENT_DIR, types_);
+    content_.errors.insert(content_.errors.begin(), errors.All().begin(), errors.All().end());
+    return content_;
 }
 
 }  // namespace sf::bench

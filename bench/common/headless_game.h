@@ -9,6 +9,7 @@
 #include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
+#include <span>
 #include <string>
 
 namespace sf::bench {
@@ -20,13 +21,17 @@ public:
     HeadlessGame(const HeadlessGame&) = delete;
     HeadlessGame& operator=(const HeadlessGame&) = delete;
 
-    /// Reads and builds the bundled content. Not done on making, so a benchmark can time it.
-    LoadedContent& LoadContent();
+    /// Reads and builds the bundled content, with `extra` files beside its own (a benchmark's scene). Not
+    /// done on making, so a benchmark can time it.
+    LoadedContent& LoadContent(std::span<const ContentSource> extra = {});
     /// The content loaded without errors.
     bool Ok() const { return content_.Ok(); }
     const GameObject& Template(const std::string& name) const { return *content_.Template(name); }
     const LoadedContent& content() const { return content_; }
     Runtime& runtime() { return runtime_; }
+    CameraSystem& cameras() { return cameras_; }
+    SettingsStore& settings() { return settings_; }
+    Haptics& haptics() { return haptics_; }
     World& world() { return runtime_.world(); }
 
 private:

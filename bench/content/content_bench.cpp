@@ -2,6 +2,7 @@
 // The scene load is measured against building the same objects by hand (the raw runtime).
 #include "content/content_loader.h"
 #include "content/type_registry.h"
+#include "engine/current_world.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"
 #include "platform/scene.h"

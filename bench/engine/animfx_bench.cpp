@@ -1,6 +1,7 @@
 // What procedural animation and particle effects cost per frame, and that a steady frame of them allocates
 // nothing.
 #include "allocation_counter.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/animator.h"
 #include "platform/particles.h"

@@ -1,5 +1,6 @@
 // The engine's own cost per frame: ticking components, waiting routines, and what a steady frame allocates.
 #include "allocation_counter.h"
+#include "engine/current_world.h"
 #include "engine/frame_stats.h"
 #include "engine/world.h"
 #include "platform/event.h"

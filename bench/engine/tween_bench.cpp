@@ -1,5 +1,6 @@
 // The tween engine's cost per running tween, and what starting a tween allocates once the pools are warm.
 #include "allocation_counter.h"
+#include "engine/current_world.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/scene.h"

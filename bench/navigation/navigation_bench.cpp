@@ -1,10 +1,12 @@
 // Navigation costs on a 100 m x 100 m level: building its mesh, and one crowd tick with hundreds of agents,
-// through our crowd and through a bare dtCrowd set up the same way; and the game's siege of Level 3's keep,
-// ours against the bare dtCrowd in the same run.
+// through our crowd and through a bare dtCrowd set up the same way; and the game's siege of a keep on Level
+// 3's mesh and on the heavy battle's, our crowd as shipped and at equal work against the bare dtCrowd in the
+// same run.
 #include "allocation_counter.h"
 #include "combat/enemy_base.h"
 #include "combat/player_base.h"
 #include "headless_game.h"
+#include "heavy_battle.h"
 #include "navigation/nav_crowd.h"
 #include "navigation/nav_mesh.h"
 #include "navigation/navigation_scene.h"
@@ -19,6 +21,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace sf {
@@ -213,171 +217,250 @@ BENCHMARK(BM_RawDetourCrowdTick)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000);
 
-// Level 3 as the game loads it: content, scene and its navigation mesh, held for the benchmark.
-class Level3 {
+// Where a stream of walkers starts: a block 20 agents wide and 20 rows deep, its front row centred on
+// `front`, the rows behind it toward -z.
+struct SpawnBlock {
+    Vec3 front{0.0f};
+    float across = 1.0f;  // metres between neighbours in a row
+    float behind = 1.2f;  // metres between rows
+
+    Vec3 At(int i) const {
+        return front + Vec3(across * (static_cast<float>(i % 20) - 9.5f), 0.0f,
+                            -behind * static_cast<float>((i / 20) % 20));
+    }
+};
+
+// A scene loaded as the game loads it, held for the benchmark with its navigation mesh, and the stream of
+// walkers that besieges its keep: they start in a block and walk to the keep.
+class Siege {
 public:
-    Level3() {
+    enum class Scene { Level3, HeavyBattle };
+
+    explicit Siege(Scene scene) {
         if (!game_.LoadContent().Ok()) return;
-        game_.world().LoadSceneNow("Level 3");
-        const EnemyBase* camp = FindObjectOfType<EnemyBase>();
+        World& world = game_.world();
+        if (scene == Scene::Level3) {
+            world.LoadSceneNow("Level 3");
+        } else {
+            // One lane of the heavy battle: its field, keep and towers make the mesh; its own grunts stand
+            // aside, since only the mesh is used.
+            world.RegisterScene("Heavy battle", [this] {
+                bench::BuildHeavyBattleField(0.0f, bench::kHeavyBattleLaneWidth);
+                bench::BuildHeavyBattleLane(game_, 0.0f);
+            });
+            world.LoadSceneNow("Heavy battle");
+        }
         const PlayerBase* keep = FindObjectOfType<PlayerBase>();
-        if (camp == nullptr || keep == nullptr) return;
-        camp_ = camp->transform().Position();
+        if (keep == nullptr) return;
         keep_ = keep->transform().Position();
+        if (scene == Scene::Level3) {
+            // In front of the camp, as its waves come out.
+            const EnemyBase* camp = FindObjectOfType<EnemyBase>();
+            if (camp == nullptr) return;
+            block_ = {.front = camp->transform().Position() + Vec3(0.0f, 0.0f, -2.0f)};
+            warmUpTicks_ = 20 * 50;
+        } else {
+            // At the far end of the lane, 130 m from the keep, where its last grunts stand.
+            block_ = {.front = {0.0f, 0.0f, 128.0f}, .across = 1.5f};
+            warmUpTicks_ = 45 * 50;
+        }
+        mesh_ = game_.runtime().navigation().Mesh();
     }
 
-    const NavMesh* Mesh() { return game_.Ok() ? game_.runtime().navigation().Mesh() : nullptr; }
-    Vec3 camp() const { return camp_; }
+    /// None when the scene did not load with a navigation mesh, a keep and a camp.
+    const NavMesh* Mesh() const { return mesh_; }
     Vec3 keep() const { return keep_; }
+    Vec3 Spawn(int i) const { return block_.At(i); }
+    bool Arrived(Vec3 p) const { return glm::distance(Vec2(p.x, p.z), Vec2(keep_.x, keep_.z)) < 4.5f; }
+    /// Ticks until the first walkers have reached the keep and the stream is steady.
+    int warmUpTicks() const { return warmUpTicks_; }
 
 private:
     bench::HeadlessGame game_;
-    Vec3 camp_{0.0f};
+    const NavMesh* mesh_ = nullptr;
     Vec3 keep_{0.0f};
+    SpawnBlock block_;
+    int warmUpTicks_ = 0;
 };
 
-// Where the siege's agent i starts: a block in front of the camp, 20 a row, half a metre and more apart.
-Vec3 SiegeSpawn(Vec3 camp, int i) {
-    return camp +
-           Vec3(-9.5f + static_cast<float>(i % 20), 0.0f, -2.0f - 1.2f * static_cast<float>((i / 20) % 20));
-}
+// Our crowd, with the schedule it is made with, behind the calls the siege makes.
+class OurWalkers {
+public:
+    OurWalkers(const NavMesh& mesh, int count, const NavCrowdSettings& schedule)
+        : crowd_(std::move(NavCrowd::Create(mesh, MaxAgents(schedule, count)).value)),
+          radius_(mesh.settings().agentRadius),
+          agents_(static_cast<size_t>(count)) {}
 
-// The game's siege on Level 3's mesh: every agent walks from the camp to the keep; one that comes within
-// reach of the keep leaves and a new one joins at the camp, the way waves keep coming. Our crowd and a bare
-// dtCrowd run the same agents, ticked alternately, so both see the same machine load; `ratio` is our median
-// tick over Detour's. Arrivals and joins happen outside the timed updates, as the game's spawns do.
+    void Join(int i, Vec3 at, Vec3 goal) {
+        agents_[static_cast<size_t>(i)] = crowd_->AddAgent(at, {.radius = radius_});
+        crowd_->SetDestination(agents_[static_cast<size_t>(i)], goal);
+    }
+    void Leave(int i) { crowd_->RemoveAgent(agents_[static_cast<size_t>(i)]); }
+    Vec3 Position(int i) const { return crowd_->Position(agents_[static_cast<size_t>(i)]); }
+    Vec3 Velocity(int i) const { return crowd_->Velocity(agents_[static_cast<size_t>(i)]); }
+    void Tick() { crowd_->Update(kStep); }
+
+private:
+    static NavCrowdSettings MaxAgents(NavCrowdSettings settings, int count) {
+        settings.maxAgents = count;
+        return settings;
+    }
+
+    std::unique_ptr<NavCrowd> crowd_;
+    float radius_;
+    std::vector<NavAgentHandle> agents_;
+};
+
+class DetourWalkers {
+public:
+    DetourWalkers(const NavMesh& mesh, int count) : bare_(mesh, count) {}
+
+    void Join(int i, Vec3 at, Vec3 goal) {
+        bare_.Add(at);
+        bare_.Request(i, goal);
+    }
+    void Leave(int i) { bare_.crowd->removeAgent(i); }
+    Vec3 Position(int i) const { return bare_.Position(i); }
+    Vec3 Velocity(int i) const { return ToVec3(bare_.crowd->getAgent(i)->vel); }
+    void Tick() { bare_.crowd->update(kStep, nullptr); }
+
+private:
+    static Vec3 ToVec3(const float* v) { return {v[0], v[1], v[2]}; }
+    BareDetourCrowd bare_;
+};
+
+// One crowd's part in the siege: its walkers, its timed ticks, its arrivals and its quality, sampled outside
+// the timing: pairs of agents closer than two radii less 10% (overlapping), and the mean horizontal speed.
+template <class Walkers>
+class SiegeRun {
+public:
+    template <class... Args>
+    SiegeRun(const Siege& siege, int count, Args&&... args)
+        : siege_(siege), count_(count), walkers_(*siege.Mesh(), count, std::forward<Args>(args)...) {
+        for (int i = 0; i < count; ++i) walkers_.Join(i, siege_.Spawn(joined_++), siege_.keep());
+        ticksMs_.reserve(4096);
+        positions_.resize(static_cast<size_t>(count));
+    }
+
+    /// A tick outside the measurement: the walkers move, and those at the keep start again at the block.
+    void WarmUp() {
+        walkers_.Tick();
+        ReplaceArrivals();
+    }
+    /// A measured tick, the allocations in it counted.
+    void Measure() {
+        const uint64_t before = bench::AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        walkers_.Tick();
+        ticksMs_.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        allocations_ += bench::AllocationCount() - before;
+        arrivals_ += ReplaceArrivals();
+    }
+    void SampleQuality() {
+        const float apart = 2.0f * siege_.Mesh()->settings().agentRadius * 0.9f;
+        for (int i = 0; i < count_; ++i) {
+            const Vec3 p = walkers_.Position(i);
+            positions_[static_cast<size_t>(i)] = Vec2(p.x, p.z);
+            const Vec3 v = walkers_.Velocity(i);
+            speed_ += static_cast<double>(glm::length(Vec2(v.x, v.z))) / count_;
+        }
+        for (size_t i = 0; i < positions_.size(); ++i)
+            for (size_t j = i + 1; j < positions_.size(); ++j)
+                overlaps_ += glm::distance2(positions_[i], positions_[j]) < apart * apart ? 1.0 : 0.0;
+        ++samples_;
+    }
+
+    double MedianMs() { return bench::Percentile(ticksMs_, 0.5); }
+    /// Writes the counters, each name after `prefix`.
+    void Report(benchmark::State& state, const std::string& prefix) {
+        const double measuredSeconds = static_cast<double>(ticksMs_.size()) * static_cast<double>(kStep);
+        state.counters[prefix + "median_ms"] = MedianMs();
+        state.counters[prefix + "p99_ms"] = bench::Percentile(ticksMs_, 0.99);
+        state.counters[prefix + "allocs_per_tick"] =
+            static_cast<double>(allocations_) / static_cast<double>(ticksMs_.size());
+        state.counters[prefix + "arrivals_per_s"] = arrivals_ / measuredSeconds;
+        state.counters[prefix + "overlapping_pairs"] = overlaps_ / std::max(samples_, 1);
+        state.counters[prefix + "mean_speed"] = speed_ / std::max(samples_, 1);
+    }
+
+private:
+    int ReplaceArrivals() {
+        int arrived = 0;
+        for (int i = 0; i < count_; ++i) {
+            if (!siege_.Arrived(walkers_.Position(i))) continue;
+            walkers_.Leave(i);
+            walkers_.Join(i, siege_.Spawn(joined_++), siege_.keep());
+            ++arrived;
+        }
+        return arrived;
+    }
+
+    const Siege& siege_;
+    int count_;
+    Walkers walkers_;
+    int joined_ = 0;
+    std::vector<double> ticksMs_;
+    uint64_t allocations_ = 0;
+    int arrivals_ = 0;
+    std::vector<Vec2> positions_;
+    double overlaps_ = 0.0;
+    double speed_ = 0.0;
+    int samples_ = 0;
+};
+
+// The game's siege of a keep, on Level 3's mesh (/0) and on the heavy battle's (/1): every agent walks from
+// its block to the keep; one that comes within reach of the keep leaves and a new one joins at the block, the
+// way waves keep coming. Three crowds run the same agents, their ticks taking turns so that all see the same
+// machine load: ours as the game ships it (avoidance every other tick, corners every fourth), ours with every
+// part run for every agent every tick (the same work as Detour's), and the bare dtCrowd. `ratio` is our
+// shipped median tick over Detour's, `equal_work_ratio` the equal-work one's. Arrivals and joins happen
+// outside the timed updates, as the game's spawns do.
 void CrowdVsDetour(benchmark::State& state) {
-    // One iteration of the benchmark is enough ticks for a p99, so the level is loaded and warmed up once.
     constexpr int kMeasuredTicks = 1000;
-    const int count = static_cast<int>(state.range(0));
-    Level3 level;
-    const NavMesh* mesh = level.Mesh();
-    if (mesh == nullptr || !bench::AllocationCounterIsLive()) {
+    const auto scene = static_cast<Siege::Scene>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+    const Siege siege(scene);
+    if (siege.Mesh() == nullptr || !bench::AllocationCounterIsLive()) {
         state.SkipWithError(
-            "Level 3 did not load with a navigation mesh, or the allocation counter is not live");
+            "the scene did not load with a navigation mesh, a keep and a camp, or the "
+            "allocation counter is not live");
         return;
     }
-    const Vec3 keep = level.keep();
-    const auto arrived = [&](Vec3 p) { return glm::distance(Vec2(p.x, p.z), Vec2(keep.x, keep.z)) < 4.5f; };
-
-    NavResult<NavCrowd> created = NavCrowd::Create(*mesh, {.maxAgents = count});
-    NavCrowd& ours = *created.value;
-    std::vector<NavAgentHandle> agents(static_cast<size_t>(count));
-    int oursJoined = 0;
-    const auto joinOurs = [&](size_t i) {
-        agents[i] =
-            ours.AddAgent(SiegeSpawn(level.camp(), oursJoined++), {.radius = mesh->settings().agentRadius});
-        ours.SetDestination(agents[i], keep);
-    };
-    BareDetourCrowd bare(*mesh, count);
-    int bareJoined = 0;
-    const auto joinBare = [&](int i) {
-        bare.Add(SiegeSpawn(level.camp(), bareJoined++));
-        bare.Request(i, keep);
-    };
-    for (int i = 0; i < count; ++i) {
-        joinOurs(static_cast<size_t>(i));
-        joinBare(i);
+    SiegeRun<OurWalkers> shipped(siege, count, NavCrowdSettings{});
+    SiegeRun<OurWalkers> equalWork(siege, count,
+                                   NavCrowdSettings{.avoidanceEveryTicks = 1, .cornersEveryTicks = 1});
+    SiegeRun<DetourWalkers> detour(siege, count);
+    for (int tick = 0; tick < siege.warmUpTicks(); ++tick) {
+        shipped.WarmUp();
+        equalWork.WarmUp();
+        detour.WarmUp();
     }
-    int arrivals = 0;
-    int bareArrivals = 0;
-    // Quality, sampled every 10th measured tick outside the timing: pairs of agents closer than two radii
-    // less 10% (overlapping), and the mean speed of the agents.
-    struct Quality {
-        double overlaps = 0.0;
-        double speed = 0.0;
-        int samples = 0;
-        void Sample(const std::vector<Vec3>& at, const std::vector<float>& speeds, float radius) {
-            const float apart = 2.0f * radius * 0.9f;
-            for (size_t i = 0; i < at.size(); ++i)
-                for (size_t j = i + 1; j < at.size(); ++j)
-                    if (glm::distance2(Vec2(at[i].x, at[i].z), Vec2(at[j].x, at[j].z)) < apart * apart)
-                        overlaps += 1.0;
-            for (const float v : speeds) speed += static_cast<double>(v) / static_cast<double>(speeds.size());
-            ++samples;
-        }
-    };
-    Quality oursQuality;
-    Quality bareQuality;
-    std::vector<Vec3> positions(static_cast<size_t>(count));
-    std::vector<float> speeds(static_cast<size_t>(count));
-    const auto sampleQuality = [&] {
-        const float radius = mesh->settings().agentRadius;
-        for (size_t i = 0; i < agents.size(); ++i) {
-            positions[i] = ours.Position(agents[i]);
-            const Vec3 v = ours.Velocity(agents[i]);
-            speeds[i] = glm::length(Vec2(v.x, v.z));
-        }
-        oursQuality.Sample(positions, speeds, radius);
-        for (int i = 0; i < count; ++i) {
-            positions[static_cast<size_t>(i)] = bare.Position(i);
-            const float* v = bare.crowd->getAgent(i)->vel;
-            speeds[static_cast<size_t>(i)] = glm::length(Vec2(v[0], v[2]));
-        }
-        bareQuality.Sample(positions, speeds, radius);
-    };
-    const auto replaceArrivals = [&] {
-        for (int i = 0; i < count; ++i) {
-            if (arrived(ours.Position(agents[static_cast<size_t>(i)]))) {
-                ours.RemoveAgent(agents[static_cast<size_t>(i)]);
-                joinOurs(static_cast<size_t>(i));
-                ++arrivals;
-            }
-            if (arrived(bare.Position(i))) {
-                bare.crowd->removeAgent(i);
-                joinBare(i);
-                ++bareArrivals;
-            }
-        }
-    };
-    // The first agents reach the keep after about 15 s; what is measured is the steady stream after that.
-    for (int tick = 0; tick < 20 * 50; ++tick) {
-        ours.Update(kStep);
-        bare.crowd->update(kStep, nullptr);
-        replaceArrivals();
-    }
-    std::vector<double> oursMs;
-    std::vector<double> bareMs;
-    oursMs.reserve(kMeasuredTicks);
-    bareMs.reserve(kMeasuredTicks);
-    uint64_t allocations = 0;
-    arrivals = 0;
-    bareArrivals = 0;
-    const auto timed = [](auto&& update) {
-        const auto start = std::chrono::steady_clock::now();
-        update();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    };
+    // One iteration is enough ticks for a p99; the scene is loaded and warmed up once.
     for (auto _ : state) {
         for (int tick = 0; tick < kMeasuredTicks; ++tick) {
-            const uint64_t before = bench::AllocationCount();
-            oursMs.push_back(timed([&] { ours.Update(kStep); }));
-            allocations += bench::AllocationCount() - before;
-            bareMs.push_back(timed([&] { bare.crowd->update(kStep, nullptr); }));
-            if (tick % 10 == 0) sampleQuality();
-            replaceArrivals();
+            shipped.Measure();
+            equalWork.Measure();
+            detour.Measure();
+            if (tick % 10 != 0) continue;
+            shipped.SampleQuality();
+            equalWork.SampleQuality();
+            detour.SampleQuality();
         }
     }
-    const double oursMedian = bench::Percentile(oursMs, 0.5);
-    const double bareMedian = bench::Percentile(bareMs, 0.5);
-    state.counters["median_ms"] = oursMedian;
-    state.counters["p99_ms"] = bench::Percentile(oursMs, 0.99);
-    state.counters["detour_median_ms"] = bareMedian;
-    state.counters["detour_p99_ms"] = bench::Percentile(bareMs, 0.99);
-    state.counters["ratio"] = oursMedian / bareMedian;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(allocations) / static_cast<double>(oursMs.size());
-    state.counters["arrivals_per_s"] =
-        arrivals / (static_cast<double>(oursMs.size()) * static_cast<double>(kStep));
-    state.counters["detour_arrivals_per_s"] =
-        bareArrivals / (static_cast<double>(bareMs.size()) * static_cast<double>(kStep));
-    state.counters["polygons"] = mesh->polygonCount();
-    state.counters["overlapping_pairs"] = oursQuality.overlaps / std::max(oursQuality.samples, 1);
-    state.counters["detour_overlapping_pairs"] = bareQuality.overlaps / std::max(bareQuality.samples, 1);
-    state.counters["mean_speed"] = oursQuality.speed / std::max(oursQuality.samples, 1);
-    state.counters["detour_mean_speed"] = bareQuality.speed / std::max(bareQuality.samples, 1);
+    state.counters["ratio"] = shipped.MedianMs() / detour.MedianMs();
+    state.counters["equal_work_ratio"] = equalWork.MedianMs() / detour.MedianMs();
+    state.counters["polygons"] = siege.Mesh()->polygonCount();
+    shipped.Report(state, "");
+    equalWork.Report(state, "equal_work_");
+    detour.Report(state, "detour_");
 }
-BENCHMARK(CrowdVsDetour)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrowdVsDetour)
+    ->ArgsProduct({{static_cast<int>(Siege::Scene::Level3), static_cast<int>(Siege::Scene::HeavyBattle)},
+                   {500}})
+    ->ArgNames({"battle", "agents"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sf

@@ -1,6 +1,7 @@
 // The physics scene on a heavy level: what one physics step costs with the scene sync around it, what the
 // game-facing query costs over the world's own, and that a steady frame allocates nothing.
 #include "allocation_counter.h"
+#include "engine/current_world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
 #include "platform/scene.h"

@@ -10,6 +10,7 @@
 #include "combat/walkable_enemy.h"
 #include "device/render_error.h"
 #include "device/window.h"
+#include "engine/current_world.h"
 #include "engine/frame_stats.h"
 #include "headless_game.h"
 #include "heavy_battle.h"

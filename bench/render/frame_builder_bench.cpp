@@ -1,4 +1,5 @@
 // CPU cost of turning a scene into a frame (runs every rendered frame, on the phone's main thread).
+#include "engine/current_world.h"
 #include "render/frame_builder.h"
 #include "runtime/runtime.h"
 

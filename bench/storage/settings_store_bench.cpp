@@ -5,6 +5,7 @@
 // The database files go to $STACKFORT_BENCH_DIR, or to the system's temporary folder; put them on the disk
 // you want to measure (tmpfs makes every sync free).
 #include "core/save_data_manager.h"
+#include "engine/current_world.h"
 #include "platform/services.h"
 #include "runtime/runtime.h"
 #include "storage/sqlite_settings_store.h"

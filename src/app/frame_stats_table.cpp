@@ -38,8 +38,19 @@ std::string FrameStatsTable(const FrameStats& stats, const std::string& note,
         const auto section = static_cast<FrameSection>(i);
         AddRow(table, FrameSectionName(section), stats.Section(section), allocations);
     }
-    AddRow(table, "frame", stats.Frame(), allocations);
-    if (!allocations) table += std::string("allocations not counted: ") + allocationsUnavailable + "\n";
+    const FrameStats::Figures frame = stats.Frame();
+    AddRow(table, "frame", frame, allocations);
+    if (allocations)
+        table += std::to_string(frame.allocations) + " allocations in all, in " +
+                 std::to_string(frame.framesAllocating) + " frames\n";
+    else
+        table += std::string("allocations not counted: ") + allocationsUnavailable + "\n";
+    const FrameStats::DrawCallFigures calls = stats.DrawCalls();
+    if (calls.max > 0) {
+        char line[96];
+        std::snprintf(line, sizeof line, "draw calls a frame: mean %.1f, max %d\n", calls.mean, calls.max);
+        table += line;
+    }
     return table;
 }
 

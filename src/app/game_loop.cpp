@@ -45,6 +45,8 @@ void GameLoop::Apply() {
                             .music = settings_.musicVolume,
                             .effects = settings_.effectsVolume});
     cameras_.SetShakeEnabled(settings_.cameraShake);
+    world_.display().SetTextScale(TextScaleOf(settings_.textSize));
+    world_.display().colourSafe = settings_.colourSafe;
     if (window_)
         window_->InputDevice().SetJoystickLayout(settings_.joystick == JoystickMode::Floating,
                                                  settings_.joystickSize);

@@ -66,7 +66,7 @@ std::string WriteNumber(const GameSettings& from) {
     return NumberText(from.*Member);
 }
 
-const std::array<SettingRule, 9> kRules{{
+const std::array<SettingRule, 11> kRules{{
     {{"settings_sound", "on or off"}, ReadSwitch<&GameSettings::sound>, WriteSwitch<&GameSettings::sound>},
     {{"settings_volume", "a number from 0 to 1"},
      [](std::string_view text, GameSettings& into) { return ReadNumber(text, into.volume, 0.0f, 1.0f); },
@@ -106,6 +106,18 @@ const std::array<SettingRule, 9> kRules{{
          return ReadNumber(text, into.joystickSize, kMinJoystickSize, kMaxJoystickSize);
      },
      WriteNumber<&GameSettings::joystickSize>},
+    {{"settings_text_size", "normal or large"},
+     [](std::string_view text, GameSettings& into) {
+         if (text != "normal" && text != "large") return false;
+         into.textSize = text == "large" ? TextSize::Large : TextSize::Normal;
+         return true;
+     },
+     [](const GameSettings& from) {
+         return std::string(from.textSize == TextSize::Large ? "large" : "normal");
+     }},
+    {{"settings_colour_safe", "on or off"},
+     ReadSwitch<&GameSettings::colourSafe>,
+     WriteSwitch<&GameSettings::colourSafe>},
 }};
 
 const std::array<SettingKey, kRules.size()> kKeys = [] {
@@ -131,6 +143,10 @@ std::optional<std::string> StoredText(const SettingsStore& store, std::string_vi
 }  // namespace
 
 std::span<const SettingKey> SettingKeys() { return kKeys; }
+
+// Large enough to read at arm's length on a small phone, small enough that the top band's lines still fit
+// beside one another.
+float TextScaleOf(TextSize size) { return size == TextSize::Large ? 1.25f : 1.0f; }
 
 GameSettings LoadGameSettings(const SettingsStore& store) {
     GameSettings settings;

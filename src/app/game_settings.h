@@ -9,6 +9,10 @@ namespace sf {
 class SettingsStore;
 
 enum class JoystickMode { Floating, Fixed };
+enum class TextSize { Normal, Large };
+
+/// How many times its authored size the overlay draws text at.
+float TextScaleOf(TextSize size);
 
 struct GameSettings {
     bool sound = true;
@@ -20,6 +24,8 @@ struct GameSettings {
     int frameRate = 60;  // 60 or 30
     JoystickMode joystick = JoystickMode::Floating;
     float joystickSize = 0.14f;  // radius as a fraction of the screen's shorter side, 0.08..0.20
+    TextSize textSize = TextSize::Normal;
+    bool colourSafe = false;  // bars and the loss tint told apart by brightness and blue/orange
 
     friend bool operator==(const GameSettings&, const GameSettings&) = default;
 };

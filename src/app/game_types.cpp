@@ -35,7 +35,9 @@
 #include "player/player_move_controller.h"
 #include "registration/physics_types.h"
 #include "registration/render_types.h"
+#include "tutorial/drag_hand.h"
 #include "tutorial/move_end_condition.h"
+#include "tutorial/one_time_hints.h"
 #include "tutorial/resource_end_condition.h"
 #include "tutorial/tower_upgrade_callback.h"
 #include "tutorial/tutorial_controller.h"
@@ -106,6 +108,8 @@ void RegisterGameTypes(TypeRegistry& types) {
     types.AddAsset<ResourceEndCondition>();
     types.AddComponent<TutorialController>();
     types.AddComponent<TowerUpgradeCallback>();
+    types.AddComponent<OneTimeHints>();
+    types.AddComponent<DragHand>();
     types.AddSceneCheck(&CheckTutorialScene);
 }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr float kVolumeStep = 0.1f;
 constexpr float kJoystickSizeStep = 0.02f;
+constexpr float kLabelSize = 56.0f;  // reference pixels, at the normal text size
 
 const Color kShade{0.0f, 0.0f, 0.0f, 0.55f};
 const Color kPanel{0.13f, 0.16f, 0.22f, 0.96f};
@@ -94,24 +95,31 @@ PauseMenu::Outcome PauseMenu::Click(uint32_t id, GameSettings& settings) {
             backTo_ = page_ == Page::Closed ? Page::Closed : Page::Main;
             page_ = static_cast<Control>(id - kFirstId) == Control::OpenShop ? Page::Shop : Page::Map;
             break;
+        case Control::TextSize:
+            settings.textSize = settings.textSize == TextSize::Large ? TextSize::Normal : TextSize::Large;
+            break;
+        case Control::ColourSafe: settings.colourSafe = !settings.colourSafe; break;
         case Control::BuyFirst: break;
     }
     return settings == before ? Outcome::None : Outcome::SettingsChanged;
 }
 
-void PauseMenu::Row(Rect rect, float scale, std::string_view label, Control control, bool dim) {
+void PauseMenu::Row(Rect rect, float scale, std::string_view label, Control control, bool dim, float fontPx) {
+    if (fontPx <= 0.0f) fontPx = kLabelSize * scale;
     ui_.Panel(rect, dim ? kDim : kRow, 18.0f * scale);
-    ui_.Text({(rect.min.x + rect.max.x) * 0.5f, (rect.min.y + rect.max.y) * 0.5f - 28.0f * scale}, label,
-             56.0f * scale, kText, TextAlign::Center, kTextShadow);
+    // A label too long for its row (large text, a long offer) is drawn narrower rather than spill out.
+    ui_.Text({(rect.min.x + rect.max.x) * 0.5f, (rect.min.y + rect.max.y - fontPx) * 0.5f}, label, fontPx,
+             kText, TextAlign::Center, kTextShadow, rect.max.x - rect.min.x - 24.0f * scale);
     ui_.Button(rect, IdOf(control));
 }
 
-void PauseMenu::Stepper(Rect rect, float scale, std::string_view label, Control down, Control up) {
+void PauseMenu::Stepper(Rect rect, float scale, std::string_view label, Control down, Control up,
+                        float fontPx) {
     const float side = rect.max.y - rect.min.y;
     Row({{rect.min.x + side + 16.0f * scale, rect.min.y}, {rect.max.x - side - 16.0f * scale, rect.max.y}},
-        scale, label, Control::Blocker);
-    Row({rect.min, {rect.min.x + side, rect.max.y}}, scale, "-", down);
-    Row({{rect.max.x - side, rect.min.y}, rect.max}, scale, "+", up);
+        scale, label, Control::Blocker, false, fontPx);
+    Row({rect.min, {rect.min.x + side, rect.max.y}}, scale, "-", down, false, fontPx);
+    Row({{rect.max.x - side, rect.min.y}, rect.max}, scale, "+", up, false, fontPx);
 }
 
 void PauseMenu::WinPanelButtons(const Rect& safe, float scale) {
@@ -236,17 +244,27 @@ UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& sett
              Control::Joystick},
             {"Stick size " + Percent(settings.joystickSize), Control::JoystickSmaller,
              Control::JoystickLarger},
+            {std::string("Text size: ") + (settings.textSize == TextSize::Large ? "Large" : "Normal"),
+             Control::TextSize},
+            {"Colour-safe: " + OnOff(settings.colourSafe), Control::ColourSafe},
             {"Back", Control::Back}};
     }
 
-    const float rowHeight = 130.0f * scale;
-    const float gap = 28.0f * scale;
     const float padding = 48.0f * scale;
     const float titleHeight = 150.0f * scale;
     const Vec2 safeSize = safe.max - safe.min;
+    // A long page (the settings on a 9:16 screen) closes its gaps first, then its rows, to stay on the
+    // screen.
+    const auto rows = static_cast<float>(lines.size());
+    const float room = safeSize.y - titleHeight - mapHeight - 2.0f * padding;
+    float rowHeight = 130.0f * scale;
+    const float gap = rows > 1.0f
+                          ? std::clamp((room - rows * rowHeight) / (rows - 1.0f), 8.0f * scale, 28.0f * scale)
+                          : 0.0f;
+    rowHeight = std::clamp((room - (rows - 1.0f) * gap) / rows, 96.0f * scale, rowHeight);
+    const float fontPx = std::min(kLabelSize * TextScaleOf(settings.textSize) * scale, rowHeight * 0.55f);
     const float width = std::min(900.0f * scale, safeSize.x - 2.0f * padding);
-    const float height =
-        titleHeight + mapHeight + static_cast<float>(lines.size()) * (rowHeight + gap) - gap + 2.0f * padding;
+    const float height = titleHeight + mapHeight + rows * (rowHeight + gap) - gap + 2.0f * padding;
     const Vec2 topLeft = safe.min + (safeSize - Vec2{width, height}) * 0.5f;
     ui_.Panel({topLeft, topLeft + Vec2{width, height}}, kPanel, 36.0f * scale);
     ui_.Text({topLeft.x + width * 0.5f, topLeft.y + padding}, title, 80.0f * scale, kText, TextAlign::Center,
@@ -261,9 +279,9 @@ UiDrawList& PauseMenu::Layout(const ScreenArea& screen, const GameSettings& sett
     for (const Line& line : lines) {
         const Rect rect{{topLeft.x + padding, y}, {topLeft.x + width - padding, y + rowHeight}};
         if (line.up)
-            Stepper(rect, scale, line.label, line.control, *line.up);
+            Stepper(rect, scale, line.label, line.control, *line.up, fontPx);
         else
-            Row(rect, scale, line.label, line.control, line.dim);
+            Row(rect, scale, line.label, line.control, line.dim, fontPx);
         y += rowHeight + gap;
     }
     return ui_;

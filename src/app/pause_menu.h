@@ -39,6 +39,8 @@ public:
         EffectsUp,
         OpenShop,
         OpenMap,
+        TextSize,
+        ColourSafe,
         BuyFirst,  // the shop's offers follow, one id each
     };
     static constexpr int kMaxOffers = 8;
@@ -60,8 +62,10 @@ public:
                        const CampaignView& campaign = {});
 
 private:
-    void Row(Rect rect, float scale, std::string_view label, Control control, bool dim = false);
-    void Stepper(Rect rect, float scale, std::string_view label, Control down, Control up);
+    /// `fontPx`: the label's size, 0 for the menu's own.
+    void Row(Rect rect, float scale, std::string_view label, Control control, bool dim = false,
+             float fontPx = 0.0f);
+    void Stepper(Rect rect, float scale, std::string_view label, Control down, Control up, float fontPx);
     void WinPanelButtons(const Rect& safe, float scale);
     void DrawMap(Rect area, float scale, const CampaignView& campaign);
     void Stars(Vec2 centre, float scale, int stars);

@@ -157,12 +157,8 @@ bool Collect(Run& run, int status, std::ostream& err) {
     if (WIFSIGNALED(status)) return fail("the game was ended by signal " + std::to_string(WTERMSIG(status)));
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return fail("the game exited with status " + std::to_string(WEXITSTATUS(status)));
-    // The summary is the log's last line that is an object; warnings on stderr may come before it.
-    const std::size_t start = log.rfind("\n{") != std::string::npos ? log.rfind("\n{") + 1 : log.find('{');
-    if (start == std::string::npos) return fail("the game printed no run summary");
     std::string problem;
-    const std::optional<RunSummary> summary =
-        ParseSummaryJson(std::string_view(log).substr(start, log.find('\n', start) - start), problem);
+    const std::optional<RunSummary> summary = FindSummaryJson(log, problem);
     if (!summary) return fail(problem);
     // A won level has moved the saved level on.
     run.won = summary->level > run.level;

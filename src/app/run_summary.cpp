@@ -138,4 +138,19 @@ std::optional<RunSummary> ParseSummaryJson(std::string_view text, std::string& e
     return summary;
 }
 
+std::optional<RunSummary> FindSummaryJson(std::string_view output, std::string& error) {
+    std::string_view last;
+    for (std::size_t begin = 0; begin < output.size();) {
+        const std::size_t end = std::min(output.find('\n', begin), output.size());
+        if (const std::string_view line = output.substr(begin, end - begin); line.starts_with('{'))
+            last = line;
+        begin = end + 1;
+    }
+    if (last.empty()) {
+        error = "the game printed no run summary";
+        return std::nullopt;
+    }
+    return ParseSummaryJson(last, error);
+}
+
 }  // namespace sf

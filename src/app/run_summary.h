@@ -48,5 +48,8 @@ std::string SummaryLine(const RunSummary& summary);
 std::string SummaryJson(const RunSummary& summary);
 /// Reads what SummaryJson wrote; none, with the reason in `error`, for text that is not such an object.
 std::optional<RunSummary> ParseSummaryJson(std::string_view text, std::string& error);
+/// The summary in what a run started with --json printed: its last line that is a JSON object (warnings may
+/// come before it). None, with the reason in `error`, when there is no such line or it does not read.
+std::optional<RunSummary> FindSummaryJson(std::string_view output, std::string& error);
 
 }  // namespace sf

@@ -199,8 +199,12 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
         case Kind::IdList: {
             auto ids = ParseList<std::string>(info, text, err);
             if (!ids) return 2;
-            (key == SaveDataManager::LEVEL_BUY_OBJECTS ? SaveDataManager::SetLevelBuyObjects
-                                                       : SaveDataManager::SetDestroyedEnemyBases)(*ids);
+            if (key == SaveDataManager::LEVEL_BUY_OBJECTS)
+                SaveDataManager::SetLevelBuyObjects(*ids);
+            else if (key == SaveDataManager::HINTS_SEEN)
+                SaveDataManager::SetHintsSeen(*ids);
+            else
+                SaveDataManager::SetDestroyedEnemyBases(*ids);
             return 0;
         }
         case Kind::StoreDataList: {

@@ -2,17 +2,7 @@
 
 #include "bot/bot_moves.h"
 #include "bot/bot_route.h"
-#include "combat/build_tower.h"
-#include "combat/enemy.h"
-#include "combat/recovery_player_base.h"
-#include "economy/portal.h"
-#include "economy/resource.h"
-#include "economy/take_drop.h"
-#include "items/drop.h"
-#include "platform/physics.h"
-#include "platform/scene.h"
-#include "player/player_move_controller.h"
-#include "ui/level_ui_controller.h"
+#include "bot/bot_view.h"
 
 #include <algorithm>
 #include <limits>
@@ -24,46 +14,47 @@ constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node b
 // Items fly to the player from about two metres, so the way to one needs to be clear only to this far from
 // it: a harvested item hovers inside its node, which a way to its very middle would always run into.
 constexpr float kPickUpReach = 1.5f;
-constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with before anything else
-constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
+constexpr float kThreatRadius = 3.0f;  // an enemy this close is dealt with before anything else
+constexpr float kFacedRadius = 5.0f;   // an enemy that has stopped to fight the player, seen this far
+// The way to an enemy is judged up to its body, which reaches 0.8 m from its middle (a chief's) and would
+// otherwise stand in its own way.
+constexpr float kEnemyBody = 1.3f;
 constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
 constexpr float kLowHealth = 0.35f;      // below this share of its health the bot backs off from a fight
 constexpr float kHealed = 0.8f;          // and keeps backing off until it has this share again
 
 /// How many more of `kind` the point needs beyond what the player carries.
-int StillToGather(const TakeDrop& point, const PlayerMoveController& player, const DropInfo* kind) {
-    return point.NeedDropCount(kind) - player.Store().Count(kind);
+int StillToGather(const PadSight& point, const PlayerSight& player, ItemKind kind) {
+    return point.Wants(kind) - player.Carrying(kind);
 }
 
-bool NeedsAnything(const TakeDrop& point) {
-    for (const DropCount& need : point.NeedDrops())
-        if (point.NeedDropCount(need.Drop) > 0) return true;
-    return false;
+bool NeedsAnything(const PadSight& point) {
+    return std::any_of(point.wanted.begin(), point.wanted.end(),
+                       [](const ItemCount& c) { return c.count > 0; });
 }
 
-bool Wanted(const TakeDrop& point) { return point.CanAddDrop() && NeedsAnything(point); }
+bool Wanted(const PadSight& point) { return point.accepting && NeedsAnything(point); }
 
 /// True when the bot can get to `to`: the way is clear from where the player stands, through an opened gate
 /// (NextStop), or from `home`, where the level began. A person who saw a rock from the start walks round the
 /// tower that hides it now; judged from the spot alone, the rocks behind a tower came and went with each step
 /// beside it, and with them the point the bot worked on.
-bool CanGetTo(const PlayerMoveController& player, Vec3 home, Vec3 to, const GameObject* target) {
+bool CanGetTo(const View& view, Vec3 home, Vec3 to, const Seen& target) {
     bool reachable = false;
-    NextStop(player.gameObject(), to, target, &reachable);
-    return reachable || ClearWay(player.gameObject(), home, to, target);
+    NextStop(view, to, target, &reachable);
+    return reachable || view.WayClear(home, to, target);
 }
 
 /// True when every kind the point still needs can be carried in or harvested from a node the bot can get to
 /// (a node that is growing back counts: it will be ready again).
-bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player, Vec3 home) {
-    const std::vector<Resource*> nodes = FindObjectsOfType<Resource>();
-    for (const DropCount& need : point.NeedDrops()) {
-        if (StillToGather(point, player, need.Drop) <= 0) continue;
+bool CanBePaid(const View& view, const PadSight& point, Vec3 home) {
+    const PlayerSight& player = *view.Player();
+    for (const ItemCount& need : point.wanted) {
+        if (StillToGather(point, player, need.kind) <= 0) continue;
         bool found = false;
-        for (const Resource* node : nodes) {
-            const Drop* yields = node->GetDrop();
-            if (yields == nullptr || yields->GetDropInfo() != need.Drop) continue;
-            found = CanGetTo(player, home, node->transform().Position(), &node->gameObject());
+        for (const NodeSight& node : view.Nodes()) {
+            if (node.yields == nullptr || node.yields != need.kind) continue;
+            found = CanGetTo(view, home, node.position, node.seen);
             if (found) break;
         }
         if (!found) return false;
@@ -71,32 +62,26 @@ bool CanBePaid(const TakeDrop& point, const PlayerMoveController& player, Vec3 h
     return true;
 }
 
-Portal* ActivePortal() {
-    for (Portal* portal : FindObjectsOfType<Portal>())
-        if (portal->IsActive()) return portal;
+const PadSight* ActivePortal(const View& view) {
+    for (const PadSight& pad : view.Pads())
+        if (pad.activePortal) return &pad;
     return nullptr;
 }
 
-LevelUIController* Screen() { return FindObjectOfType<LevelUIController>(); }
-
-bool Shown(const Ref<GameObject>& panel) { return panel && panel->ActiveInHierarchy(); }
-
 /// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player, and
-/// that can be got at. Enemies on their way out (killed, or vanishing) are left alone, and so is one behind a
-/// wall of light or across water: goblins stop to fight a player they see, so one that stopped beyond a wall
-/// the player cannot pass would hold a bot that pushed toward it there for good.
-const Enemy* Threat(const PlayerMoveController& player) {
-    const Vec3 at = player.transform().Position();
-    const Enemy* nearest = nullptr;
+/// that can be got at. One behind a wall of light or across water is left alone: goblins stop to fight a
+/// player they see, so one that stopped beyond a wall the player cannot pass would hold a bot that pushed
+/// toward it there for good.
+const EnemySight* Threat(const View& view) {
+    const Vec3 at = view.Player()->position;
+    const EnemySight* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
-    for (const Enemy* enemy : Enemy::Started()) {
-        if (enemy->CurrentHp() <= 0.0f || !enemy->gameObject().ActiveInHierarchy()) continue;
-        const Vec3 there = enemy->transform().Position();
-        const float d = FlatDistance(at, there);
-        if ((d < kThreatRadius || (enemy->IsPlayerTarget() && d < kFacedRadius)) && d < best &&
-            ClearWay(player.gameObject(), at, there, &enemy->gameObject())) {
+    for (const EnemySight& enemy : view.Enemies()) {
+        const float d = FlatDistance(at, enemy.position);
+        if ((d < kThreatRadius || (enemy.facingPlayer && d < kFacedRadius)) && d < best &&
+            view.WayClear(at, enemy.position, Seen{}, kEnemyBody)) {
             best = d;
-            nearest = enemy;
+            nearest = &enemy;
         }
     }
     return nearest;
@@ -104,11 +89,11 @@ const Enemy* Threat(const PlayerMoveController& player) {
 
 }  // namespace
 
-Vec2 Autoplay::Fight(const PlayerMoveController& player, const Enemy& enemy) {
-    if (player.CurrentHp() < kLowHealth * fullHp_) healing_ = true;
-    if (healing_ && player.CurrentHp() >= kHealed * fullHp_) healing_ = false;
-    const Vec3 at = player.transform().Position();
-    const Vec3 there = enemy.transform().Position();
+Vec2 Autoplay::Fight(const PlayerSight& player, const EnemySight& enemy) {
+    if (player.health < kLowHealth * fullHp_) healing_ = true;
+    if (healing_ && player.health >= kHealed * fullHp_) healing_ = false;
+    const Vec3 at = player.position;
+    const Vec3 there = enemy.position;
     const Vec2 toEnemy = Toward(at, there);
     if (healing_) return -toEnemy;
     if (FlatDistance(at, there) > kStrikeStandOff) return toEnemy;
@@ -116,118 +101,115 @@ Vec2 Autoplay::Fight(const PlayerMoveController& player, const Enemy& enemy) {
     return Facing(player, toEnemy) ? Vec2{0.0f} : toEnemy;
 }
 
-TakeDrop* Autoplay::ChoosePoint(const PlayerMoveController& player) {
-    for (RecoveryPlayerBase* recovery : FindObjectsOfType<RecoveryPlayerBase>())
-        if (Wanted(*recovery)) return recovery;
+std::optional<PadSight> Autoplay::ChoosePoint(const View& view) {
+    for (const PadSight& pad : view.Pads())
+        if (pad.recovery && Wanted(pad)) return pad;
 
-    const std::vector<BuildTower*> builds = FindObjectsOfType<BuildTower>();
-    for (BuildTower* build : builds)
-        if (!build->IsPreComplete() && Wanted(*build) && CanBePaid(*build, player, home_)) return build;
+    for (const PadSight& pad : view.Pads())
+        if (pad.tower && !pad.builtFromStart && Wanted(pad) && CanBePaid(view, pad, home_)) return pad;
 
-    if (upgrading_ && upgrading_->CurrentLevel() > upgradingFromLevel_) {
-        upgrading_ = nullptr;
+    std::optional<PadSight> upgrading = view.Recall(upgrading_);
+    if (upgrading && upgrading->towerLevel > upgradingFromLevel_) {
+        upgrading_ = Seen{};
+        upgrading.reset();
         upgradeWanted_ = false;
     }
-    if (const LevelUIController* screen = Screen(); screen != nullptr && Shown(screen->savePlayerBaseObject))
-        upgradeWanted_ = true;
-    if (upgradeWanted_ && !upgrading_) {
+    if (view.Overlay().keepUnderAttack) upgradeWanted_ = true;
+    if (upgradeWanted_ && !upgrading) {
         // The lowest tower first: every line gets stronger before one gets its top level.
-        for (BuildTower* build : builds)
-            if (Wanted(*build) && CanBePaid(*build, player, home_) &&
-                (!upgrading_ || build->CurrentLevel() < upgrading_->CurrentLevel()))
-                upgrading_ = build;
-        if (upgrading_) upgradingFromLevel_ = upgrading_->CurrentLevel();
+        for (const PadSight& pad : view.Pads())
+            if (pad.tower && Wanted(pad) && CanBePaid(view, pad, home_) &&
+                (!upgrading || pad.towerLevel < upgrading->towerLevel))
+                upgrading = pad;
+        if (upgrading) {
+            upgrading_ = upgrading->seen;
+            upgradingFromLevel_ = upgrading->towerLevel;
+        }
     }
-    if (upgrading_ && Wanted(*upgrading_)) return upgrading_.Get();
+    if (upgrading && Wanted(*upgrading)) return upgrading;
 
-    for (TakeDrop* point : FindObjectsOfType<TakeDrop>())
-        if (dynamic_cast<BuildTower*>(point) == nullptr && !point->IsPreComplete() && Wanted(*point) &&
-            CanBePaid(*point, player, home_))
-            return point;
-    return nullptr;
+    for (const PadSight& pad : view.Pads())
+        if (!pad.tower && !pad.builtFromStart && Wanted(pad) && CanBePaid(view, pad, home_)) return pad;
+    return std::nullopt;
 }
 
-Autoplay::Autoplay(Progression* shop) : winPanel_(shop) {
-    if (shop) BuyCheapestUpgrade(*shop);
+Autoplay::Autoplay(Progression* shop)
+    : winPanel_(shop != nullptr ? std::optional<ShopView>(ShopView(*shop)) : std::nullopt) {
+    if (shop) BuyCheapestUpgrade(ShopView(*shop));
 }
 
 Vec2 Autoplay::Steer(double now) {
-    if (winPanel_.Handle(now)) return Vec2{0.0f};
-
-    PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
-    if (player == nullptr || !player->IsCanMove()) return Vec2{0.0f};
-    const Vec3 at = player->transform().Position();
-    if (player != player_.Get()) {
-        player_ = player;
+    const View view;
+    bool newLevel = false;
+    const PlayerSight* player = SteerablePlayer(view, winPanel_, player_, now, newLevel);
+    if (player == nullptr) return Vec2{0.0f};
+    const Vec3 at = player->position;
+    if (newLevel) {
         home_ = at;
         fullHp_ = 0.0f;
         healing_ = false;
     }
-    fullHp_ = std::max(fullHp_, player->CurrentHp());
+    fullHp_ = std::max(fullHp_, player->health);
 
-    if (const Enemy* enemy = Threat(*player)) return Fight(*player, *enemy);
+    if (const EnemySight* enemy = Threat(view)) return Fight(*player, *enemy);
 
-    if (Portal* portal = ActivePortal()) {
-        const Vec3 there = portal->transform().Position();
-        return walkIn_.Steer(at, there, NextStop(player->gameObject(), there, &portal->gameObject()), stuck_,
-                             now);
+    if (const PadSight* portal = ActivePortal(view)) {
+        const Vec3 there = portal->position;
+        return walkIn_.Steer(at, there, NextStop(view, there, portal->seen), stuck_, now);
     }
-    TakeDrop* point = ChoosePoint(*player);
-    if (point != nullptr) return Work(*player, *point, now);
+    if (const std::optional<PadSight> point = ChoosePoint(view)) return Work(view, *point, now);
     // Nothing to do from here: wait at home, where the level began.
     return FlatDistance(at, home_) > 1.0f ? stuck_.Unstick(Toward(at, home_), at, now) : Vec2{0.0f};
 }
 
-Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double now) {
-    const Vec3 at = player.transform().Position();
-    if (player.IsHandingOverTo(point)) return Vec2{0.0f};  // let the items land before counting again
+Vec2 Autoplay::Work(const View& view, const PadSight& point, double now) {
+    const PlayerSight& player = *view.Player();
+    const Vec3 at = player.position;
+    if (point.receiving) return Vec2{0.0f};  // let the items land before counting again
 
     bool carryingAll = true;
     bool carryingSome = false;
-    for (const DropCount& need : point.NeedDrops()) {
-        if (StillToGather(point, player, need.Drop) > 0) carryingAll = false;
-        if (point.NeedDropCount(need.Drop) > 0 && player.Store().Count(need.Drop) > 0) carryingSome = true;
+    for (const ItemCount& need : point.wanted) {
+        if (StillToGather(point, player, need.kind) > 0) carryingAll = false;
+        if (need.count > 0 && player.Carrying(need.kind) > 0) carryingSome = true;
     }
 
-    // Loose drops of a needed kind first (the nearest, when the way to it is seen), then the nearest node
+    // Loose items of a needed kind first (the nearest, when the way to it is seen), then the nearest node
     // that yields one.
     Vec3 goal{0.0f};
     Vec3 route{0.0f};  // the next stop on the way to the goal
-    const GameObject* goalObject = nullptr;
+    const ItemSight* goalItem = nullptr;
     float best = std::numeric_limits<float>::max();
     bool harvest = false;
     if (!carryingAll) {
-        for (Drop* drop : FindObjectsOfType<Drop>()) {
-            if (drop->transform().Parent() != nullptr ||
-                StillToGather(point, player, drop->GetDropInfo()) <= 0)
-                continue;
-            if (const float d = FlatDistance(at, drop->transform().Position()); d < best) {
+        for (const ItemSight& item : view.LooseItems()) {
+            if (StillToGather(point, player, item.kind) <= 0) continue;
+            if (const float d = FlatDistance(at, item.position); d < best) {
                 best = d;
-                goal = drop->transform().Position();
-                goalObject = &drop->gameObject();
+                goal = item.position;
+                goalItem = &item;
             }
         }
-        if (goalObject != nullptr) {
+        if (goalItem != nullptr) {
             bool reachable = false;
-            route = NextStop(player.gameObject(), goal, goalObject, &reachable, kPickUpReach);
+            route = NextStop(view, goal, goalItem->seen, &reachable, kPickUpReach);
             if (!reachable) best = std::numeric_limits<float>::max();
         }
         // The nearest node in view from here (or through an opened gate); when none is, the nearest one in
         // view from where the level began, walked to round whatever hides it from here.
         for (const bool fromHome : {false, true}) {
             if (best < std::numeric_limits<float>::max()) break;
-            for (Resource* node : FindObjectsOfType<Resource>()) {
-                const Drop* yields = node->GetDrop();
-                if (!node->IsCanCollect() || yields == nullptr ||
-                    StillToGather(point, player, yields->GetDropInfo()) <= 0)
+            for (const NodeSight& node : view.Nodes()) {
+                if (!node.harvestable || node.yields == nullptr ||
+                    StillToGather(point, player, node.yields) <= 0)
                     continue;
-                const Vec3 there = node->transform().Position();
+                const Vec3 there = node.position;
                 bool reachable = false;
                 Vec3 stop = there;
                 if (fromHome)
-                    reachable = ClearWay(player.gameObject(), home_, there, &node->gameObject());
+                    reachable = view.WayClear(home_, there, node.seen);
                 else
-                    stop = NextStop(player.gameObject(), there, &node->gameObject(), &reachable);
+                    stop = NextStop(view, there, node.seen, &reachable);
                 if (!reachable) continue;
                 if (const float d = FlatDistance(at, there); d < best) {
                     best = d;
@@ -241,9 +223,8 @@ Vec2 Autoplay::Work(const PlayerMoveController& player, TakeDrop& point, double 
     const bool nothingToGather = best == std::numeric_limits<float>::max();
     if (carryingAll || (nothingToGather && carryingSome)) {
         // Deliver: walk into the point (standing in it already, step out and come back in).
-        const Vec3 there = point.transform().Position();
-        return walkIn_.Steer(at, there, NextStop(player.gameObject(), there, &point.gameObject()), stuck_,
-                             now);
+        const Vec3 there = point.position;
+        return walkIn_.Steer(at, there, NextStop(view, there, point.seen), stuck_, now);
     }
     if (nothingToGather) return Vec2{0.0f};  // wait for nodes to grow back
     if (harvest && best <= kHarvestStandOff) {

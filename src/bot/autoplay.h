@@ -9,16 +9,12 @@
 // where the level began), walks in to deliver, walks into the portal once it is active (out and in again when
 // it turns on while the bot stands in it), and starts the next level from the win panel.
 #include "bot/bot_moves.h"
+#include "bot/bot_view.h"
 #include "platform/math.h"
-#include "platform/ref.h"
+
+#include <optional>
 
 namespace sf {
-
-class BuildTower;
-class Enemy;
-class PlayerMoveController;
-class Progression;
-class TakeDrop;
 
 class Autoplay {
 public:
@@ -29,21 +25,21 @@ public:
     Vec2 Steer(double now);
 
 private:
-    Vec2 Fight(const PlayerMoveController& player, const Enemy& enemy);
-    Vec2 Work(const PlayerMoveController& player, TakeDrop& point, double now);
-    TakeDrop* ChoosePoint(const PlayerMoveController& player);
+    Vec2 Fight(const PlayerSight& player, const EnemySight& enemy);
+    Vec2 Work(const View& view, const PadSight& point, double now);
+    std::optional<PadSight> ChoosePoint(const View& view);
 
     WinPanelTap winPanel_;
     StuckWatch stuck_;
     WalkIn walkIn_;
     float fullHp_ = 0.0f;   // the bar at its fullest, as the bot has seen it
     bool healing_ = false;  // beaten back: it backs off from fights until the bar has grown again
-    Ref<PlayerMoveController> player_;
+    Seen player_;
     Vec3 home_{0.0f};  // where the player stood when the bot first saw it in this level
     // An attack on the headquarters asks for one more tower level; which point gets it is kept until it is
     // bought, so the bot does not wander between half-paid upgrades.
     bool upgradeWanted_ = false;
-    Ref<BuildTower> upgrading_;
+    Seen upgrading_;
     int upgradingFromLevel_ = 0;
 };
 

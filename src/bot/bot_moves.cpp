@@ -1,16 +1,11 @@
 #include "bot/bot_moves.h"
 
-#include "core/progression.h"
-#include "platform/scene.h"
-#include "platform/ui_widgets.h"
-#include "player/player_move_controller.h"
-#include "ui/level_ui_controller.h"
-
 namespace sf {
 namespace {
 
-constexpr double kReadWinPanel = 1.5;  // seconds a person looks at the win panel before tapping it
-constexpr float kInside = 0.4;         // this close to a place's middle the character stands in it
+// Seconds a person watches the win panel (its stars pop in) before tapping it.
+constexpr double kReadWinPanel = 2.5;
+constexpr float kInside = 0.4;  // this close to a place's middle the character stands in it
 constexpr double kWaitInside = 1.0;
 constexpr double kStepOut = 1.0;
 
@@ -23,9 +18,8 @@ Vec2 Toward(Vec3 from, Vec3 to) {
     return glm::length(flat) > 1e-4f ? glm::normalize(flat) : Vec2{0.0f};
 }
 
-bool Facing(const PlayerMoveController& player, Vec2 direction) {
-    const Vec3 forward = player.transform().Forward();
-    const Vec2 flat{forward.x, forward.z};
+bool Facing(const PlayerSight& player, Vec2 direction) {
+    const Vec2 flat{player.forward.x, player.forward.z};
     return glm::length(flat) > 1e-4f && glm::dot(direction, glm::normalize(flat)) > 0.9f;
 }
 
@@ -67,32 +61,42 @@ Vec2 WalkIn::Steer(Vec3 at, Vec3 place, Vec3 nextStop, StuckWatch& stuck, double
     return Vec2{0.0f};
 }
 
-bool WinPanelTap::Handle(double now) {
-    const LevelUIController* screen = FindObjectOfType<LevelUIController>();
-    if (screen == nullptr || !screen->winContainer || !screen->winContainer->ActiveInHierarchy()) {
+bool WinPanelTap::Handle(const View& view, double now) {
+    if (!view.Overlay().winPanel) {
         seenAt_ = -1.0;
         return false;
     }
     if (seenAt_ < 0.0) seenAt_ = now;
-    if (now - seenAt_ > kReadWinPanel && screen->nextLevelButton) {
+    if (now - seenAt_ > kReadWinPanel && view.Overlay().nextLevelButton) {
         if (shop_) BuyCheapestUpgrade(*shop_);
-        screen->nextLevelButton->Click();
+        view.TapNextLevel();
         seenAt_ = -1.0;
     }
     return true;
 }
 
-void BuyCheapestUpgrade(Progression& shop) {
-    const Progression::Upgrade* cheapest = nullptr;
-    int lowest = 0;
-    for (const Progression::Upgrade& offer : shop.Upgrades()) {
-        const std::optional<int> price = shop.NextPrice(offer.Kind);
-        if (price && *price <= shop.Coins() && (cheapest == nullptr || *price < lowest)) {
-            cheapest = &offer;
-            lowest = *price;
-        }
+const PlayerSight* SteerablePlayer(const View& view, WinPanelTap& winPanel, Seen& seenBefore, double now,
+                                   bool& isNew) {
+    isNew = false;
+    if (winPanel.Handle(view, now)) return nullptr;
+    const std::optional<PlayerSight>& player = view.Player();
+    if (!player || !player->canMove) return nullptr;
+    if (player->seen != seenBefore) {
+        seenBefore = player->seen;
+        isNew = true;
     }
-    if (cheapest) shop.Buy(cheapest->Kind);
+    return &*player;
+}
+
+void BuyCheapestUpgrade(const ShopView& shop) {
+    const std::vector<std::optional<int>> prices = shop.Prices();
+    const int coins = shop.Coins();
+    std::optional<std::size_t> cheapest;
+    for (std::size_t offer = 0; offer < prices.size(); ++offer) {
+        const std::optional<int>& price = prices[offer];
+        if (price && *price <= coins && (!cheapest || *price < *prices[*cheapest])) cheapest = offer;
+    }
+    if (cheapest) shop.Buy(*cheapest);
 }
 
 }  // namespace sf

@@ -2,18 +2,18 @@
 // What both bots do with the stick as a person would: head for a place, turn to face something, sidestep
 // when pushed against an obstacle for a while, walk into a place again when standing in it does nothing, and
 // tap the win panel's button after a look at it.
+#include "bot/bot_view.h"
 #include "platform/math.h"
 
-namespace sf {
+#include <optional>
 
-class PlayerMoveController;
-class Progression;
+namespace sf {
 
 float FlatDistance(Vec3 a, Vec3 b);
 /// The stick toward `to` on the ground (zero when the two meet).
 Vec2 Toward(Vec3 from, Vec3 to);
 /// True when the player looks along `direction` (a unit stick) to within about 25 degrees.
-bool Facing(const PlayerMoveController& player, Vec2 direction);
+bool Facing(const PlayerSight& player, Vec2 direction);
 
 /// Notices a stick that has pushed for a while without the player getting anywhere, and then sidesteps.
 class StuckWatch {
@@ -46,19 +46,25 @@ private:
 };
 
 /// Buys the cheapest upgrade the coins reach, reading the shop as it shows: each offer's price and the coins.
-void BuyCheapestUpgrade(Progression& shop);
+void BuyCheapestUpgrade(const ShopView& shop);
 
 /// Waits at the win panel as a person reads it, then taps its button. Given the shop (which opens from under
 /// the panel), it first buys the cheapest upgrade the coins reach, as a player who grows a little each level.
 class WinPanelTap {
 public:
-    explicit WinPanelTap(Progression* shop = nullptr) : shop_(shop) {}
+    explicit WinPanelTap(std::optional<ShopView> shop = std::nullopt) : shop_(shop) {}
     /// True while the win panel is shown (the stick stays at rest then).
-    bool Handle(double now);
+    bool Handle(const View& view, double now);
 
 private:
-    Progression* shop_;
+    std::optional<ShopView> shop_;
     double seenAt_ = -1.0;
 };
+
+/// The player to steer this frame, as both bots first look: none while the win panel is up (which `winPanel`
+/// handles) or the player cannot move. `seenBefore` is the player the bot steered last; `isNew` tells that
+/// this is another one (a level began), and `seenBefore` then becomes it.
+const PlayerSight* SteerablePlayer(const View& view, WinPanelTap& winPanel, Seen& seenBefore, double now,
+                                   bool& isNew);
 
 }  // namespace sf

@@ -1,12 +1,8 @@
 #include "bot/guided_autoplay.h"
 
-#include "platform/camera.h"
-#include "platform/scene.h"
-#include "player/player_move_controller.h"
-#include "tutorial/tutorial_controller.h"
+#include "bot/bot_view.h"
 
 #include <cmath>
-#include <optional>
 
 namespace sf {
 namespace {
@@ -17,41 +13,29 @@ constexpr double kLookOut = 1.0;    // seconds out, when looking about
 constexpr double kLookRound = 2.5;  // seconds for one look out and back
 constexpr float kLookTurn = 2.4f;   // radians between one look and the next, so the looks spread round
 
-bool Shown(const Ref<GameObject>& object) { return object && object->ActiveInHierarchy(); }
-
-/// Where the point is drawn on the screen, when it is drawn inside it.
-std::optional<Vec2> OnScreen(Vec3 world, Vec2 screenPx) {
-    const Camera* camera = Camera::Main();
-    if (camera == nullptr) return std::nullopt;
-    const std::optional<Vec2> px = camera->WorldToScreen(world, screenPx);
-    if (!px || px->x < 0.0f || px->y < 0.0f || px->x > screenPx.x || px->y > screenPx.y) return std::nullopt;
-    return px;
-}
-
 }  // namespace
 
 Vec2 GuidedAutoplay::Steer(double now, Vec2 screenPx) {
-    if (winPanel_.Handle(now)) return Vec2{0.0f};
-    PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
-    if (player == nullptr || !player->IsCanMove()) return Vec2{0.0f};
-    const Vec3 at = player->transform().Position();
-    if (player != player_.Get()) {
-        player_ = player;
+    const View view;
+    bool newLevel = false;
+    const PlayerSight* player = SteerablePlayer(view, winPanel_, player_, now, newLevel);
+    if (player == nullptr) return Vec2{0.0f};
+    const Vec3 at = player->position;
+    if (newLevel) {
         anchor_ = at;
         lookingSince_ = -1.0;
     }
 
-    const TutorialController* tutorial = FindObjectOfType<TutorialController>();
-    if (tutorial != nullptr && Shown(tutorial->tutorialArrowTransform)) {
+    const ArrowsSight& arrows = view.Arrows();
+    if (arrows.overTarget) {
         lookingSince_ = -1.0;
-        const Vec3 arrow = tutorial->tutorialArrowTransform->transform().Position();
-        if (OnScreen(arrow, screenPx)) {
+        const Vec3 arrow = *arrows.overTarget;
+        if (view.OnScreen(arrow, screenPx)) {
             anchor_ = Vec3{arrow.x, at.y, arrow.z};
             return GoTo(at, anchor_, now);
         }
-        if (Shown(tutorial->navigationArrowTransform)) {
-            const Vec3 points = tutorial->navigationArrowTransform->transform().Forward();
-            const Vec2 flat{points.x, points.z};
+        if (arrows.atFeet) {
+            const Vec2 flat{arrows.atFeet->x, arrows.atFeet->z};
             if (glm::length(flat) > 1e-4f) return stuck_.Unstick(glm::normalize(flat), at, now);
         }
     }

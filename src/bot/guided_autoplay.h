@@ -6,12 +6,10 @@
 // the last spot an arrow sent it to, the way a person looks about for what to do next. It taps the win
 // panel's button as a person would. It reads nothing else of the game.
 #include "bot/bot_moves.h"
+#include "bot/bot_view.h"
 #include "platform/math.h"
-#include "platform/ref.h"
 
 namespace sf {
-
-class PlayerMoveController;
 
 class GuidedAutoplay {
 public:
@@ -24,7 +22,7 @@ private:
 
     WinPanelTap winPanel_;
     StuckWatch stuck_;
-    Ref<PlayerMoveController> player_;
+    Seen player_;
     Vec3 anchor_{0.0f};  // the last spot an arrow sent it to, or where it first stood in this level
     double lookingSince_ = -1.0;
 };

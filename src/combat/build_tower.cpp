@@ -4,14 +4,17 @@
 #include "core/analytics_controller.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
+#include "items/scale_shake.h"
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/services.h"
-#include "platform/tween.h"
 
 #include <algorithm>
 
 namespace sf {
+namespace {
+constexpr Vec3 kBuiltScale{1.0f};  // the tower's parent at rest, where each build's shake ends
+}  // namespace
 
 void BuildTower::Start() {
     const std::vector<TowerLevel> records = SaveDataManager::TowerLevels();
@@ -77,9 +80,7 @@ void BuildTower::PlayBuildEffects() {
         SpawnOneShot(*particleOnBuildPrefab, transform().Position(),
                      particleOnBuildPrefab->transform().Rotation());
     if (!buildTowerParent) return;
-    Tween::ShakeScale(buildTowerParent->transform(), 0.35f, 1.0f, 10, 90.0f, true).OnComplete([this] {
-        if (buildTowerParent) buildTowerParent->transform().SetLocalScale(Vec3{1.0f});
-    });
+    ShakeScaleBack(buildTowerParent->transform(), 0.35f, 1.0f, kBuiltScale);
 }
 
 void BuildTower::SaveUpgradeLevel() const {

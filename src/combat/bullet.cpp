@@ -7,6 +7,11 @@
 
 namespace sf {
 
+void Bullet::PrewarmCopies(std::size_t shots) const {
+    Prewarm(gameObject(), shots);
+    if (particlesOnDamagePrefab) Prewarm(particlesOnDamagePrefab->gameObject(), shots);
+}
+
 void Bullet::SetTarget(Enemy& newTarget, float newDamage) {
     target = newTarget;
     isArmed = true;

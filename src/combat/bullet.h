@@ -29,6 +29,9 @@ public:
     void Tick(float deltaSeconds) override;
     void OnTeardown() override;
 
+    /// Readies the room for `shots` of these in flight at once, with the burst of each one's hit.
+    void PrewarmCopies(std::size_t shots) const;
+
 protected:
     /// The hit. Overrides run this base hit first; the bullet's object is removed at the end of the frame,
     /// so the rest of an override still sees its position and its target.

@@ -2,7 +2,9 @@
 
 #include "core/game_vault_manager.h"
 #include "core/progression.h"
+#include "items/drop.h"
 #include "items/one_shot_effect.h"
+#include "items/scale_shake.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
@@ -47,6 +49,17 @@ std::span<Enemy* const> Enemy::Started() { return StartedEnemies(); }
 
 // Whole from the moment it exists: an enemy removed before its start (the chief of a camp restored as
 // destroyed) goes with its hit points, not as one killed by damage.
+void Enemy::PrewarmCopies(std::size_t copies) const {
+    Prewarm(gameObject(), copies);
+    // A damage number lives a second, about as long as an enemy under fire takes to be hit twice.
+    if (damageEffectPrefab) Prewarm(damageEffectPrefab->gameObject(), 2 * copies);
+    if (particlesOnHidePrefab) Prewarm(particlesOnHidePrefab->gameObject(), copies);
+    if (vaultManager == nullptr) return;
+    for (const DropCount& loot : loots)
+        if (const Drop* drop = vaultManager->GetDropByInfo(loot.Drop))
+            Prewarm(drop->gameObject(), copies * static_cast<std::size_t>(std::max(loot.Count, 0)));
+}
+
 void Enemy::Awake() { currentHp = hp; }
 
 void Enemy::Start() {
@@ -126,9 +139,7 @@ void Enemy::AddDamage(float hitDamage) {
 
     if (bounceTransform) {
         // Shakes of earlier hits keep running; each one puts the start scale back when it ends.
-        Tween::ShakeScale(bounceTransform->transform(), 0.5f, bounceSize, 10, 90.0f, true).OnComplete([this] {
-            if (bounceTransform) bounceTransform->transform().SetLocalScale(startBounceSize);
-        });
+        ShakeScaleBack(bounceTransform->transform(), 0.5f, bounceSize, startBounceSize);
     }
     if (renderer) {
         Tween::KillTweens(renderer->color, renderer->objectId());

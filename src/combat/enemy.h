@@ -74,6 +74,10 @@ public:
     /// Raised as each enemy starts, before its first tick.
     static Event<Enemy&> OnStarted;
 
+    /// Readies the room for `copies` of this enemy alive at once, with what each makes as it is hit and
+    /// falls (damage numbers, the smoke of vanishing, its loot): see Prewarm in platform/scene.h.
+    void PrewarmCopies(std::size_t copies) const;
+
     void Awake() override;
     void Start() override;
     void PhysicsTick(float stepSeconds) override;

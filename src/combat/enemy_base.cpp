@@ -32,12 +32,33 @@ void EnemyBase::Start() {
     }
     if (boss) boss->OnDead.AddListener<&EnemyBase::OnBossDead>(this);
 
+    PrewarmWaves();
     isBaseAlive = true;
     currentSpawns.clear();
     for (const EnemyBasePart& part : parts)
         currentSpawns.push_back(
             {.LastSpawnTime = 0.0, .LastSpawnCount = part.MinSpawnCount, .CurrentStepCount = 0});
     lastPartIndex = 0;
+}
+
+int EnemyBase::WaveSize(int planned) const {
+    // Past the last authored level the same camps send bigger waves of tougher enemies.
+    const Progression* progression = vaultManager ? vaultManager->progression : nullptr;
+    if (progression == nullptr) return planned;
+    return std::min(progression->WaveSize(planned, SaveDataManager::LastLevel()),
+                    static_cast<int>(EnemyBasePart::kMaxWave));
+}
+
+void EnemyBase::PrewarmWaves() const {
+    // A wave's walkers are still on their way, or fighting, when the next waves leave.
+    constexpr int kWavesAlive = 3;
+    for (const EnemyBasePart& part : parts) {
+        const int wave = WaveSize(std::max(part.MinSpawnCount, part.MaxSpawnCount));
+        if (wave <= 0) continue;
+        if (part.EnemyPrefab) part.EnemyPrefab->PrewarmCopies(static_cast<std::size_t>(kWavesAlive * wave));
+        if (particleOnSpawnPrefab)
+            Prewarm(particleOnSpawnPrefab->gameObject(), static_cast<std::size_t>(wave));
+    }
 }
 
 void EnemyBase::OnTeardown() {
@@ -81,13 +102,9 @@ double EnemyBase::SecondsToNextWave() const {
 
 void EnemyBase::SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spawn) {
     const Vec3 position = transform().Position();
-    // Past the last authored level the same camps send bigger waves of tougher enemies.
     const Progression* progression = vaultManager ? vaultManager->progression : nullptr;
-    const int level = progression ? SaveDataManager::LastLevel() : 1;
-    const int count = progression ? std::min(progression->WaveSize(spawn.LastSpawnCount, level),
-                                             static_cast<int>(EnemyBasePart::kMaxWave))
-                                  : spawn.LastSpawnCount;
-    const float toughness = progression ? progression->EnemyHealthFactor(level) : 1.0f;
+    const int count = WaveSize(spawn.LastSpawnCount);
+    const float toughness = progression ? progression->EnemyHealthFactor(SaveDataManager::LastLevel()) : 1.0f;
     for (int k = 0; k < count; ++k) {
         if (part.EnemyPrefab) {
             WalkableEnemy& enemy = Instantiate(*part.EnemyPrefab, position, kIdentity);

@@ -83,6 +83,10 @@ public:
 
 private:
     void OnBossDead(Enemy& dead);
+    /// The size of a wave planned at `planned` enemies on the level in play.
+    int WaveSize(int planned) const;
+    /// Readies the room for what a fight against this camp holds at once.
+    void PrewarmWaves() const;
     void SpawnWave(const EnemyBasePart& part, EnemyBaseCurrentSpawn& spawn);
 
     std::string id;

@@ -5,6 +5,7 @@
 #include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "items/one_shot_effect.h"
+#include "items/scale_shake.h"
 #include "platform/camera.h"
 #include "platform/clock.h"
 #include "platform/particles.h"
@@ -21,8 +22,11 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 }  // namespace
 
 void PlayerBase::Awake() {
-    if (vaultManager && vaultManager->progression)
-        baseHp *= vaultManager->progression->Strength(UpgradeKind::KeepHealth);
+    authoredHp_ = baseHp;
+    if (vaultManager && vaultManager->progression) {
+        baseHp = authoredHp_ * vaultManager->progression->Strength(UpgradeKind::KeepHealth);
+        vaultManager->progression->OnUpgradeBought.AddListener<&PlayerBase::OnUpgradeBought>(this);
+    }
     const float fraction = SaveDataManager::PlayerBaseHp();
     lastAttackTime = 0.0;
     isAttack = false;
@@ -35,6 +39,7 @@ void PlayerBase::Awake() {
 // The cameras are looked up at start, not at awake: a scene is built object by object, so at the
 // headquarters' awake the cameras may not exist yet.
 void PlayerBase::Start() {
+    GunTower::Start();
     camera = Camera::Main();
     virtualCameraShake = FindObjectOfType<VirtualCamera>();
     CheckLoseBase();
@@ -101,6 +106,17 @@ void PlayerBase::RefreshHpBar() {
 
 void PlayerBase::RefreshHp() { currentHp = baseHp; }
 
+// Stronger walls bought mid-level stand at once, holding the share of health the keep had: what the saved
+// fraction would give after a restart. A lost keep stays lost until it is rebuilt.
+void PlayerBase::OnUpgradeBought(UpgradeKind kind) {
+    if (kind != UpgradeKind::KeepHealth || vaultManager == nullptr || vaultManager->progression == nullptr)
+        return;
+    const float fraction = baseHp > 0.0f ? currentHp / baseHp : 0.0f;
+    baseHp = authoredHp_ * vaultManager->progression->Strength(UpgradeKind::KeepHealth);
+    currentHp = fraction * baseHp;
+    RefreshHpBar();
+}
+
 void PlayerBase::ShowEffect(const Ref<ParticleSystem>& effect) const {
     if (!effect) return;
     const Vec3 at =
@@ -111,9 +127,7 @@ void PlayerBase::ShowEffect(const Ref<ParticleSystem>& effect) const {
 void PlayerBase::ShakeScale() {
     Transform& self = transform();
     Tween::KillTweens(self);
-    Tween::ShakeScale(self, 0.3f, attackBounceForce, 10, 90.0f, true).OnComplete([this] {
-        transform().SetLocalScale(startScale);
-    });
+    ShakeScaleBack(self, 0.3f, attackBounceForce, startScale);
 }
 
 void PlayerBase::OnPauseChange(bool paused) {
@@ -122,6 +136,8 @@ void PlayerBase::OnPauseChange(bool paused) {
 
 void PlayerBase::OnTeardown() {
     if (vaultManager) vaultManager->OnPlayerWin.RemoveListener<&PlayerBase::RefreshHp>(this);
+    if (vaultManager && vaultManager->progression)
+        vaultManager->progression->OnUpgradeBought.RemoveListener<&PlayerBase::OnUpgradeBought>(this);
     SaveHp();
 }
 

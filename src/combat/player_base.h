@@ -11,6 +11,7 @@ class ParticleSystem;
 class RecoveryPlayerBase;
 class Slider;
 class VirtualCamera;
+enum class UpgradeKind;
 
 /// The headquarters: a turret that the walking enemies march to and strike. It has hit points and a bar,
 /// shakes itself and the camera while struck, is lost at zero hit points (its ruin shows and the recovery
@@ -55,6 +56,7 @@ public:
 
 private:
     void RefreshHp();
+    void OnUpgradeBought(UpgradeKind kind);
     void RefreshHpBar();
     void RefreshAliveObject();
     void CheckLoseBase();
@@ -78,6 +80,7 @@ private:
     Ref<ParticleSystem> particlesOnRecoveryPrefab;
 
     float currentHp = 1.0f;
+    float authoredHp_ = 0.0f;  // the designer's health, before the walls bought
     Ref<Camera> camera;
     double lastAttackTime = 0.0;
     bool isAttack = false;

@@ -34,6 +34,12 @@ void GunTower::PhysicsTick(float /*stepSeconds*/) {
     SearchTarget();
 }
 
+void GunTower::Start() {
+    // A shot flies for about a second and a tower fires about once a second: two in flight at most.
+    constexpr std::size_t kShotsInFlight = 2;
+    if (bulletPrefab) bulletPrefab->PrewarmCopies(kShotsInFlight);
+}
+
 void GunTower::Fire(WalkableEnemy& enemy) {
     if (bulletPrefab) {
         const Vec3 muzzle = firePlace ? firePlace->transform().Position() : transform().Position();

@@ -33,6 +33,7 @@ public:
     /// The enemy held as target, or null.
     WalkableEnemy* Target() const { return target.Get(); }
 
+    void Start() override;
     void PhysicsTick(float stepSeconds) override;
 
 private:

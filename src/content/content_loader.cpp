@@ -4,10 +4,14 @@
 #include "content/json_file.h"
 #include "content/object_builder.h"
 #include "engine/world.h"
+#include "platform/assert.h"
 #include "platform/input_file.h"
+#include "platform/layers.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -47,8 +51,17 @@ public:
           builder_(types, errors_, world_, index_) {}
 
     LoadedContent Run(std::span<const ContentSource> sources);
+    /// Builds and checks only `source`, against what `base` (which ran) built from the other files; nothing
+    /// is registered. `baseStartScene` is the start scene of the base's project.
+    LoadedContent RunOver(const Loader& base, const std::string& baseStartScene, const ContentSource& source);
+    /// Takes what this load added to the world away again: its templates, scenes' objects and assets.
+    void Unload();
 
 private:
+    /// Parses a file and keeps it by kind (template entries point into it); a name of no kind is reported.
+    void Parse(const ContentSource& source);
+    /// Binds every field and runs the checks that need the whole content; the names of the scenes.
+    std::set<std::string> BindAndCheck();
     void ReadProject(const JsonFile& file);
     void ReadAssets(const JsonFile& file);
     void CollectTemplates(const JsonFile& file);
@@ -75,11 +88,18 @@ private:
     ObjectBuilder builder_;
     LoadedContent result_;
 
+    // Parsed files stay alive for the whole load: template entries point into them.
+    std::optional<JsonFile> project_;
+    std::vector<JsonFile> assetFiles_, templateFiles_, sceneFiles_;
+
     std::vector<std::string> templateOrder_;
     std::unordered_map<const Asset*, std::pair<const ContentType*, std::string>> assetOrigins_;
     std::vector<Asset*> assetOrder_;
     std::vector<LevelCountDeclaration> levelCounts_;
     std::vector<CompiledScene> scenes_;
+    // A load over a base: what the base built from the other files, checked there already.
+    std::vector<Asset*> keptAssets_;
+    std::vector<std::pair<std::string, std::string>> keptScenes_;  // scene name, file
 };
 
 const Json* Loader::TopLevelArray(const JsonFile& file, const char* key) {
@@ -223,12 +243,14 @@ void Loader::CompileScene(const JsonFile& file) {
         if (key != "scene" && key != "objects")
             errors_.Add({file.name, "", key, "unknown key; a scene file holds \"scene\" and \"objects\""});
     const std::string sceneName = name->get<std::string>();
+    const auto definedIn = [&](const std::string& other) {
+        errors_.Add(
+            {file.name, "", "scene", "the scene " + Quoted(sceneName) + " is also defined in " + other});
+    };
     for (const CompiledScene& s : scenes_)
-        if (s.name == sceneName) {
-            errors_.Add(
-                {file.name, "", "scene", "the scene " + Quoted(sceneName) + " is also defined in " + s.file});
-            return;
-        }
+        if (s.name == sceneName) return definedIn(s.file);
+    for (const auto& [keptName, keptFile] : keptScenes_)
+        if (keptName == sceneName) return definedIn(keptFile);
     GameObject& holder = world_.CreateTemplate(sceneName);
     Scope& scope = builder_.NewScope(file.name, Scope::Kind::Scene);
     for (const Json& entry : *objects) builder_.Build(entry, scope, &holder.transform());
@@ -248,10 +270,11 @@ void Loader::CheckUniqueFields() {
         for (Transform* root : scene.holder->transform().Children()) visit(visit, root->gameObject());
     }
     UniqueValues seen;
-    for (Asset* asset : assetOrder_) {
-        const auto& [type, file] = assetOrigins_[asset];
-        CheckUnique(*type, type->assetObject(*asset), seen, file, asset->Name(), "among the assets");
-    }
+    for (const std::vector<Asset*>* assets : {&keptAssets_, &assetOrder_})
+        for (Asset* asset : *assets) {
+            const auto& [type, file] = assetOrigins_[asset];
+            CheckUnique(*type, type->assetObject(*asset), seen, file, asset->Name(), "among the assets");
+        }
 }
 
 void Loader::CheckUnique(const ContentType& type, void* object, UniqueValues& seen, const std::string& file,
@@ -369,43 +392,31 @@ void Loader::RegisterScenes() {
     }
 }
 
-LoadedContent Loader::Run(std::span<const ContentSource> sources) {
-    for (const std::string& name : types_.Conflicts())
+void Loader::Parse(const ContentSource& source) {
+    std::optional<JsonFile> file = ParseJsonText(source.text, source.name, errors_);
+    if (!file) return;
+    if (source.name == "project.json")
+        project_ = std::move(file);
+    else if (source.name.starts_with("assets/"))
+        assetFiles_.push_back(std::move(*file));
+    else if (source.name.starts_with("templates/"))
+        templateFiles_.push_back(std::move(*file));
+    else if (source.name.starts_with("scenes/"))
+        sceneFiles_.push_back(std::move(*file));
+    else
         errors_.Add(
-            {"", "", "", "the type name " + Quoted(name) + " is registered twice; the first one is used"});
+            {source.name, "", "", "not a content file (project.json, assets/, templates/ or scenes/)"});
+}
 
-    // Parsed files stay alive for the whole load: template entries point into them.
-    std::optional<JsonFile> project;
-    std::vector<JsonFile> assetFiles, templateFiles, sceneFiles;
-    for (const ContentSource& source : sources) {
-        std::optional<JsonFile> file = ParseJsonText(source.text, source.name, errors_);
-        if (!file) continue;
-        if (source.name == "project.json")
-            project = std::move(file);
-        else if (source.name.starts_with("assets/"))
-            assetFiles.push_back(std::move(*file));
-        else if (source.name.starts_with("templates/"))
-            templateFiles.push_back(std::move(*file));
-        else if (source.name.starts_with("scenes/"))
-            sceneFiles.push_back(std::move(*file));
-        else
-            errors_.Add(
-                {source.name, "", "", "not a content file (project.json, assets/, templates/ or scenes/)"});
-    }
-    const bool projectGiven = std::any_of(sources.begin(), sources.end(),
-                                          [](const ContentSource& s) { return s.name == "project.json"; });
-    if (project)
-        ReadProject(*project);
-    else if (!projectGiven)
-        errors_.Add({"project.json", "", "", "missing; it names the layers"});
-
-    for (const JsonFile& file : assetFiles) ReadAssets(file);
-    for (const JsonFile& file : templateFiles) CollectTemplates(file);
+std::set<std::string> Loader::BindAndCheck() {
+    if (project_) ReadProject(*project_);
+    for (const JsonFile& file : assetFiles_) ReadAssets(file);
+    for (const JsonFile& file : templateFiles_) CollectTemplates(file);
     for (const std::string& name : templateOrder_) {
         TemplateSource& source = index_.templates.at(name);
         source.compiled = builder_.BuildTemplate(name, source);
     }
-    for (const JsonFile& file : sceneFiles) CompileScene(file);
+    for (const JsonFile& file : sceneFiles_) CompileScene(file);
     builder_.BindAll();
 
     CheckUniqueFields();
@@ -414,8 +425,21 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
     ReadAssetLevelCounts();
     std::set<std::string> sceneNames;
     for (const CompiledScene& s : scenes_) sceneNames.insert(s.name);
+    for (const auto& [name, file] : keptScenes_) sceneNames.insert(name);
     CheckLevels(sceneNames);
+    return sceneNames;
+}
 
+LoadedContent Loader::Run(std::span<const ContentSource> sources) {
+    for (const std::string& name : types_.Conflicts())
+        errors_.Add(
+            {"", "", "", "the type name " + Quoted(name) + " is registered twice; the first one is used"});
+    for (const ContentSource& source : sources) Parse(source);
+    const bool projectGiven = std::any_of(sources.begin(), sources.end(),
+                                          [](const ContentSource& s) { return s.name == "project.json"; });
+    if (!projectGiven) errors_.Add({"project.json", "", "", "missing; it names the layers"});
+
+    const std::set<std::string> sceneNames = BindAndCheck();
     if (errors_.Empty()) RegisterScenes();
     result_.errors = errors_.All();
     result_.scenes.assign(sceneNames.begin(), sceneNames.end());
@@ -423,6 +447,41 @@ LoadedContent Loader::Run(std::span<const ContentSource> sources) {
         if (source.compiled != nullptr) result_.templates.emplace(name, source.compiled);
     result_.assetCount = index_.assets.size();
     return std::move(result_);
+}
+
+LoadedContent Loader::RunOver(const Loader& base, const std::string& baseStartScene,
+                              const ContentSource& source) {
+    // Everything the other files define stays as the base built it; what `source` defined there is left out,
+    // so the new text takes its place.
+    const auto fromOtherFile = [&source](const std::string& file) { return file != source.name; };
+    for (const auto& [name, asset] : base.index_.assets)
+        if (fromOtherFile(base.assetOrigins_.at(asset).second)) index_.assets.emplace(name, asset);
+    for (const auto& [name, entry] : base.index_.templates)
+        if (fromOtherFile(entry.file)) index_.templates.emplace(name, entry);
+    for (Asset* asset : base.assetOrder_)
+        if (const auto& origin = base.assetOrigins_.at(asset); fromOtherFile(origin.second)) {
+            keptAssets_.push_back(asset);
+            assetOrigins_.emplace(asset, origin);
+        }
+    for (const CompiledScene& scene : base.scenes_)
+        if (fromOtherFile(scene.file)) keptScenes_.emplace_back(scene.name, scene.file);
+    for (const LevelCountDeclaration& declaration : base.levelCounts_)
+        if (fromOtherFile(declaration.file)) levelCounts_.push_back(declaration);
+    if (source.name != "project.json") result_.startScene = baseStartScene;
+
+    Parse(source);
+    const std::set<std::string> sceneNames = BindAndCheck();
+    result_.errors = errors_.All();
+    result_.scenes.assign(sceneNames.begin(), sceneNames.end());
+    result_.assetCount = index_.assets.size();
+    return std::move(result_);
+}
+
+void Loader::Unload() {
+    for (const CompiledScene& scene : scenes_) world_.DestroyTemplateNow(*scene.holder);
+    for (const std::string& name : templateOrder_)
+        if (GameObject* compiled = index_.templates.at(name).compiled) world_.DestroyTemplateNow(*compiled);
+    for (const Asset* asset : assetOrder_) world_.RemoveAsset(*asset);
 }
 
 }  // namespace
@@ -467,6 +526,38 @@ LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, 
 LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
                           const std::filesystem::path& folder, const TypeRegistry& types) {
     return Loader(world, types, folder).Run(sources);
+}
+
+struct LayeredContent::State {
+    State(World& w, const TypeRegistry& t, std::filesystem::path f)
+        : world(w), types(t), folder(std::move(f)), base(w, t, folder) {}
+
+    World& world;
+    const TypeRegistry& types;
+    std::filesystem::path folder;
+    Loader base;
+    LoadedContent loaded;
+};
+
+LayeredContent::LayeredContent(World& world, std::span<const ContentSource> sources,
+                               std::filesystem::path folder, const TypeRegistry& types)
+    : state_(std::make_unique<State>(world, types, std::move(folder))) {
+    state_->loaded = state_->base.Run(sources);
+}
+
+LayeredContent::~LayeredContent() = default;
+
+const LoadedContent& LayeredContent::Base() const { return state_->loaded; }
+
+std::vector<ContentError> LayeredContent::CheckOver(const ContentSource& file) {
+    SF_ASSERT(state_->loaded.Ok(), "a file is checked over content that loaded without a fault");
+    // A project file names the layers anew; the kept content was built with the base's names.
+    const std::array<std::string, Layers::kCount> layers = state_->world.layerNames();
+    Loader overlay(state_->world, state_->types, state_->folder);
+    std::vector<ContentError> errors = overlay.RunOver(state_->base, state_->loaded.startScene, file).errors;
+    overlay.Unload();
+    state_->world.layerNames() = layers;
+    return errors;
 }
 
 LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder,

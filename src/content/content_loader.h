@@ -9,6 +9,7 @@
 #include "content/type_registry.h"
 
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -49,5 +50,32 @@ LoadedContent LoadContent(World& world, std::span<const ContentSource> sources, 
 LoadedContent LoadContent(World& world, std::span<const ContentSource> sources,
                           const std::filesystem::path& folder, const TypeRegistry& types);
 LoadedContent LoadContentFolder(World& world, const std::filesystem::path& folder, const TypeRegistry& types);
+
+/// Content loaded once and kept, over which one file at a time is checked and loaded in place of the kept
+/// file of its name (or beside them, for a new name), many times faster than loading everything again: for
+/// tools that check one changed file after another. The file is built against the assets, templates and
+/// scenes the other files made, as the whole load builds it, and faults that need the whole content (unique
+/// fields, the level count, the start scene) are checked with the kept files; then what it added is taken
+/// away again and nothing is registered. The other files are not built again: a fault the change causes in
+/// one of them (a scene placing a template the new text no longer has) is found only by the whole load.
+class LayeredContent {
+public:
+    /// Loads `sources`, read from `folder`, into `world` as LoadContent does; the world and the types must
+    /// outlive this.
+    LayeredContent(World& world, std::span<const ContentSource> sources, std::filesystem::path folder,
+                   const TypeRegistry& types);
+    ~LayeredContent();
+    LayeredContent(const LayeredContent&) = delete;
+    LayeredContent& operator=(const LayeredContent&) = delete;
+
+    /// The load of every file; CheckOver needs it without a fault.
+    const LoadedContent& Base() const;
+    /// Every fault of `file` over the kept content (none when it loads).
+    std::vector<ContentError> CheckOver(const ContentSource& file);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace sf

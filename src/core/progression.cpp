@@ -30,20 +30,29 @@ int Progression::CycleOf(int level) const {
     return 1 + (level - levels->totalLevels - 1) / cycleLength;
 }
 
+Progression::SceneTuning Progression::TuningOf(int level) const {
+    const int scene = levels ? levels->GetLevelToLoad(level) : level;
+    if (scene < 1 || static_cast<std::size_t>(scene) > scenes.size()) return {};
+    return scenes[static_cast<std::size_t>(scene) - 1];
+}
+
+float Progression::Grown(float growth, int level) const {
+    return 1.0f + growth * static_cast<float>(CycleOf(level));
+}
+
 float Progression::EnemyHealthFactor(int level) const {
-    return 1.0f + cycleHealthGrowth * static_cast<float>(CycleOf(level));
+    return Grown(TuningOf(level).CycleHealthGrowth, level);
 }
 
 int Progression::WaveSize(int authoredSize, int level) const {
-    const float growth = 1.0f + cycleWaveGrowth * static_cast<float>(CycleOf(level));
-    return static_cast<int>(std::ceil(static_cast<float>(authoredSize) * growth));
+    const float grown = static_cast<float>(authoredSize) * Grown(TuningOf(level).CycleWaveGrowth, level);
+    // Rounded up, but from a hair under: 25 grown by a fifth is 30.000002 in floats and must stay 30.
+    return static_cast<int>(std::ceil(grown - 1e-4f));
 }
 
 float Progression::ParSeconds(int level) const {
-    const int scene = levels ? levels->GetLevelToLoad(level) : level;
-    if (scene < 1 || static_cast<std::size_t>(scene) > parSeconds.size()) return 0.0f;
-    return parSeconds[static_cast<std::size_t>(scene) - 1] *
-           (1.0f + cycleParGrowth * static_cast<float>(CycleOf(level)));
+    const SceneTuning tuning = TuningOf(level);
+    return tuning.ParSeconds * Grown(tuning.CycleParGrowth, level);
 }
 
 int Progression::StarsFor(int level, float seconds, bool headquartersLost) const {
@@ -96,10 +105,13 @@ bool Progression::Buy(UpgradeKind kind) {
     const std::optional<int> price = NextPrice(kind);
     if (!price || Coins() < *price) return false;
     const int left = Coins() - *price;
-    const SettingsTransaction oneChange(Services::Settings());
-    SaveDataManager::SetCoins(left);
-    unsavedCoins_ = 0;
-    SaveDataManager::SetUpgradeLevel(UpgradeId(kind), BoughtLevels(kind) + 1);
+    {
+        const SettingsTransaction oneChange(Services::Settings());
+        SaveDataManager::SetCoins(left);
+        unsavedCoins_ = 0;
+        SaveDataManager::SetUpgradeLevel(UpgradeId(kind), BoughtLevels(kind) + 1);
+    }
+    OnUpgradeBought.Invoke(kind);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/asset.h"
+#include "platform/event.h"
 #include "platform/fields.h"
 
 #include <array>
@@ -44,25 +45,40 @@ public:
         std::vector<int> Prices;
     };
 
+    /// What one level scene asks of a player: its par, and how much each pass of the cycle past the authored
+    /// levels adds to it. A scene grows by its own factors, because the upgrades bought by then weigh
+    /// differently on each: they shorten a level that is mostly gathering and building far more than a siege
+    /// the towers fight.
+    struct SceneTuning {
+        static constexpr auto Fields() {
+            using T = SceneTuning;
+            return sf::Fields(Field{"ParSeconds", &T::ParSeconds, Range{0.0, 3600.0}},
+                              Field{"CycleParGrowth", &T::CycleParGrowth, Range{0.0, 10.0}},
+                              Field{"CycleHealthGrowth", &T::CycleHealthGrowth, Range{0.0, 10.0}},
+                              Field{"CycleWaveGrowth", &T::CycleWaveGrowth, Range{0.0, 10.0}});
+        }
+        float ParSeconds = 0.0f;  // 0: no par star on this scene
+        float CycleParGrowth = 0.0f;
+        float CycleHealthGrowth = 0.0f;
+        float CycleWaveGrowth = 0.0f;
+    };
+
     static constexpr auto Fields() {
         using P = Progression;
-        return sf::Fields(
-            Field{"levels", &P::levels}, Field{"parSeconds", &P::parSeconds, Range{1.0, 3600.0}},
-            Field{"cycleParGrowth", &P::cycleParGrowth, Range{0.0, 10.0}},
-            Field{"cycleHealthGrowth", &P::cycleHealthGrowth, Range{0.0, 10.0}},
-            Field{"cycleWaveGrowth", &P::cycleWaveGrowth, Range{0.0, 10.0}},
-            Field{"coinsPerWin", &P::coinsPerWin, Range{0.0, 1e6}},
-            Field{"coinsPerStar", &P::coinsPerStar, Range{0.0, 1e6}}, Field{"upgrades", &P::upgrades});
+        return sf::Fields(Field{"levels", &P::levels}, Field{"scenes", &P::scenes},
+                          Field{"coinsPerWin", &P::coinsPerWin, Range{0.0, 1e6}},
+                          Field{"coinsPerStar", &P::coinsPerStar, Range{0.0, 1e6}},
+                          Field{"upgrades", &P::upgrades});
     }
 
     /// 0 on the authored levels, 1 on the first pass after the last of them, 2 on the next...
     int CycleOf(int level) const;
-    /// How much tougher enemies are on `level`: their health, and their waves' sizes (before the spawner's
-    /// own cap on a wave).
+    /// How much tougher enemies are on `level`, by its scene's factors: their health, and their waves' sizes
+    /// (before the spawner's own cap on a wave). A scene without tuning does not grow.
     float EnemyHealthFactor(int level) const;
     int WaveSize(int authoredSize, int level) const;
 
-    /// The time a good player wins `level` in; 0 when the level has none set (no par star to earn).
+    /// The time a good player wins `level` in; 0 when its scene has none set (no par star to earn).
     float ParSeconds(int level) const;
     /// One star for the win, one for keeping the headquarters, one for a win within par.
     int StarsFor(int level, float seconds, bool headquartersLost) const;
@@ -90,16 +106,20 @@ public:
     /// The price of the next level of `kind`, none when it is at its top or not in the shop.
     std::optional<int> NextPrice(UpgradeKind kind) const;
     /// Buys the next level of `kind` when the coins suffice; the coins and the level are one change.
+    /// A purchase raises OnUpgradeBought, so what it strengthens acts at once, as it would after a restart.
     bool Buy(UpgradeKind kind);
     /// 1 with nothing bought, 1 + step per level bought.
     float Strength(UpgradeKind kind) const;
+    Event<UpgradeKind> OnUpgradeBought;
 
 private:
+    /// The tuning of the scene `level` plays; all zero for a scene the list does not reach.
+    SceneTuning TuningOf(int level) const;
+    /// 1 on the authored levels, 1 + growth x the pass past them.
+    float Grown(float growth, int level) const;
+
     const LoadLevelManager* levels = nullptr;
-    std::vector<float> parSeconds;  // by scene: the first entry is Level 1's
-    float cycleParGrowth = 0.0f;
-    float cycleHealthGrowth = 0.0f;
-    float cycleWaveGrowth = 0.0f;
+    std::vector<SceneTuning> scenes;  // by scene: the first entry is Level 1's
     int coinsPerWin = 0;
     int coinsPerStar = 0;
     std::vector<Upgrade> upgrades;

@@ -7,17 +7,40 @@
 
 namespace sf {
 
+namespace {
+// The text of the list being read or written. The game saves at every pickup and hand-over, so the text and
+// the lists read for a change keep their memory from one save to the next.
+std::string& TextScratch() {
+    static std::string text;
+    return text;
+}
+}  // namespace
+
+template <class T>
+void SaveDataManager::ReadList(std::string_view key, std::vector<T>& out) {
+    SettingsStore& store = Services::Settings();
+    if (!store.HasKey(key)) {
+        out.clear();
+        return;
+    }
+    std::string& text = TextScratch();
+    store.ReadString(key, text);
+    ReadSaveList(text, out);
+}
+
 template <class T>
 std::vector<T> SaveDataManager::GetListFromJson(std::string_view key) {
-    SettingsStore& store = Services::Settings();
-    if (!store.HasKey(key)) return {};
-    return ParseSaveList<T>(store.GetString(key)).container.Elements;
+    std::vector<T> list;
+    ReadList(key, list);
+    return list;
 }
 
 template <class T>
 void SaveDataManager::SaveListToJson(std::string_view key, const std::vector<T>& list) {
     SettingsStore& store = Services::Settings();
-    store.SetString(key, SaveListText(list));
+    std::string& text = TextScratch();
+    WriteSaveListText(list, text);
+    store.SetString(key, text);
     store.Flush();
 }
 
@@ -53,6 +76,9 @@ void SaveDataManager::SetDestroyedEnemyBases(const std::vector<std::string>& ids
 std::vector<LevelDrops> SaveDataManager::LevelDropObjects() {
     return GetListFromJson<LevelDrops>(LEVEL_DROP_OBJECTS);
 }
+void SaveDataManager::ReadLevelDropObjects(std::vector<LevelDrops>& records) {
+    ReadList(LEVEL_DROP_OBJECTS, records);
+}
 void SaveDataManager::SetLevelDropObjects(const std::vector<LevelDrops>& records) {
     SaveListToJson(LEVEL_DROP_OBJECTS, records);
 }
@@ -60,6 +86,7 @@ void SaveDataManager::SetLevelDropObjects(const std::vector<LevelDrops>& records
 std::vector<std::string> SaveDataManager::LevelBuyObjects() {
     return GetListFromJson<std::string>(LEVEL_BUY_OBJECTS);
 }
+void SaveDataManager::ReadLevelBuyObjects(std::vector<std::string>& ids) { ReadList(LEVEL_BUY_OBJECTS, ids); }
 void SaveDataManager::SetLevelBuyObjects(const std::vector<std::string>& ids) {
     SaveListToJson(LEVEL_BUY_OBJECTS, ids);
 }
@@ -88,11 +115,13 @@ void SaveDataManager::SetStoreDataList(std::string_view key, const std::vector<S
 
 void SaveDataManager::AddToCount(std::string_view key, std::string_view dropName, int count) {
     if (count <= 0) return;
-    std::vector<StoreData> counts = GetListFromJson<StoreData>(key);
+    static std::vector<StoreData> counts;
+    ReadList(key, counts);
     auto it = std::find_if(counts.begin(), counts.end(),
                            [&](const StoreData& r) { return r.DropName == dropName; });
     if (it == counts.end()) {
-        counts.push_back({count, std::string(dropName)});
+        counts.emplace_back().Count = count;
+        counts.back().DropName.assign(dropName);
     } else {
         constexpr int kMost = std::numeric_limits<int>::max();
         it->Count = it->Count > kMost - count ? kMost : it->Count + count;
@@ -166,6 +195,21 @@ void SaveDataManager::SetUpgradeLevel(std::string_view id, int level) {
     else
         it->Level = level;
     SetUpgrades(records);
+}
+
+std::vector<std::string> SaveDataManager::HintsSeen() { return GetListFromJson<std::string>(HINTS_SEEN); }
+void SaveDataManager::SetHintsSeen(const std::vector<std::string>& ids) { SaveListToJson(HINTS_SEEN, ids); }
+
+bool SaveDataManager::HasSeenHint(std::string_view id) {
+    const std::vector<std::string> seen = HintsSeen();
+    return std::find(seen.begin(), seen.end(), id) != seen.end();
+}
+
+void SaveDataManager::MarkHintSeen(std::string_view id) {
+    std::vector<std::string> seen = HintsSeen();
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) return;
+    seen.emplace_back(id);
+    SetHintsSeen(seen);
 }
 
 float SaveDataManager::PlayerHp() { return GetHpFraction(PLAYER_HP); }

@@ -10,10 +10,11 @@ namespace sf {
 
 /// The only door between the game's progress and the settings store (Services::Settings()).
 ///
-/// Every getter reads the store anew and returns a fresh value the caller owns; every setter writes its
-/// key and flushes at once. Nothing is cached. Bad saved values never reach the game: a list text that is
-/// not the exact saved layout reads as an empty list, a level below 1 as 1, and a health fraction that is
-/// NaN or outside [0, 1] as 1.
+/// Every getter reads the store anew and returns a fresh value the caller owns (the `Read...` forms fill
+/// the caller's list, reusing its memory, for the moments of play that read and write back); every setter
+/// writes its key and flushes at once. Nothing is cached. Bad saved values never reach the game: a list text
+/// that is not the exact saved layout reads as an empty list, a level below 1 as 1, and a health fraction
+/// that is NaN or outside [0, 1] as 1.
 ///
 /// Main thread only.
 class SaveDataManager {
@@ -38,6 +39,7 @@ public:
     static constexpr std::string_view LEVEL_STARS = "level_stars";
     static constexpr std::string_view UPGRADES = "upgrades";
     static constexpr std::string_view LEVEL_BASE_LOST = "level_base_lost";
+    static constexpr std::string_view HINTS_SEEN = "hints_seen";
 
     /// How a key's value is stored: a native int (a level number, or a count from 0) or float, or the JSON
     /// text of a list of ids or records.
@@ -57,7 +59,7 @@ public:
         Kind kind;
         bool levelProgress;  // one of the keys reset when a level is won
     };
-    static constexpr std::array<KeyInfo, 14> Keys = {{
+    static constexpr std::array<KeyInfo, 15> Keys = {{
         {LAST_LEVEL, Kind::Int, false},
         {DESTROYED_ENEMY_BASES, Kind::IdList, true},
         {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},
@@ -73,6 +75,7 @@ public:
         {COINS, Kind::Count, false},
         {LEVEL_STARS, Kind::LevelStarsList, false},
         {UPGRADES, Kind::UpgradeLevelList, false},
+        {HINTS_SEEN, Kind::IdList, false},
     }};
 
     static constexpr int kDefaultLevel = 1;
@@ -92,10 +95,12 @@ public:
 
     /// What each incomplete deposit point of the level in play has received.
     static std::vector<LevelDrops> LevelDropObjects();
+    static void ReadLevelDropObjects(std::vector<LevelDrops>& records);
     static void SetLevelDropObjects(const std::vector<LevelDrops>& records);
 
     /// The bought list: ids of the deposit points completed on the level in play.
     static std::vector<std::string> LevelBuyObjects();
+    static void ReadLevelBuyObjects(std::vector<std::string>& ids);
     static void SetLevelBuyObjects(const std::vector<std::string>& ids);
 
     /// One record per build point upgraded on the level in play.
@@ -137,6 +142,13 @@ public:
     static int UpgradeLevelOf(std::string_view id);
     static void SetUpgradeLevel(std::string_view id, int level);
 
+    /// Ids of the one-time hints already shown (and of the first drag, once made): shown once per save.
+    static std::vector<std::string> HintsSeen();
+    static void SetHintsSeen(const std::vector<std::string>& ids);
+    static bool HasSeenHint(std::string_view id);
+    /// Adds `id` to the seen hints, once.
+    static void MarkHintSeen(std::string_view id);
+
     /// Health as a fraction of full health, in [0, 1].
     static float PlayerHp();
     static void SetPlayerHp(float fraction);
@@ -144,6 +156,8 @@ public:
     static void SetPlayerBaseHp(float fraction);
 
 private:
+    template <class T>
+    static void ReadList(std::string_view key, std::vector<T>& out);
     template <class T>
     static std::vector<T> GetListFromJson(std::string_view key);
     template <class T>

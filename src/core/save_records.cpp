@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <set>
@@ -62,25 +64,61 @@ concept Record = requires { Layout<T>::fields; };
 
 // ---- writing
 
-Json ToJson(int value) { return value; }
-Json ToJson(const std::string& value) { return value; }
+// Ids and names are almost always plain printable ASCII, which JSON takes as it is; anything else (quotes,
+// control bytes, UTF-8 or bytes that are not) is escaped by the JSON library, so the text stays exactly its.
+bool IsPlain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
 
-template <Record R>
-Json ToJson(const R& record);
+void Write(int value, std::string& out) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
 
-template <class T>
-Json ToJson(const std::vector<T>& list) {
-    Json array = Json::array();
-    for (const T& element : list) array.push_back(ToJson(element));
-    return array;
+void Write(const std::string& value, std::string& out) {
+    if (!IsPlain(value)) {
+        out += Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += value;
+    out += '"';
 }
 
 template <Record R>
-Json ToJson(const R& record) {
-    Json object = Json::object();
-    std::apply([&](const auto&... field) { ((object[field.name] = ToJson(record.*field.member)), ...); },
-               Layout<R>::fields);
-    return object;
+void Write(const R& record, std::string& out);
+
+template <class T>
+void Write(const std::vector<T>& list, std::string& out) {
+    out += '[';
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i > 0) out += ',';
+        Write(list[i], out);
+    }
+    out += ']';
+}
+
+template <Record R>
+void Write(const R& record, std::string& out) {
+    out += '{';
+    bool first = true;
+    std::apply(
+        [&](const auto&... field) {
+            (
+                [&] {
+                    if (!first) out += ',';
+                    first = false;
+                    out += '"';
+                    out += field.name;
+                    out += "\":";
+                    Write(record.*field.member, out);
+                }(),
+                ...);
+        },
+        Layout<R>::fields);
+    out += '}';
 }
 
 // ---- reading
@@ -201,11 +239,133 @@ private:
     }
 };
 
+// ---- reading the game's own layout
+
+// Reads exactly the text the writer above makes (plain strings, members in order, no spaces) into records
+// whose memory is reused. Anything else, and anything the full reader would refuse, makes it give up, so the
+// full reader decides: this one only ever agrees with it, never judges alone.
+class LayoutReader {
+public:
+    explicit LayoutReader(std::string_view text) : text_(text) {}
+
+    template <class T>
+    bool ReadContainer(std::vector<T>& out) {
+        return Take("{\"Elements\":") && Read(out) && Take("}") && pos_ == text_.size();
+    }
+
+private:
+    bool Take(std::string_view expected) {
+        if (text_.substr(pos_, expected.size()) != expected) return false;
+        pos_ += expected.size();
+        return true;
+    }
+
+    bool Read(std::string& out, int) {
+        if (!Take("\"")) return false;
+        const std::size_t end = text_.find('"', pos_);
+        if (end == std::string_view::npos) return false;
+        const std::string_view value = text_.substr(pos_, end - pos_);
+        if (!IsPlain(value)) return false;
+        out.assign(value);
+        pos_ = end + 1;
+        return true;
+    }
+
+    bool Read(int& out, int minimum) {
+        const char* begin = text_.data() + pos_;
+        const char* end = text_.data() + text_.size();
+        // JSON allows no leading zeros and no plus sign; from_chars would take the first.
+        if (begin == end || (*begin == '0' && end - begin > 1 && begin[1] >= '0' && begin[1] <= '9'))
+            return false;
+        const auto [stop, error] = std::from_chars(begin, end, out);
+        if (error != std::errc{} || out < minimum) return false;
+        if (stop != end && (*stop == '.' || *stop == 'e' || *stop == 'E')) return false;
+        pos_ += static_cast<std::size_t>(stop - begin);
+        return true;
+    }
+
+    template <class T>
+    bool Read(std::vector<T>& out, int = 0) {
+        if (!Take("[")) return false;
+        std::size_t count = 0;
+        if (!Take("]")) {
+            do {
+                if (count == out.size()) out.emplace_back();
+                if (!Read(out[count++], 0)) return false;
+            } while (Take(","));
+            if (!Take("]")) return false;
+        }
+        out.resize(count);
+        return Distinct(out);
+    }
+
+    template <Record R>
+    bool Read(R& out, int) {
+        if (!Take("{")) return false;
+        bool first = true;
+        const bool read = std::apply(
+            [&](const auto&... field) {
+                return ([&] {
+                    const bool separated = first || Take(",");
+                    first = false;
+                    return separated && Take("\"") && Take(field.name) && Take("\":") &&
+                           Read(out.*field.member, field.minimum);
+                }() && ...);
+            },
+            Layout<R>::fields);
+        return read && Take("}");
+    }
+
+    // The lists' own rules, as the full reader checks them; a list breaking one is left to it to refuse.
+    template <class T>
+    static bool Distinct(const std::vector<T>&) {
+        return true;
+    }
+    template <class T, class Key>
+    static bool DistinctBy(const std::vector<T>& list, Key key) {
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (key(list[i]) == key(list[j])) return false;
+        return true;
+    }
+    static bool Distinct(const std::vector<StoreData>& list) {
+        return DistinctBy(list, [](const StoreData& r) -> const std::string& { return r.DropName; });
+    }
+    static bool Distinct(const std::vector<UpgradeLevel>& list) {
+        return DistinctBy(list, [](const UpgradeLevel& r) -> const std::string& { return r.Id; });
+    }
+    static bool Distinct(const std::vector<LevelStars>& list) {
+        for (const LevelStars& record : list)
+            if (record.Stars > kMaxStars) return false;
+        return DistinctBy(list, [](const LevelStars& r) { return r.Level; });
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
 }  // namespace
 
 template <class T>
+void WriteSaveListText(const std::vector<T>& elements, std::string& out) {
+    out.assign("{\"Elements\":");
+    Write(elements, out);
+    out += '}';
+}
+
+template <class T>
 std::string SaveListText(const std::vector<T>& elements) {
-    return ToJson(SaveContainer<T>{elements}).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text;
+    WriteSaveListText(elements, text);
+    return text;
+}
+
+template <class T>
+bool ReadSaveList(std::string_view text, std::vector<T>& out) {
+    if (LayoutReader(text).ReadContainer(out)) return true;
+    ParsedSaveList<T> parsed = ParseSaveList<T>(text);
+    out = std::move(parsed.container.Elements);
+    return parsed.problem.empty();
 }
 
 template <class T>
@@ -226,17 +386,17 @@ ParsedSaveList<T> ParseSaveList(std::string_view text) {
     return result;
 }
 
-template std::string SaveListText(const std::vector<std::string>&);
-template ParsedSaveList<std::string> ParseSaveList<std::string>(std::string_view);
-template std::string SaveListText(const std::vector<StoreData>&);
-template ParsedSaveList<StoreData> ParseSaveList<StoreData>(std::string_view);
-template std::string SaveListText(const std::vector<LevelDrops>&);
-template ParsedSaveList<LevelDrops> ParseSaveList<LevelDrops>(std::string_view);
-template std::string SaveListText(const std::vector<TowerLevel>&);
-template ParsedSaveList<TowerLevel> ParseSaveList<TowerLevel>(std::string_view);
-template std::string SaveListText(const std::vector<LevelStars>&);
-template ParsedSaveList<LevelStars> ParseSaveList<LevelStars>(std::string_view);
-template std::string SaveListText(const std::vector<UpgradeLevel>&);
-template ParsedSaveList<UpgradeLevel> ParseSaveList<UpgradeLevel>(std::string_view);
+#define SF_SAVE_LIST(T)                                                   \
+    template std::string SaveListText(const std::vector<T>&);             \
+    template void WriteSaveListText(const std::vector<T>&, std::string&); \
+    template ParsedSaveList<T> ParseSaveList<T>(std::string_view);        \
+    template bool ReadSaveList(std::string_view, std::vector<T>&);
+SF_SAVE_LIST(std::string)
+SF_SAVE_LIST(StoreData)
+SF_SAVE_LIST(LevelDrops)
+SF_SAVE_LIST(TowerLevel)
+SF_SAVE_LIST(LevelStars)
+SF_SAVE_LIST(UpgradeLevel)
+#undef SF_SAVE_LIST
 
 }  // namespace sf

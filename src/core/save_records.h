@@ -61,6 +61,10 @@ struct SaveContainer {
 /// are written as U+FFFD.
 template <class T>
 std::string SaveListText(const std::vector<T>& elements);
+/// The same text written into `out`, replacing what it held and reusing its memory, so that a game that
+/// saves at every pickup does not allocate for it once `out` has held a text as long.
+template <class T>
+void WriteSaveListText(const std::vector<T>& elements, std::string& out);
 
 template <class T>
 struct ParsedSaveList {
@@ -73,5 +77,10 @@ struct ParsedSaveList {
 /// UpgradeLevel.
 template <class T>
 ParsedSaveList<T> ParseSaveList(std::string_view text);
+/// Reads a container text into `out` as ParseSaveList does (a refused text leaves it empty), reusing the
+/// memory of `out` and of its elements: a text in the layout the game writes is read without allocating
+/// once `out` has held as much. Whether the text was accepted.
+template <class T>
+bool ReadSaveList(std::string_view text, std::vector<T>& out);
 
 }  // namespace sf

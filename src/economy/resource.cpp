@@ -1,9 +1,10 @@
 #include "economy/resource.h"
 
 #include "items/one_shot_effect.h"
+#include "items/scale_shake.h"
+#include "platform/assert.h"
 #include "platform/physics.h"
 #include "platform/random.h"
-#include "platform/tween.h"
 
 namespace sf {
 namespace {
@@ -21,13 +22,11 @@ void Resource::Start() {
 
 void Resource::Shake(float strength) {
     if (!bounceTransform) return;
-    Transform& bounce = bounceTransform->transform();
-    Tween::ShakeScale(bounce, 0.3f, strength, 10, 90.0f, true).OnComplete([this] {
-        if (bounceTransform) bounceTransform->transform().SetLocalScale(startBounceScale);
-    });
+    ShakeScaleBack(bounceTransform->transform(), 0.3f, strength, startBounceScale);
 }
 
 void Resource::SetCollected() {
+    SF_ASSERT(IsCanCollect(), "a harvest hit on a node with nothing left to give");
     --currentResourceCount;
     Shake(bounceSize);
     if (currentResourceCount >= 0 && static_cast<std::size_t>(currentResourceCount) < collectedMesh.size())

@@ -134,19 +134,35 @@ void TakeDrop::ExpectDrops(const DropStore& sent) {
 
 void TakeDrop::WriteProgress() const {
     if (!MaySave()) return;
-    DropStore counted = currentDrop;
+    static DropStore counted;  // written at every hand-over: keeps its memory
+    counted = currentDrop;
     onTheWay.ForEach([&](const DropInfo* kind, int count) { counted.Add(kind, count); });
     WriteRecord(counted);
 }
 
 void TakeDrop::WriteRecord(const DropStore& counted) const {
-    std::vector<LevelDrops> records = SaveDataManager::LevelDropObjects();
-    std::erase_if(records, [&](const LevelDrops& r) { return r.Id == id; });
-    LevelDrops record{id, {}};
+    // Written at every hand-over, so the records read and written back keep their memory between writes.
+    static std::vector<LevelDrops> records;
+    SaveDataManager::ReadLevelDropObjects(records);
+    // This point's record goes last, after the others in their order; a point with nothing counted has none.
+    auto own = std::find_if(records.begin(), records.end(), [&](const LevelDrops& r) { return r.Id == id; });
+    if (own == records.end()) {
+        records.emplace_back().Id.assign(id);
+    } else {
+        std::rotate(own, own + 1, records.end());
+        // Later records of the same id (a save edited by hand) are dropped, as before.
+        std::erase_if(records, [&](const LevelDrops& r) { return r.Id == id && &r != &records.back(); });
+    }
+    std::vector<StoreData>& store = records.back().Store;
+    std::size_t kinds = 0;
     counted.ForEach([&](const DropInfo* kind, int count) {
-        if (kind != nullptr) record.Store.push_back({count, kind->Name});
+        if (kind == nullptr) return;
+        if (kinds == store.size()) store.emplace_back();
+        store[kinds].Count = count;
+        store[kinds++].DropName.assign(kind->Name);
     });
-    if (!record.Store.empty()) records.push_back(std::move(record));
+    store.resize(kinds);
+    if (store.empty()) records.pop_back();
     SaveDataManager::SetLevelDropObjects(records);
 }
 

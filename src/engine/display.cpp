@@ -1,17 +1,7 @@
 #include "platform/display.h"
-#include "engine/current_world.h"
-#include "engine/world.h"
 
+// The frame-pacing settings are the current world's (engine/current_world.cpp); what the build is, is not.
 namespace sf::Display {
-
-void SetTargetFrameRate(int framesPerSecond) {
-    detail::CurrentWorld().display().targetFrameRate = framesPerSecond;
-}
-int TargetFrameRate() { return detail::CurrentWorld().display().targetFrameRate; }
-void SetVSyncCount(int count) { detail::CurrentWorld().display().vSyncCount = count; }
-int VSyncCount() { return detail::CurrentWorld().display().vSyncCount; }
-int RefreshRateHz() { return detail::CurrentWorld().display().refreshRateHz; }
-void SetRefreshRateHz(int hertz) { detail::CurrentWorld().display().SetRefreshRateHz(hertz); }
 
 bool IsDebugBuild() {
 #ifdef NDEBUG

@@ -82,6 +82,7 @@ void FrameStats::BeginFrame(float gameSeconds) {
     settleLeft_ -= static_cast<double>(gameSeconds);
     frameNs_.fill(0);
     frameAllocations_.fill(0);
+    frameDrawCalls_ = 0;
     running_ = FrameSection::Other;
     frameStartAllocations_ = markAllocations_ = Allocations();
     frameStartNs_ = markNs_ = clock_();
@@ -127,6 +128,9 @@ void FrameStats::EndFrame() {
         series.maxNs = std::max(series.maxNs, frameNs_[i]);
         series.totalAllocations += frameAllocations_[i];
     }
+    framesAllocating_ += frameAllocations_[kFrameSeries] > 0 ? 1 : 0;
+    totalDrawCalls_ += static_cast<uint64_t>(frameDrawCalls_);
+    maxDrawCalls_ = std::max(maxDrawCalls_, frameDrawCalls_);
     ++frames_;
 }
 
@@ -155,6 +159,7 @@ FrameStats::Figures FrameStats::FiguresOf(const Series& series) const {
     figures.meanMs = static_cast<double>(series.totalNs) * 1e-6 / frames;
     figures.maxMs = static_cast<double>(series.maxNs) * 1e-6;
     figures.allocationsPerFrame = static_cast<double>(series.totalAllocations) / frames;
+    figures.allocations = series.totalAllocations;
     return figures;
 }
 
@@ -163,6 +168,15 @@ FrameStats::Figures FrameStats::Section(FrameSection section) const {
     return FiguresOf((*series_)[Index(section)]);
 }
 
-FrameStats::Figures FrameStats::Frame() const { return FiguresOf((*series_)[kFrameSeries]); }
+FrameStats::Figures FrameStats::Frame() const {
+    Figures figures = FiguresOf((*series_)[kFrameSeries]);
+    figures.framesAllocating = framesAllocating_;
+    return figures;
+}
+
+FrameStats::DrawCallFigures FrameStats::DrawCalls() const {
+    if (frames_ == 0) return {};
+    return {static_cast<double>(totalDrawCalls_) / static_cast<double>(frames_), maxDrawCalls_};
+}
 
 }  // namespace sf

@@ -63,9 +63,19 @@ public:
         double meanMs = 0.0;
         double maxMs = 0.0;  // exact, not a bucket
         double allocationsPerFrame = 0.0;
+        uint64_t allocations = 0;   // in all the frames of the figures
+        long framesAllocating = 0;  // frames that allocated at all
     };
     Figures Section(FrameSection section) const;
     Figures Frame() const;
+
+    /// Adds the draw calls the running frame issues (or would, headless).
+    void CountDrawCalls(int calls) { frameDrawCalls_ += calls; }
+    struct DrawCallFigures {
+        double mean = 0.0;
+        int max = 0;
+    };
+    DrawCallFigures DrawCalls() const;
     /// Frames in the figures.
     long Frames() const { return frames_; }
     /// Frames left out as levels started.
@@ -112,6 +122,10 @@ private:
     double settleLeft_ = 0.0;  // game seconds still to leave out
     long frames_ = 0;
     long settlingFrames_ = 0;
+    long framesAllocating_ = 0;
+    int frameDrawCalls_ = 0;
+    int maxDrawCalls_ = 0;
+    uint64_t totalDrawCalls_ = 0;
 };
 
 }  // namespace sf

@@ -5,7 +5,7 @@
 
 namespace sf {
 namespace {
-std::array<std::string, Layers::kCount>& Names() { return detail::CurrentWorld().layerNames(); }
+std::array<std::string, Layers::kCount>& Names() { return detail::CurrentLayerNames(); }
 }  // namespace
 
 LayerMask LayerMask::FromNames(std::initializer_list<std::string_view> names) {

@@ -1,5 +1,4 @@
 #include "platform/object.h"
-#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/assert.h"
 #include "platform/clock.h"
@@ -59,13 +58,11 @@ void Component::StopRoutine(RoutineHandle& handle) {
 // ---- the free functions of platform/scene.h
 // -----------------------------------------------------------------
 
-GameObject& CreateObject(std::string name, Transform* parent) {
-    return detail::CurrentWorld().CreateObject(std::move(name), parent);
-}
-
 GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, Transform* parent) {
     return World::Of(source).Instantiate(source, position, rotation, parent);
 }
+
+void Prewarm(const GameObject& source, std::size_t copies) { World::Of(source).QueuePrewarm(source, copies); }
 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* parent) {
     return World::Of(source).Instantiate(source, position, source.transform().Rotation(), parent);
@@ -84,17 +81,7 @@ void Destroy(Component& component, float delaySeconds) {
     World::Of(component).Destroy(component.gameObject(), delaySeconds);
 }
 
-bool LoadScene(std::string_view name) { return detail::CurrentWorld().RequestSceneLoad(name); }
-
-const std::string& ActiveSceneName() { return detail::CurrentWorld().ActiveSceneName(); }
-
-bool SceneExists(std::string_view name) { return detail::CurrentWorld().HasScene(name); }
-
 namespace detail {
-void ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) {
-    detail::CurrentWorld().ForEachSceneComponent(visit, context);
-}
-
 Component& MatchingComponent(const GameObject& copy, const Component& sourceComponent) {
     const auto sourceComponents = sourceComponent.gameObject().Components();
     for (std::size_t i = 0; i < sourceComponents.size(); ++i)

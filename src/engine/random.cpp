@@ -8,7 +8,7 @@ namespace sf::Random {
 namespace {
 // SplitMix64: tiny, fast, and the same sequence on every platform (std distributions are not).
 uint64_t Next() {
-    uint64_t z = (detail::CurrentWorld().random().state += 0x9E3779B97F4A7C15ull);
+    uint64_t z = (detail::CurrentRandom().state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
@@ -17,7 +17,7 @@ uint64_t Next() {
 constexpr float kTwoPi = 6.28318530717958647692f;
 }  // namespace
 
-void Seed(uint64_t seed) { detail::CurrentWorld().random().state = seed; }
+void Seed(uint64_t seed) { detail::CurrentRandom().state = seed; }
 
 float Value() {
     constexpr uint64_t kMax = (1ull << 24) - 1;

@@ -9,7 +9,7 @@ namespace sf {
 
 namespace {
 
-TweenEngine& Engine() { return detail::CurrentWorld().Tweens(); }
+TweenEngine& Engine() { return detail::CurrentTweens(); }
 
 Tweener On(Transform& target, TweenKind kind, Vec4 to, float seconds, uint8_t axis = 0) {
     return Tweener(Engine().Make({.kind = kind,

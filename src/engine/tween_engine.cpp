@@ -300,6 +300,8 @@ void TweenEngine::Clear() {
 // ---- making and configuring -------------------------------------------------------------------------------
 
 TweenHandle TweenEngine::Make(const TweenSpec& desc) {
+    // The builders take the target by reference, so none here is the engine's own bug; a dead owner is not.
+    SF_ASSERT(desc.target != nullptr, "a tween made with no target");
     if (desc.target == nullptr || !detail::IsAlive(desc.owner)) return {};
     const TweenHandle handle = Allocate();
     const uint32_t index = handle.index;

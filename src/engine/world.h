@@ -2,7 +2,6 @@
 // The object world behind platform/: owns every scene object, template and shared asset, and runs the frame
 // loop.
 #include "engine/clock_state.h"
-#include "engine/current_world.h"
 #include "engine/generational_pool.h"
 #include "engine/scheduler.h"
 #include "engine/service_set.h"
@@ -37,13 +36,18 @@ namespace detail {
 struct CloneContext;
 }
 
-/// Frame pacing as the game sets it and the window reports it (platform/display.h).
+/// Frame pacing as the game sets it and the window reports it, and how the overlay reads
+/// (platform/display.h).
 struct DisplaySettings {
     int targetFrameRate = 60;
     int vSyncCount = 1;
     int refreshRateHz = 60;
+    float textScale = 1.0f;
+    bool colourSafe = false;
     /// A rate the window does not know (0 or less) reads as 60 Hz.
     void SetRefreshRateHz(int hertz) { refreshRateHz = hertz > 0 ? hertz : 60; }
+    /// A scale that is not a positive finite number draws the authored size.
+    void SetTextScale(float scale) { textScale = scale > 0.0f && scale < 1e3f ? scale : 1.0f; }
 };
 
 /// The state behind platform/random.h.
@@ -63,7 +67,7 @@ struct FrameSettings {
 /// cameras, rendering), each found by its type with GetSubsystem<T>(). Engine and adapter code reaches the
 /// world through what it is given: a component through its object (World::Of), a subsystem through the world
 /// that made it. Game code reaches it through the free functions of platform/, which act on the current world
-/// (engine/current_world.h): a new world becomes current, and when it ends the one that was current when it
+/// (engine/current_world.cpp): a new world becomes current, and when it ends the one that was current when it
 /// was made becomes current again, so worlds end in the reverse order of their making. Objects and references
 /// of one world read as gone while another is current. Main thread only.
 ///
@@ -85,6 +89,10 @@ public:
 
     /// Points platform/'s free functions at this world (for code that runs two side by side).
     void MakeCurrent();
+    /// Resets the world with itself current (teardown hooks reach it through the free functions), then gives
+    /// back the world that was current when it was made. For an owner whose parts must outlive the teardown
+    /// hooks (the runtime's physics and navigation); the destructor does the same.
+    void ResetWhileCurrent();
     /// Distinct for every world the process makes, so an id of one world never matches another's.
     uint32_t Serial() const { return serial_; }
     /// The world that made `object` (and so every component on it).
@@ -110,6 +118,8 @@ public:
     /// Every awake camera and camera rig in creation order, so finding the main one never searches the scene.
     std::vector<Camera*>& cameras() { return cameras_; }
     std::vector<VirtualCamera*>& virtualCameras() { return virtualCameras_; }
+    /// The first awake camera that is active and enabled, or null.
+    Camera* MainCamera() const;
 
     // ---- objects --------------------------------------------------------------------------------------
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
@@ -123,7 +133,14 @@ public:
     /// component blocks), so a fight that holds that many reaches the heap no more as it makes them. The
     /// copies are made and freed again without waking: no hook runs, Instantiated is not raised.
     void Prewarm(const GameObject& source, std::size_t copies);
+    /// Asks for Prewarm's room for `copies` copies of `source` beside everything else asked for in the same
+    /// frame: at the end of the frame all that was asked for is copied at once, then freed, so the room a
+    /// level's camps, towers and player ask for at their start adds up to what their fight holds together.
+    void QueuePrewarm(const GameObject& source, std::size_t copies);
     void Destroy(GameObject& object, float delaySeconds);
+    /// Ends the template `object` and its children at once, not at the end of a frame: for a template that
+    /// was built only to be checked and that nothing refers to.
+    void DestroyTemplateNow(GameObject& object);
     GameObject* Find(ObjectId id) const;
     /// True while the object `id` named is alive (its destruction has not taken effect).
     bool IsAlive(ObjectId id) const { return objects_.Contains(id); }
@@ -203,6 +220,9 @@ public:
                 if (auto* typed = dynamic_cast<T*>(a.get())) return typed;
         return nullptr;
     }
+
+    /// Removes a shared asset that nothing refers to any more (one built only to be checked).
+    void RemoveAsset(const Asset& asset);
 
     /// Tears everything down (scene objects, templates, assets, routines, tweens, scenes) and restarts the
     /// clock: the state of a freshly started app. For tests and the app's exit.
@@ -309,6 +329,8 @@ private:
     std::vector<GameObject*> destroyQueue_;
     std::vector<Delayed> delayedDestroys_;
     std::vector<GameObject*> destroyBatch_;
+    std::vector<std::pair<const GameObject*, std::size_t>> prewarmsQueued_;
+    void RunQueuedPrewarms();
     std::vector<GameObject*> doomed_;
 
     Scheduler scheduler_;

@@ -179,6 +179,7 @@ void World::RunFrame(float deltaSeconds) {
     {
         FrameStats::Scope timed(stats_, FrameSection::Destruction);
         ProcessDestruction();
+        if (!prewarmsQueued_.empty()) RunQueuedPrewarms();
     }
     if (sceneRequested_) {
         FrameStats::Scope timed(stats_, FrameSection::SceneLoad);

@@ -1,13 +1,12 @@
 // The object store: making, finding, switching and destroying objects and their components.
 #include "engine/clone_context.h"
-#include "engine/current_world.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
 #include "platform/assert.h"
+#include "platform/camera.h"
 #include "platform/ref.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace sf {
 
@@ -17,49 +16,18 @@ ObjectId ObjectIdOf(const Component& component) { return component.objectId(); }
 uint32_t RuntimeOf(const GameObject& object) { return World::SerialOf(object); }
 uint32_t RuntimeOf(const Component& component) { return World::SerialOf(component.gameObject()); }
 
-// A Ref or an id is given no world: it is alive in the current one or nowhere.
-bool IsAlive(ObjectId id) {
-    const World* world = CurrentWorldOrNull();
-    return world != nullptr && world->IsAlive(id);
-}
-
-std::size_t ObjectSlotCount() {
-    const World* world = CurrentWorldOrNull();
-    return world != nullptr ? world->SlotCount() : 0;
-}
-
-bool IsAlive(uint32_t runtime, ObjectId id) {
-    const World* world = CurrentWorldOrNull();
-    return world != nullptr && world->Serial() == runtime && world->IsAlive(id);
-}
-
 uint32_t& FirstRoutineOf(Component& owner) { return owner.firstRoutine_; }
 }  // namespace detail
 
 namespace {
-// Hands out distinct serials; it holds no game state.
-std::atomic<uint32_t> g_nextSerial{1};
-
 bool ActiveAndEnabled(const Component& c) { return c.Enabled() && c.gameObject().ActiveInHierarchy(); }
 }  // namespace
 
-World::World()
-    : previous_(detail::SwapCurrentWorld(this)),
-      serial_(g_nextSerial.fetch_add(1)),
-      tickList_(&Component::tickPlace_),
-      physicsTickList_(&Component::physicsTickPlace_),
-      tweens_(std::make_unique<TweenEngine>()) {
-    spareObjects_.reserve(kMaxSpareObjects);
+Camera* World::MainCamera() const {
+    for (Camera* camera : cameras_)
+        if (camera->IsActiveAndEnabled()) return camera;
+    return nullptr;
 }
-
-World::~World() {
-    // Teardown hooks of this world's objects call the free functions, which must reach this world.
-    detail::SwapCurrentWorld(this);
-    Reset();
-    detail::SwapCurrentWorld(previous_);
-}
-
-void World::MakeCurrent() { detail::SwapCurrentWorld(this); }
 
 GameObject& World::NewObject(std::string name, Transform* parent, bool isTemplate) {
     const ObjectId id = objects_.Acquire();
@@ -174,6 +142,12 @@ void World::Destroy(GameObject& object, float delaySeconds) {
     };
     mark(mark, object);
     destroyQueue_.push_back(&object);
+}
+
+void World::DestroyTemplateNow(GameObject& object) {
+    SF_ASSERT(object.IsTemplate(), "only a template is ended outside the frame's destruction");
+    std::vector<GameObject*> roots{&object};
+    DestroyNow(roots);
 }
 
 void World::ProcessDestruction() {

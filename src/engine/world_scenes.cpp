@@ -75,4 +75,8 @@ void World::Reset() {
     clock_ = {};
 }
 
+void World::RemoveAsset(const Asset& asset) {
+    std::erase_if(assets_, [&asset](const std::unique_ptr<Asset>& a) { return a.get() == &asset; });
+}
+
 }  // namespace sf

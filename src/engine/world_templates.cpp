@@ -1,6 +1,5 @@
 // Template copying: Instantiate copies an object tree and points the copied Refs into the copy.
 #include "engine/clone_context.h"
-#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/log.h"
 #include "platform/ref.h"
@@ -12,13 +11,6 @@
 namespace sf {
 
 namespace detail {
-void OnRefCopied(void* ref, void (*fix)(void*, const CloneContext&)) {
-    // A copied Ref is given no world; a copy is made only inside the current world's Instantiate.
-    World* world = CurrentWorldOrNull();
-    if (world == nullptr) return;
-    if (CloneContext* context = world->CloneInProgress()) context->fixups.push_back({ref, fix});
-}
-
 namespace {
 template <class T>
 T* Remap(const std::vector<std::pair<const T*, T*>>& bySource, const T* source) {
@@ -115,13 +107,25 @@ GameObject& World::Instantiate(const GameObject& source, Vec3 position, Quat rot
 }
 
 void World::Prewarm(const GameObject& source, std::size_t copies) {
+    QueuePrewarm(source, copies);
+    RunQueuedPrewarms();
+}
+
+void World::QueuePrewarm(const GameObject& source, std::size_t copies) {
+    if (copies > 0) prewarmsQueued_.emplace_back(&source, copies);
+}
+
+void World::RunQueuedPrewarms() {
     std::vector<GameObject*> trees;
-    for (std::size_t i = 0; i < copies; ++i) {
-        detail::CloneContext& context = BeginClone();
-        CopyTree(context, source, nullptr);
-        for (auto [from, to] : context.objects) trees.push_back(to);
-        --cloneDepth_;
+    for (const auto& [source, copies] : prewarmsQueued_) {
+        for (std::size_t i = 0; i < copies; ++i) {
+            detail::CloneContext& context = BeginClone();
+            CopyTree(context, *source, nullptr);
+            for (auto [from, to] : context.objects) trees.push_back(to);
+            --cloneDepth_;
+        }
     }
+    prewarmsQueued_.clear();
     // All copies exist at once before any is freed, so the kept objects and recycled blocks reach the count
     // asked for. Never awake, they are released as they are; children before parents.
     for (auto it = trees.rbegin(); it != trees.rend(); ++it) Release(**it);

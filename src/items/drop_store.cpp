@@ -1,5 +1,7 @@
 #include "items/drop_store.h"
 
+#include "platform/assert.h"
+
 namespace sf {
 
 std::size_t DropStore::Find(const DropInfo* kind) const {
@@ -14,6 +16,8 @@ int DropStore::Count(const DropInfo* kind) const {
 }
 
 void DropStore::Set(const DropInfo* kind, int count) {
+    // Counts are kept per kind; one of none would be a count that no panel, stack or save could name.
+    SF_ASSERT(kind != nullptr, "counting items of no kind");
     if (const std::size_t i = Find(kind); i != kNone) {
         slots_[i].entry.count = count;
         return;

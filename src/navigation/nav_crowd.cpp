@@ -31,13 +31,8 @@ constexpr int kExtendBelow = 10;
 // cut at the midpoint of the next edge, which only matters for how the agent rounds a corner still far off.
 constexpr int kSteerLookahead = 12;
 constexpr int kSteerCorners = 3;
-// Corners are found again every this many ticks (agents take turns), and at once when the agent enters
-// another polygon, its corridor changes or it comes near its next corner.
-constexpr uint64_t kCornerRefreshTicks = 4;
-
 constexpr uint64_t kNeverMeasured = ~uint64_t{0};
-// Avoidance samples velocities for half the agents a tick; the others keep the velocity chosen a tick ago.
-constexpr uint64_t kAvoidanceTicks = 2;
+constexpr int kMaxEveryTicks = 16;
 // Searches that no goal field can answer (an unreachable goal) are spread over ticks: at most this many a
 // tick.
 constexpr int kSearchesPerUpdate = 8;
@@ -130,6 +125,13 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
     if (!(settings.maxAgentRadius >= 0.0f) || !std::isfinite(settings.maxAgentRadius)) {
         return fail("navigation crowd: maxAgentRadius must be a finite value >= 0");
     }
+    const auto badSchedule = [](int every) { return every < 1 || every > kMaxEveryTicks; };
+    if (badSchedule(settings.avoidanceEveryTicks) || badSchedule(settings.cornersEveryTicks)) {
+        return fail("navigation crowd: avoidanceEveryTicks is " +
+                    std::to_string(settings.avoidanceEveryTicks) + " and cornersEveryTicks " +
+                    std::to_string(settings.cornersEveryTicks) + ", expected 1 to " +
+                    std::to_string(kMaxEveryTicks));
+    }
     const Vec3 e = settings.searchHalfExtents;
     if (!(e.x > 0.0f && e.y > 0.0f && e.z > 0.0f) || !std::isfinite(e.x + e.y + e.z)) {
         return fail("navigation crowd: searchHalfExtents must be finite and above 0 on every axis");
@@ -182,7 +184,12 @@ bool NavCrowd::GrowTo(uint32_t slotCount) {
     return true;
 }
 
-const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const { return slots_.Find(agent); }
+const NavCrowd::Slot* NavCrowd::Find(NavAgentHandle agent) const {
+    const Slot* slot = slots_.Find(agent);
+    SF_ASSERT(slot != nullptr,
+              "a crowd call on an agent handle that names no agent (removed, or never added)");
+    return slot;
+}
 
 const NavCrowd::Agent* NavCrowd::AgentOf(NavAgentHandle agent) const {
     return Find(agent) ? agents_[agent.index].get() : nullptr;
@@ -253,7 +260,7 @@ NavAgentHandle NavCrowd::AddAgent(Vec3 position, const NavAgentParams& params) {
 }
 
 void NavCrowd::RemoveAgent(NavAgentHandle agent) {
-    if (!Find(agent)) return;
+    if (!slots_.Contains(agent)) return;
     slots_.Release(agent.index);
 }
 
@@ -455,6 +462,32 @@ void NavCrowd::FindNeighbours(uint32_t index, Agent& agent) {
 }
 
 void NavCrowd::FindCorners(Agent& agent) {
+    PullCorners(agent);
+    if (agent.cornerCount >= 2 && CutThroughToSecondCorner(agent)) PullCorners(agent);
+}
+
+bool NavCrowd::CutThroughToSecondCorner(Agent& agent) {
+    // Every walker heading for a goal reads the same polygons off its field, and a push into a neighbouring
+    // polygon is joined to the corridor by going back. Either can turn at a vertex where tiles meet in the
+    // open, and string pulling would then lead every walker over that one point, where they bunch. When the
+    // corner after the next is in straight view, the corridor is cut through to it (Detour's visibility
+    // shortcut, its ray ending at that corner).
+    const dtPolyRef* path = agent.corridor.getPath();
+    const int before = agent.corridor.getPathCount();
+    // The shortcut replaces at most the polygons its ray crosses, at most this many.
+    constexpr int kShortcutPolygons = 32;
+    dtPolyRef head[kShortcutPolygons];
+    const int kept = std::min(before, kShortcutPolygons);
+    std::copy(path, path + kept, head);
+    const float* corner = &agent.corners[3];
+    const dtQueryFilter filter;
+    agent.corridor.optimizePathVisibility(corner, dtVdist2D(agent.pos, corner) + 0.01f, query_.get(),
+                                          &filter);
+    return agent.corridor.getPathCount() != before ||
+           !std::equal(head, head + kept, agent.corridor.getPath());
+}
+
+void NavCrowd::PullCorners(Agent& agent) {
     const dtPolyRef* path = agent.corridor.getPath();
     const int pathCount = agent.corridor.getPathCount();
     const bool cut = pathCount > kSteerLookahead;
@@ -492,11 +525,11 @@ bool NavCrowd::CornersDue(const Agent& agent, uint32_t index) const {
     const float near = agent.params.radius * 2.0f;
     const bool turnAhead = agent.cornerCount > 1 || !agent.lastCornerIsEnd;
     if (turnAhead && dtVdist2DSqr(agent.pos, agent.corners) < near * near) return true;
-    return (index + ticks_) % kCornerRefreshTicks == 0;
+    return (index + ticks_) % static_cast<uint64_t>(settings_.cornersEveryTicks) == 0;
 }
 
 bool NavCrowd::AvoidanceDue(const Agent& agent, uint32_t index) const {
-    return !agent.avoided || (index + ticks_) % kAvoidanceTicks == 0;
+    return !agent.avoided || (index + ticks_) % static_cast<uint64_t>(settings_.avoidanceEveryTicks) == 0;
 }
 
 void NavCrowd::Steer(Agent& agent) {

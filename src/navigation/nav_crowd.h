@@ -40,6 +40,13 @@ struct NavCrowdSettings {
     /// How far (half extents, metres) from a requested point the mesh is searched for the point to use.
     /// Spawn points and destinations inside an obstacle's hole need this to reach the hole's rim.
     Vec3 searchHalfExtents{8.0f, 4.0f, 8.0f};
+    /// Each agent looks for its neighbours and samples its avoidance every this many ticks, in [1, 16], the
+    /// agents taking turns; in between it keeps the velocity it chose and its neighbours, which still push
+    /// it apart. 1 runs avoidance for every agent every tick, as Detour's crowd does.
+    int avoidanceEveryTicks = 2;
+    /// Each agent finds its next corners again every this many ticks, in [1, 16], and at once when it enters
+    /// another polygon, its corridor changes or it comes near a turn. 1 finds them every tick.
+    int cornersEveryTicks = 4;
 };
 
 struct NavAgentParams {
@@ -70,7 +77,8 @@ public:
     NavAgentHandle AddAgent(Vec3 position, const NavAgentParams& params);
     /// What is wrong with `params` for this crowd, naming the field; empty when AddAgent would take them.
     std::string CheckAgentParams(const NavAgentParams& params) const;
-    /// Frees the agent's slot; its handle, and every copy of it, reads as removed from then on.
+    /// Frees the agent's slot; its handle, and every copy of it, reads as removed from then on. Harmless on a
+    /// handle that names no agent.
     void RemoveAgent(NavAgentHandle agent);
     /// True while `agent` names an agent of this crowd that has not been removed.
     bool Contains(NavAgentHandle agent) const;
@@ -81,14 +89,16 @@ public:
     /// nearest mesh point within searchHalfExtents and the path then reads Partial; with no mesh within
     /// that range the agent stops, has no path and its status is Invalid, and this returns false.
     /// Setting the destination it already has (within a millimetre) changes nothing and plans nothing.
-    /// Returns whether the agent has a destination on the mesh. A removed agent returns false.
+    /// Returns whether the agent has a destination on the mesh.
     bool SetDestination(NavAgentHandle agent, Vec3 destination);
     /// Forgets the destination and its path and halts the agent where it stands.
     void Stop(NavAgentHandle agent);
     /// Top speed in metres per second; negative or non-finite values count as 0.
     void SetSpeed(NavAgentHandle agent, float speed);
 
-    /// Reads. A removed agent reads as at the origin, at rest, speed 0, with no path (Invalid, no corners).
+    /// Reads. Like the calls above, they take an agent of this crowd: a handle of a removed agent (or none)
+    /// is a bug of the caller, which SF_ASSERT stops in debug builds; release builds read it as at the
+    /// origin, at rest, speed 0, with no path (Invalid, no corners), and the calls above leave it as it is.
     Vec3 Position(NavAgentHandle agent) const;  ///< on the mesh surface
     Vec3 Velocity(NavAgentHandle agent) const;  ///< metres per second
     float Speed(NavAgentHandle agent) const;
@@ -137,6 +147,8 @@ private:
     void FindNeighbours(uint32_t index, Agent& agent);
     bool CornersDue(const Agent& agent, uint32_t index) const;
     void FindCorners(Agent& agent);
+    void PullCorners(Agent& agent);
+    bool CutThroughToSecondCorner(Agent& agent);
     void Steer(Agent& agent);
     void Separate(Agent& agent);
     void Avoid(Agent& agent);

@@ -1,4 +1,3 @@
-#include "engine/current_world.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"
@@ -20,11 +19,5 @@ void Collider::OnTeardown() { SceneOf(*this).Unregister(*this); }
 Vec3 Collider::ClosestPoint(Vec3 position) const { return SceneOf(*this).ClosestPoint(*this, position); }
 
 Rigidbody* Collider::AttachedRigidbody() const { return SceneOf(*this).AttachedRigidbody(*this); }
-
-int Physics::OverlapSphere(Vec3 position, float radius, std::span<Collider*> results, LayerMask layerMask) {
-    // Game code asks with no world at hand: the current one's.
-    return detail::CurrentWorld().GetSubsystem<PhysicsScene>().OverlapSphere(position, radius, results,
-                                                                             layerMask);
-}
 
 }  // namespace sf

@@ -118,9 +118,9 @@ void PhysicsScene::SwitchOff(Collider& collider) {
 }
 
 void PhysicsScene::Attach(Rigidbody& rigidbody) {
-    std::vector<Collider*> colliders;
-    rigidbody.gameObject().GetComponentsInChildren(colliders);
-    for (Collider* collider : colliders) {
+    attaching_.clear();
+    rigidbody.gameObject().GetComponentsInChildren(attaching_);
+    for (Collider* collider : attaching_) {
         if (collider->record_ == Collider::kNotInWorld) continue;
         Record& r = records_[collider->record_];
         world_.SetGroup(r.body, Resolve(r));

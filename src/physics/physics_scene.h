@@ -105,6 +105,7 @@ private:
     std::vector<Rigidbody*> sweeping_;
     std::vector<Rigidbody*> driven_;  // dynamic bodies moved by MovePosition/MoveRotation in this step
     std::vector<Collider*> fresh_;
+    std::vector<Collider*> attaching_;  // Attach's scratch: a body attaches with every carried item made
     // Ready for more than any query of the game asks for (a splash shot's 20 colliders are the most), so the
     // first such query does not reach the heap mid-fight; a larger one grows it once.
     static constexpr std::size_t kQueryRoom = 64;

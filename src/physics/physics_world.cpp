@@ -3,6 +3,8 @@
 #include "engine/generational_pool.h"
 #include "physics/bullet_memory.h"
 #include "physics/trigger_pairs.h"
+#include "platform/assert.h"
+#include "platform/layers.h"
 #include "platform/sanitizers.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -214,6 +216,15 @@ struct PhysicsWorld::Impl {
 
     Slot* Find(BodyHandle h) { return slots.Find(h); }
     const Slot* Find(BodyHandle h) const { return slots.Find(h); }
+    // The body a call that needs one acts on. A handle that names none (destroyed, or never made) is the
+    // caller's bug: debug builds stop; release builds go on, and the call does nothing.
+    Slot* Live(BodyHandle h) {
+        Slot* s = slots.Find(h);
+        SF_ASSERT(s != nullptr,
+                  "a physics call on a body handle that names no body (destroyed, or never made)");
+        return s;
+    }
+    const Slot* Live(BodyHandle h) const { return const_cast<Impl*>(this)->Live(h); }
 
     BodyHandle HandleOf(const btCollisionObject& o) const {
         return slots.HandleOf(static_cast<uint32_t>(o.getUserIndex()));
@@ -298,6 +309,7 @@ PhysicsWorld::PhysicsWorld(Vec3 gravity) : impl_(std::make_unique<Impl>(gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
+    SF_ASSERT(desc.layer >= 0 && desc.layer < Layers::kCount, "a body on a layer past the 32 there are");
     Impl& w = *impl_;
     const BodyHandle handle = w.slots.Acquire();
     const uint32_t index = handle.index;
@@ -343,7 +355,7 @@ std::size_t PhysicsWorld::BodyCount() const { return impl_->slots.LiveCount(); }
 
 void PhysicsWorld::SetEnabled(BodyHandle handle, bool enabled) {
     Impl& w = *impl_;
-    Impl::Slot* s = w.Find(handle);
+    Impl::Slot* s = w.Live(handle);
     if (s == nullptr || s->enabled == enabled) return;
     s->enabled = enabled;
     if (enabled) {
@@ -361,7 +373,7 @@ bool PhysicsWorld::IsEnabled(BodyHandle handle) const {
 }
 
 void PhysicsWorld::SetMotion(BodyHandle handle, Motion motion) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || s->motion == motion) return;
     impl_->Rebuild(*s, [&](Impl::Slot& slot) {
         slot.motion = motion;
@@ -372,7 +384,7 @@ void PhysicsWorld::SetMotion(BodyHandle handle, Motion motion) {
 }
 
 void PhysicsWorld::SetTrigger(BodyHandle handle, bool isTrigger) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || s->isTrigger == isTrigger) return;
     impl_->Rebuild(*s, [&](Impl::Slot& slot) {
         slot.isTrigger = isTrigger;
@@ -381,7 +393,7 @@ void PhysicsWorld::SetTrigger(BodyHandle handle, bool isTrigger) {
 }
 
 void PhysicsWorld::SetShape(BodyHandle handle, const Shape& shape) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     const Shape safe = Sanitized(shape);
     if (s == nullptr || s->shape == safe) return;
     impl_->Rebuild(*s, [&](Impl::Slot& slot) {
@@ -394,12 +406,12 @@ void PhysicsWorld::SetShape(BodyHandle handle, const Shape& shape) {
 }
 
 Shape PhysicsWorld::GetShape(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr ? s->shape : Shape{};
 }
 
 void PhysicsWorld::SetUseGravity(BodyHandle handle, bool useGravity) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || s->useGravity == useGravity) return;
     s->useGravity = useGravity;
     impl_->ApplyGravity(*s);
@@ -407,7 +419,7 @@ void PhysicsWorld::SetUseGravity(BodyHandle handle, bool useGravity) {
 }
 
 void PhysicsWorld::SetMass(BodyHandle handle, float mass) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || s->mass == SafeMass(mass)) return;
     s->mass = SafeMass(mass);
     if (s->motion != Motion::Dynamic) return;
@@ -419,60 +431,60 @@ void PhysicsWorld::SetMass(BodyHandle handle, float mass) {
 }
 
 void PhysicsWorld::SetLayer(BodyHandle handle, int layer) {
-    if (Impl::Slot* s = impl_->Find(handle)) s->layer = layer;
+    if (Impl::Slot* s = impl_->Live(handle)) s->layer = layer;
 }
 
 int PhysicsWorld::Layer(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr ? s->layer : 0;
 }
 
 void PhysicsWorld::SetGroup(BodyHandle handle, uint32_t group) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || s->body->getUserIndex2() == static_cast<int>(group)) return;
     impl_->Rebuild(*s, [&](Impl::Slot& slot) { slot.body->setUserIndex2(static_cast<int>(group)); });
 }
 
 void PhysicsWorld::SetUserValue(BodyHandle handle, uint64_t value) {
-    if (Impl::Slot* s = impl_->Find(handle)) s->userValue = value;
+    if (Impl::Slot* s = impl_->Live(handle)) s->userValue = value;
 }
 
 void PhysicsWorld::SetReportsTriggerEntries(BodyHandle handle, bool reports) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || sf::ReportsTriggerEntries(*s->body) == reports) return;
     // Out of the world and back, so the broadphase asks the filter about the body's pairs again.
     impl_->Rebuild(*s, [&](Impl::Slot& slot) { slot.body->setUserIndex3(reports ? 1 : 0); });
 }
 
 bool PhysicsWorld::ReportsTriggerEntries(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr && sf::ReportsTriggerEntries(*s->body);
 }
 
 uint64_t PhysicsWorld::UserValue(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr ? s->userValue : 0;
 }
 
 void PhysicsWorld::SetPose(BodyHandle handle, const Pose& pose) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     Pose safe = pose;
     if (s != nullptr && Normalize(safe)) impl_->Place(*s, safe, false);
 }
 
 Pose PhysicsWorld::GetPose(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr ? FromBt(s->body->getWorldTransform()) : Pose{};
 }
 
 void PhysicsWorld::MoveKinematic(BodyHandle handle, const Pose& target) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     Pose safe = target;
     if (s != nullptr && Normalize(safe)) impl_->Place(*s, safe, s->motion == Motion::Kinematic);
 }
 
 void PhysicsWorld::Drive(BodyHandle handle, const Pose& target, float stepSeconds) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     Pose safe = target;
     if (s == nullptr || s->motion != Motion::Dynamic || !(stepSeconds > 0.0f) || !Normalize(safe)) return;
     btRigidBody& body = *s->body;
@@ -486,17 +498,17 @@ void PhysicsWorld::Drive(BodyHandle handle, const Pose& target, float stepSecond
 }
 
 void PhysicsWorld::Halt(BodyHandle handle) {
-    Impl::Slot* s = impl_->Find(handle);
+    Impl::Slot* s = impl_->Live(handle);
     if (s != nullptr && s->motion == Motion::Dynamic) s->body->setLinearVelocity(btVector3(0, 0, 0));
 }
 
 Vec3 PhysicsWorld::LinearVelocity(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr ? FromBt(s->body->getLinearVelocity()) : Vec3{0.0f};
 }
 
 bool PhysicsWorld::IsAwake(BodyHandle handle) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     return s != nullptr && s->enabled && (s->motion != Motion::Dynamic || s->body->isActive());
 }
 
@@ -527,7 +539,7 @@ int PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
 }
 
 Vec3 PhysicsWorld::ClosestPoint(BodyHandle handle, Vec3 point) const {
-    const Impl::Slot* s = impl_->Find(handle);
+    const Impl::Slot* s = impl_->Live(handle);
     if (s == nullptr || !IsFinite(point)) return point;
     const btTransform& t = s->body->getWorldTransform();
     return FromBt(t(ToBt(ClosestPointLocal(s->shape, FromBt(t.invXform(ToBt(point)))))));

@@ -1,6 +1,6 @@
 #pragma once
-// Frame pacing and build facts the game sets or reads at start-up. The window (when there is one) applies
-// the pacing; a headless run keeps the values so the game behaves the same.
+// Frame pacing, build facts and the overlay's readability that the game sets or reads. The window (when there
+// is one) applies the pacing; a headless run keeps the values so the game behaves the same.
 namespace sf::Display {
 
 void SetTargetFrameRate(int framesPerSecond);
@@ -12,5 +12,13 @@ int VSyncCount();
 int RefreshRateHz();
 void SetRefreshRateHz(int hertz);  // the window reports what the display has
 bool IsDebugBuild();
+
+/// How the overlay reads, as the player chose it: every widget text is drawn `TextScale()` times its
+/// authored size (1 is the authored look), and with the colour-safe palette on, bars and screen effects
+/// that have a colour-safe variant use it instead of telling things apart by red against green.
+void SetTextScale(float scale);
+float TextScale();
+void SetColourSafe(bool on);
+bool ColourSafe();
 
 }  // namespace sf::Display

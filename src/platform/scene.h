@@ -3,6 +3,7 @@
 #include "platform/math.h"
 #include "platform/object.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,11 @@ GameObject& Instantiate(const GameObject& source, Vec3 position, Quat rotation, 
 GameObject& Instantiate(const GameObject& source, Vec3 position, Transform* parent = nullptr);
 /// A copy under `parent` whose local position, rotation and scale are the source's own.
 GameObject& InstantiateUnder(const GameObject& source, Transform& parent);
+/// Readies the memory for `copies` copies of `source` alive at once, beside everything else readied in the
+/// same frame (at its end all of it is copied together and freed again, waking nothing): a level's camps,
+/// towers and player ask at their start for what their fights will hold, so that the fight makes its
+/// enemies, shots, drops and effects without reaching the heap.
+void Prewarm(const GameObject& source, std::size_t copies);
 /// Copies the object a component is on and returns the matching component of the copy.
 template <class T>
 T& Instantiate(const T& sourceComponent, Vec3 position, Quat rotation, Transform* parent = nullptr);

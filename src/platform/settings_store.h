@@ -19,6 +19,9 @@ public:
 
     virtual bool HasKey(std::string_view key) const = 0;
     virtual std::string GetString(std::string_view key, std::string_view defaultValue = {}) const = 0;
+    /// GetString with no default, into `out`: a store that can reuses out's memory, so reading a key as
+    /// often as a pickup saves does not allocate.
+    virtual void ReadString(std::string_view key, std::string& out) const { out = GetString(key); }
     virtual int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const = 0;
     /// A NaN cannot be stored: setting one leaves a key that reads as the default.
     virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;

@@ -112,7 +112,7 @@ public:
         return sf::Fields(Widget::Fields(), Field{"value", &Slider::value},
                           Field{"minValue", &Slider::minValue}, Field{"maxValue", &Slider::maxValue},
                           Field{"fillColor", &Slider::fillColor}, Field{"backColor", &Slider::backColor},
-                          Field{"outline", &Slider::outline});
+                          Field{"outline", &Slider::outline}, Field{"safeFillColor", &Slider::safeFillColor});
     }
     /// Where `value` lies between the ends, clamped to [0, 1]; 0 when the ends coincide.
     float NormalizedValue() const;
@@ -122,6 +122,12 @@ public:
     float maxValue = 1.0f;
     Color fillColor{0.3f, 0.85f, 0.3f, 1.0f};
     Color backColor{0.1f, 0.1f, 0.1f, 0.7f};
+    /// The fill under the colour-safe palette (Display::ColourSafe); fully transparent: keep `fillColor`.
+    Color safeFillColor{0.0f};
+    /// The fill the palette in use draws.
+    Color ShownFillColor(bool colourSafe) const {
+        return colourSafe && safeFillColor.w > 0.0f ? safeFillColor : fillColor;
+    }
     /// Width of a dark outline around the bar, in reference pixels; 0 for none.
     float outline = 0.0f;
 };

@@ -20,7 +20,11 @@ namespace sf {
 
 void PlayerMoveController::Start() {
     Services::Haptic().Initialize();
+    authored_ = {moveSpeed, damage, giveDropDelay, giveDropDelayStep};
     ApplyUpgrades();
+    if (gameVaultManager && gameVaultManager->progression)
+        gameVaultManager->progression->OnUpgradeBought.AddListener<&PlayerMoveController::OnUpgradeBought>(
+            this);
     if (gameVaultManager) {
         gameVaultManager->RecoveryPlayerBase();
         gameVaultManager->Player = this;
@@ -43,6 +47,7 @@ void PlayerMoveController::Start() {
     currentHp = SaveDataManager::PlayerHp() * baseHp;
     if (!(currentHp > 0.0f)) currentHp = baseHp;
     if (stackContainer) startStackScale = stackContainer->transform().LocalScale();
+    PrewarmCarrying();
     RefreshStoreCanvas();
     RefreshStack();
     RefreshHpBar();
@@ -106,12 +111,16 @@ void PlayerMoveController::OnTriggerEnter(Collider& other) {
 void PlayerMoveController::ApplyUpgrades() {
     const Progression* progression = gameVaultManager ? gameVaultManager->progression : nullptr;
     if (progression == nullptr) return;
-    moveSpeed *= progression->Strength(UpgradeKind::MoveSpeed);
-    damage *= progression->Strength(UpgradeKind::SwingDamage);
+    moveSpeed = authored_.moveSpeed * progression->Strength(UpgradeKind::MoveSpeed);
+    damage = authored_.damage * progression->Strength(UpgradeKind::SwingDamage);
     const float handOver = progression->Strength(UpgradeKind::HandOverSpeed);
-    giveDropDelay /= handOver;
-    giveDropDelayStep /= handOver;
+    giveDropDelay = authored_.giveDropDelay / handOver;
+    giveDropDelayStep = authored_.giveDropDelayStep / handOver;
 }
+
+// Bought in the pause menu, an upgrade is felt as play resumes: the strengths are the ones a restart of the
+// level would read from the save, so quitting and coming back changes nothing.
+void PlayerMoveController::OnUpgradeBought(UpgradeKind /*kind*/) { ApplyUpgrades(); }
 
 void PlayerMoveController::SaveCloseData() {
     SaveEarnedCoins();
@@ -129,6 +138,11 @@ void PlayerMoveController::OnPauseChange(bool paused) {
     if (paused) SaveCloseData();
 }
 
-void PlayerMoveController::OnTeardown() { SaveCloseData(); }
+void PlayerMoveController::OnTeardown() {
+    if (gameVaultManager && gameVaultManager->progression)
+        gameVaultManager->progression->OnUpgradeBought.RemoveListener<&PlayerMoveController::OnUpgradeBought>(
+            this);
+    SaveCloseData();
+}
 
 }  // namespace sf

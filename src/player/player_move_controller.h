@@ -27,6 +27,7 @@ class Rigidbody;
 class Slider;
 class StoreUIElement;
 class TakeDrop;
+enum class UpgradeKind;
 
 /// The player character: runs with the joystick, carries what it gathers (a store shown as panel rows and a
 /// stack on its back), hands items to deposit points, swings on its own at whatever it can harvest in front
@@ -100,6 +101,8 @@ private:
     bool SaveStore() const;
     void RefreshStoreCanvas();
     void RefreshStack();
+    /// Readies the room for what carrying and handing over hold at once: see Prewarm in platform/scene.h.
+    void PrewarmCarrying() const;
     void ShowLootLabel(const DropInfo* drop);
     // hand-over
     void StartHandOver(TakeDrop& point);
@@ -117,8 +120,9 @@ private:
     void RefreshHpBar();
     void SaveCloseData();
     void SaveEarnedCoins() const;
-    /// The bought upgrades strengthen this level's speed, swing and hand-over.
+    /// The bought upgrades strengthen the authored speed, swing and hand-over.
     void ApplyUpgrades();
+    void OnUpgradeBought(UpgradeKind kind);
 
     // designer-set
     float moveSpeed = 6.0f;
@@ -161,6 +165,13 @@ private:
     Ref<PlayerCollectResources> playerCollectResources;
 
     // run-time
+    struct Authored {
+        float moveSpeed = 0.0f;
+        float damage = 0.0f;
+        float giveDropDelay = 0.0f;
+        float giveDropDelayStep = 0.0f;
+    };
+    Authored authored_;  // the designer's values, before the upgrades
     double lastCollectTime = 0.0;
     double lastHpRecoveryTime = 0.0;
     Ref<Camera> camera;

@@ -5,6 +5,7 @@
 #include "items/drop_info.h"
 #include "items/one_shot_effect.h"
 #include "platform/camera.h"
+#include "platform/particles.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/services.h"
@@ -92,6 +93,25 @@ bool PlayerMoveController::SaveStore() const {
     SaveDataManager::SetPlayerStore(saveStore);
     SaveEarnedCoins();
     return true;
+}
+
+void PlayerMoveController::PrewarmCarrying() const {
+    // The stack is made anew at each change, before the old one's destruction takes effect, so twice the
+    // most shown, and as many again flying to a deposit point or out of a harvest.
+    const auto shown = static_cast<std::size_t>(std::clamp(dropLimit, 0.0f, 100.0f));
+    std::size_t kinds = 0;
+    if (gameVaultManager != nullptr) {
+        for (const Ref<Drop>& drop : gameVaultManager->allDrops) {
+            if (!drop) continue;
+            Prewarm(drop->gameObject(), 3 * shown);
+            ++kinds;
+        }
+    }
+    // A label rises for a second after each pickup; the panel's rows are made anew too.
+    constexpr std::size_t kLabelsAlive = 4;
+    if (lootEffectPrefab) Prewarm(lootEffectPrefab->gameObject(), kLabelsAlive);
+    if (storeElementPrefab) Prewarm(storeElementPrefab->gameObject(), 2 * kinds);
+    if (collectDropParticlePrefab) Prewarm(collectDropParticlePrefab->gameObject(), kLabelsAlive);
 }
 
 void PlayerMoveController::RefreshStoreCanvas() {

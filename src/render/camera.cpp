@@ -1,9 +1,7 @@
 #include "platform/camera.h"
 
-#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/object.h"
-#include "render/main_camera.h"
 
 #include <algorithm>
 
@@ -11,15 +9,6 @@ namespace sf {
 
 void Camera::Awake() { World::Of(*this).cameras().push_back(this); }
 void Camera::OnTeardown() { std::erase(World::Of(*this).cameras(), this); }
-
-// Game code asks with no world at hand: the current one's.
-Camera* Camera::Main() { return MainCamera(detail::CurrentWorld()); }
-
-Camera* MainCamera(World& world) {
-    for (Camera* camera : world.cameras())
-        if (camera->IsActiveAndEnabled()) return camera;
-    return nullptr;
-}
 
 CameraView Camera::View() const {
     return {transform().Position(), transform().Rotation(), verticalFovDegrees, nearPlane, farPlane};

@@ -4,7 +4,6 @@
 #include "platform/camera.h"
 #include "platform/object.h"
 #include "platform/render.h"
-#include "render/main_camera.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -127,7 +126,7 @@ NoiseOffset CameraNoiseAt(double timeSeconds, float amplitudeGain, float frequen
 }
 
 void CameraSystem::LateFrame(float deltaSeconds) {
-    Camera* camera = MainCamera(world_);
+    Camera* camera = world_.MainCamera();
     VirtualCamera* rig = SteeringCamera(world_);
     if (camera == nullptr || rig == nullptr) return;
     Transform& view = camera->transform();

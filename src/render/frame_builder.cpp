@@ -8,7 +8,7 @@
 #include "platform/particles.h"
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
-#include "render/main_camera.h"
+#include "render/view_frustum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     buttons_.clear();
     frame_ = RenderFrame{};
 
-    Camera* camera = MainCamera(world_);
+    Camera* camera = world_.MainCamera();
     if (camera) {
         view_ = camera->View();
         frame_.light = camera->light;
@@ -118,6 +118,7 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         view_ = CameraView{};
     }
     frame_.camera = view_;
+    frustum_ = ViewFrustum(view_, screen.size.y > 0.0f ? screen.size.x / screen.size.y : 1.0f);
     pixelsPerUnitAtOne_ = screen.size.y / (2.0f * std::tan(glm::radians(view_.verticalFovDegrees) * 0.5f));
 
     // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
@@ -132,9 +133,12 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
                 return true;
             if (role == Role::Mesh) {
                 const auto& mesh = static_cast<const MeshRenderer&>(c);
-                builder.draws_.Submit(mesh.mesh, c.transform().LocalToWorld(), mesh.DrawColor());
+                const Mat4 model = c.transform().LocalToWorld();
+                if (builder.frustum_.MayShowMesh(model))
+                    builder.draws_.Submit(mesh.mesh, model, mesh.DrawColor());
             } else if (role == Role::Shadow) {
-                if (const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc())
+                const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc();
+                if (disc && builder.frustum_.MayShow(disc->centre, disc->radius))
                     builder.shadows_.push_back(*disc);
             } else {
                 builder.uiComponents_.push_back(&c);
@@ -142,9 +146,14 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
             return true;
         },
         this);
-    CollectParticleDraws(world_.particleEffects(), draws_);
+    particleDraws_.Clear();
+    CollectParticleDraws(world_.particleEffects(), particleDraws_);
+    for (const DrawItem& d : particleDraws_.Items())
+        if (frustum_.MayShowMesh(d.model)) draws_.Submit(d.mesh, d.model, d.color);
     frame_.draws = draws_.Items();
     frame_.shadows = shadows_;
+    batches_.Plan(frame_.draws, view_);
+    drawCalls_ = batches_.Calls(!shadows_.empty());
 
     const Vec3 forward = view_.rotation * kForward;
     uint32_t sequence = 0;
@@ -251,7 +260,7 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
 
     if (const auto* text = dynamic_cast<const Text*>(&widget)) {
         if (text->text.empty() || !(text->color.w > 0.0f)) return;
-        const float fontPx = text->fontSize * lossy.y * pixelsPerReference;
+        const float fontPx = text->fontSize * world_.display().textScale * lossy.y * pixelsPerReference;
         const float x = text->align == TextAlign::Left    ? rect.min.x
                         : text->align == TextAlign::Right ? rect.max.x
                                                           : (rect.min.x + rect.max.x) * 0.5f;
@@ -263,8 +272,8 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
         ui_.Image(rect, image->sprite ? resources.SpriteFor(*image->sprite) : SpriteId{},
                   faded(image->color));
     } else if (const auto* slider = dynamic_cast<const Slider*>(&widget)) {
-        ui_.Bar(rect, slider->NormalizedValue(), faded(slider->fillColor), faded(slider->backColor),
-                slider->outline * lossy.y * pixelsPerReference);
+        ui_.Bar(rect, slider->NormalizedValue(), faded(slider->ShownFillColor(world_.display().colourSafe)),
+                faded(slider->backColor), slider->outline * lossy.y * pixelsPerReference);
     } else if (const auto* arrow = dynamic_cast<const EdgeArrow*>(&widget)) {
         ui_.Arrow(rect, pointsTo, arrow->color, arrow->outline * lossy.y * pixelsPerReference);
     } else if (auto* button = dynamic_cast<Button*>(entry.widget)) {

@@ -2,6 +2,8 @@
 #include "platform/ref.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "render/draw_batches.h"
+#include "render/view_frustum.h"
 
 #include <cstdint>
 #include <span>
@@ -29,7 +31,8 @@ public:
 };
 
 /// Turns the loaded scene into one RenderFrame: the main camera's view, light and background, a draw per
-/// active MeshRenderer, a shadow disc per active BlobShadow, the image pass chosen by the camera's
+/// active MeshRenderer and a shadow disc per active BlobShadow that may reach the screen (what lies wholly
+/// outside the camera's view is left out), the image pass chosen by the camera's
 /// ImageEffect, and the UI of every active widget and sprite renderer (see platform/ui_widgets.h for the
 /// layout rules). Needs no GL: a headless test can build frames and look at them. The frame's spans point
 /// into this builder until the next Build.
@@ -43,6 +46,10 @@ public:
     const RenderFrame& Build(Vec2 screenPx, FrameResources& resources) {
         return Build(ScreenArea::Whole(screenPx), resources);
     }
+
+    /// The instanced draw calls the last built frame takes (its meshes as the scene pass groups them, and
+    /// the shadow discs), known without GL.
+    int DrawCalls() const { return drawCalls_; }
 
     /// The tappable regions of the last built frame.
     std::span<const HitRegion> HitRegions() const { return ui_.HitRegions(); }
@@ -67,6 +74,10 @@ private:
 
     RenderFrame frame_;
     DrawList draws_;
+    DrawList particleDraws_;  // before the view leaves some out
+    ViewFrustum frustum_{CameraView{}, 1.0f};
+    DrawBatches batches_;
+    int drawCalls_ = 0;
     std::vector<ShadowDisc> shadows_;
     UiDrawList ui_;
     std::vector<Component*> uiComponents_;

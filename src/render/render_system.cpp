@@ -47,6 +47,7 @@ void RenderSystem::Render() {
     frame.joystick = &world_.input().joystick;
     frame.overlay = overlay_;
     renderer_.Render(frame);
+    if (FrameStats* stats = world_.Stats()) stats->CountDrawCalls(renderer_.LastDrawCalls());
     if (screenshot_) {
         try {
             renderer_.SaveScreenshot(*screenshot_);

@@ -98,50 +98,15 @@ ScenePass::~ScenePass() {
 }
 
 void ScenePass::BuildInstances(const RenderFrame& frame) {
+    batches_.Plan(frame.draws, frame.camera);
     instances_.clear();
-    opaqueRuns_.clear();
-    translucentRuns_.clear();
-    translucentOrder_.clear();
-    const auto toInstance = [](const DrawItem& d) {
-        return Instance{d.model, glm::inverseTranspose(glm::mat3(d.model)), d.color};
-    };
-
-    // Opaque draws grouped by mesh: one instanced call per mesh kind.
-    std::array<uint32_t, kMeshKindCount> counts{};
-    for (const DrawItem& d : frame.draws)
-        if (d.color.w >= 1.0f) ++counts[static_cast<size_t>(d.mesh)];
-    uint32_t first = 0;
-    std::array<uint32_t, kMeshKindCount> next{};
-    for (int kind = 0; kind < kMeshKindCount; ++kind) {
-        const uint32_t count = counts[static_cast<size_t>(kind)];
-        next[static_cast<size_t>(kind)] = first;
-        if (count > 0) opaqueRuns_.push_back({static_cast<MeshKind>(kind), first, count});
-        first += count;
-    }
-    instances_.resize(first);
-    const Vec3 forward = frame.camera.rotation * kForward;
-    for (uint32_t i = 0; i < frame.draws.size(); ++i) {
-        const DrawItem& d = frame.draws[i];
-        if (d.color.w >= 1.0f) {
-            instances_[next[static_cast<size_t>(d.mesh)]++] = toInstance(d);
-        } else if (d.color.w > 0.0f) {
-            translucentOrder_.emplace_back(glm::dot(Vec3(d.model[3]) - frame.camera.position, forward), i);
-        }
-    }
-
-    // Translucent draws farthest first; neighbours that share a mesh still share a call.
-    std::sort(translucentOrder_.begin(), translucentOrder_.end(),
-              [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (const auto& [distance, index] : translucentOrder_) {
+    for (const uint32_t index : batches_.Order()) {
         const DrawItem& d = frame.draws[index];
-        if (translucentRuns_.empty() || translucentRuns_.back().mesh != d.mesh)
-            translucentRuns_.push_back({d.mesh, static_cast<uint32_t>(instances_.size()), 0});
-        ++translucentRuns_.back().count;
-        instances_.push_back(toInstance(d));
+        instances_.push_back({d.model, glm::inverseTranspose(glm::mat3(d.model)), d.color});
     }
 }
 
-void ScenePass::DrawRun(const Run& run) {
+void ScenePass::DrawInstances(const DrawRun& run) {
     const GpuMesh& mesh = meshes_[static_cast<size_t>(run.mesh)];
     glBindVertexArray(mesh.vertexArray);
     // GLES 3.0 has no base instance, so the per-instance attributes are pointed at the run's first instance.
@@ -192,12 +157,12 @@ void ScenePass::Draw(const RenderFrame& frame, Int2 viewport) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    for (const Run& run : opaqueRuns_) DrawRun(run);
+    for (const DrawRun& run : batches_.Opaque()) DrawInstances(run);
 
     lastDrawCalls_ += shadows_.Draw(frame.shadows, viewProjection);
     glUseProgram(program_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    for (const Run& run : translucentRuns_) DrawRun(run);
+    for (const DrawRun& run : batches_.Translucent()) DrawInstances(run);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glBindVertexArray(0);

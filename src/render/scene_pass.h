@@ -1,11 +1,11 @@
 #pragma once
 #include "platform/render.h"
+#include "render/draw_batches.h"
 #include "render/gl_program.h"
 #include "render/shadow_discs.h"
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace sf {
@@ -34,13 +34,8 @@ private:
         GLuint indexBuffer = 0;
         GLsizei indexCount = 0;
     };
-    struct Run {
-        MeshKind mesh;
-        uint32_t first;
-        uint32_t count;
-    };
     void BuildInstances(const RenderFrame& frame);
-    void DrawRun(const Run& run);
+    void DrawInstances(const DrawRun& run);
 
     GlProgram program_;
     GLint viewProjection_ = -1, lightDirection_ = -1, lightColor_ = -1, ambient_ = -1;
@@ -48,9 +43,8 @@ private:
     ShadowDiscs shadows_;
     GLuint instanceBuffer_ = 0;
     // Per-frame scratch, kept to avoid allocating in a steady frame.
+    DrawBatches batches_;
     std::vector<Instance> instances_;
-    std::vector<Run> opaqueRuns_, translucentRuns_;
-    std::vector<std::pair<float, uint32_t>> translucentOrder_;  // (distance, draw index)
     int lastDrawCalls_ = 0;
 };
 

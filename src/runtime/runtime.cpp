@@ -15,11 +15,9 @@ Runtime::Runtime()
 
 Runtime::~Runtime() {
     // Teardown hooks of this runtime's objects still reach its physics and navigation.
-    World* previous = detail::SwapCurrentWorld(&world_);
-    world_.Reset();
+    world_.ResetWhileCurrent();
     navigation_.reset();
     physics_.reset();
-    detail::SwapCurrentWorld(previous);
 }
 
 }  // namespace sf

@@ -17,6 +17,11 @@ std::string MemorySettingsStore::GetString(std::string_view key, std::string_vie
     return value ? *value : std::string(defaultValue);
 }
 
+void MemorySettingsStore::ReadString(std::string_view key, std::string& out) const {
+    const std::string* value = Find<std::string>(key);
+    out.assign(value ? std::string_view(*value) : std::string_view());
+}
+
 int32_t MemorySettingsStore::GetInt(std::string_view key, int32_t defaultValue) const {
     const int32_t* value = Find<int32_t>(key);
     return value ? *value : defaultValue;
@@ -37,6 +42,13 @@ void MemorySettingsStore::Put(std::string_view key, Value value) {
 }
 
 void MemorySettingsStore::SetString(std::string_view key, std::string_view value) {
+    // A key written again keeps its memory.
+    const auto it = values_.find(key);
+    if (auto* text = it == values_.end() ? nullptr : std::get_if<std::string>(&it->second)) {
+        text->assign(value);
+        ++unflushedWrites_;
+        return;
+    }
     Put(key, std::string(value));
 }
 void MemorySettingsStore::SetInt(std::string_view key, int32_t value) { Put(key, value); }

@@ -14,6 +14,7 @@ class MemorySettingsStore final : public SettingsStore {
 public:
     bool HasKey(std::string_view key) const override;
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const override;
+    void ReadString(std::string_view key, std::string& out) const override;
     int32_t GetInt(std::string_view key, int32_t defaultValue = 0) const override;
     float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
     void SetString(std::string_view key, std::string_view value) override;

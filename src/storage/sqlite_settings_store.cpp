@@ -198,7 +198,12 @@ struct SqliteSettingsStore::Impl {
     int transactionDepth = 0;
     bool transactionOpen = false;    // BEGIN succeeded
     bool transactionFailed = false;  // a write of it failed (or it could not begin): it is rolled back
-    std::vector<WriteOp> transactionWrites;  // what the open transaction wrote, kept if it is rolled back
+    // What the open transaction wrote (the first transactionWriteCount), kept if it is rolled back. The
+    // entries past the count are old ones whose strings serve the next writes: the game saves in a
+    // transaction at every pickup.
+    std::vector<WriteOp> transactionWrites;
+    std::size_t transactionWriteCount = 0;
+    WriteOp textScratch;  // SetString's op, whose strings keep their memory from one save to the next
 
     // Values the file does not hold yet, newer than what it holds; written together by the next retry.
     std::map<std::string, KeptValue, std::less<>> unsaved;
@@ -496,17 +501,17 @@ struct SqliteSettingsStore::Impl {
 
     // A write that cannot reach the file, or would land before older values still waiting for it, waits in
     // memory: the retry writes every waiting value in one transaction, in the order the game set them.
-    void Write(WriteOp op) {
+    void Write(const WriteOp& op) {
         if (transactionDepth > 0) {
             if (!transactionFailed) {
                 if (Apply(op)) {
-                    transactionWrites.push_back(std::move(op));
+                    RememberInTransaction(op);
                     return;
                 }
                 RecordFailure(op);
                 FailTransaction();
             }
-            Keep(std::move(op));
+            Keep(op);
             return;
         }
         if (!HasUnsaved()) {
@@ -517,15 +522,32 @@ struct SqliteSettingsStore::Impl {
             RecordFailure(op);
             lastRetry = std::chrono::steady_clock::now();
         }
-        Keep(std::move(op));
+        Keep(op);
         RetrySoon();
+    }
+
+    void RememberInTransaction(const WriteOp& op) {
+        if (transactionWriteCount == transactionWrites.size()) {
+            transactionWrites.push_back(op);
+        } else {
+            WriteOp& kept = transactionWrites[transactionWriteCount];
+            kept.key.assign(op.key);
+            const auto* text = std::get_if<std::string>(&op.value);
+            if (auto* keptText = std::get_if<std::string>(&kept.value); text && keptText)
+                keptText->assign(*text);
+            else
+                kept.value = op.value;
+            kept.all = op.all;
+        }
+        ++transactionWriteCount;
     }
 
     // The writes already made in the transaction are rolled back at its end, so memory keeps them.
     void FailTransaction() {
         transactionFailed = true;
-        for (WriteOp& written : transactionWrites) Keep(std::move(written));
+        for (std::size_t i = 0; i < transactionWriteCount; ++i) Keep(std::move(transactionWrites[i]));
         transactionWrites.clear();
+        transactionWriteCount = 0;
     }
 
     void RetrySoon() {
@@ -563,7 +585,7 @@ struct SqliteSettingsStore::Impl {
 
     void Begin() {
         if (transactionDepth++ > 0) return;
-        transactionWrites.clear();
+        transactionWriteCount = 0;
         // Values still waiting must reach the file before this change, or the retry would overwrite it.
         transactionFailed = HasUnsaved();
         transactionOpen = false;
@@ -581,7 +603,7 @@ struct SqliteSettingsStore::Impl {
         transactionOpen = false;
         if (open && !transactionFailed &&
             sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) {
-            transactionWrites.clear();
+            transactionWriteCount = 0;
             Committed();
             return;
         }
@@ -609,17 +631,27 @@ bool SqliteSettingsStore::HasKey(std::string_view key) const {
 }
 
 std::string SqliteSettingsStore::GetString(std::string_view key, std::string_view defaultValue) const {
-    if (const KeptValue* kept = impl_->Kept(key)) {
-        const auto* text = std::get_if<std::string>(kept);
-        return text ? *text : std::string(defaultValue);
-    }
     std::string value(defaultValue);
+    ReadText(key, value);
+    return value;
+}
+
+void SqliteSettingsStore::ReadString(std::string_view key, std::string& out) const {
+    out.clear();
+    ReadText(key, out);
+}
+
+// Leaves `out` as it is when the key holds no text.
+void SqliteSettingsStore::ReadText(std::string_view key, std::string& out) const {
+    if (const KeptValue* kept = impl_->Kept(key)) {
+        if (const auto* text = std::get_if<std::string>(kept)) out.assign(*text);
+        return;
+    }
     impl_->ReadRow(key, [&](sqlite3_stmt* row) {
         if (sqlite3_column_type(row, 0) != SQLITE_TEXT) return;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        value.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
+        out.assign(text, static_cast<std::size_t>(sqlite3_column_bytes(row, 0)));
     });
-    return value;
 }
 
 int32_t SqliteSettingsStore::GetInt(std::string_view key, int32_t defaultValue) const {
@@ -659,7 +691,13 @@ float SqliteSettingsStore::GetFloat(std::string_view key, float defaultValue) co
 }
 
 void SqliteSettingsStore::SetString(std::string_view key, std::string_view value) {
-    impl_->Write({.key = std::string(key), .value = std::string(value)});
+    WriteOp& op = impl_->textScratch;
+    op.key.assign(key);
+    if (auto* text = std::get_if<std::string>(&op.value))
+        text->assign(value);
+    else
+        op.value = std::string(value);
+    impl_->Write(op);
 }
 
 void SqliteSettingsStore::SetInt(std::string_view key, int32_t value) {

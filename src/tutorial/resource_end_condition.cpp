@@ -4,14 +4,13 @@
 #include "items/drop.h"
 #include "platform/scene.h"
 #include "player/player_move_controller.h"
+#include "tutorial/arrow_pointing.h"
 #include "tutorial/nearest_harvestable.h"
 
 namespace sf {
 
 namespace {
 constexpr float kArrowHeight = 4.0f;
-constexpr float kBobHeight = 2.0f;
-constexpr float kBobHalfSeconds = 0.5f;
 }  // namespace
 
 void ResourceEndCondition::Track(Transform& arrow) {
@@ -71,15 +70,8 @@ Routine ResourceEndCondition::PlayerUpdate() {
         arrow->SetActive(true);
         lastClosestResource = closest;
         arrow->transform().SetPosition(closest->transform().Position() + Vec3{0.0f, kArrowHeight, 0.0f});
-        Tween::Kill(sequence);
-        sequence = Tween::Sequence()
-                       .Append(Tween::MoveY(arrow->transform(), kBobHeight, kBobHalfSeconds)
-                                   .SetRelative()
-                                   .SetEase(Ease::Linear))
-                       .Append(Tween::MoveY(arrow->transform(), -kBobHeight, kBobHalfSeconds)
-                                   .SetRelative()
-                                   .SetEase(Ease::Linear))
-                       .SetLoops(-1);
+        // The arrow is a top object of the scene, so its own height is its world height.
+        BobArrow(arrow->transform(), sequence);
     }
 }
 

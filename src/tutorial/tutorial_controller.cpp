@@ -7,16 +7,13 @@
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
+#include "tutorial/arrow_pointing.h"
 #include "tutorial/nearest_harvestable.h"
 #include "tutorial/tutorial_end_condition.h"
 
 namespace sf {
 
 namespace {
-constexpr float kArrowHeight = 6.0f;
-constexpr float kBobHeight = 2.0f;
-constexpr float kBobHalfSeconds = 0.5f;
-
 /// The step's target, or null when it has none or its object is gone.
 TutorialCallback* LiveCallback(const TutorialStep& step) {
     TutorialCallback* callback = step.Callback.Get();
@@ -95,19 +92,7 @@ void TutorialController::CompleteStep() {
 }
 
 void TutorialController::AddArrowToCallback(TutorialCallback& callback) {
-    GameObject* arrow = tutorialArrowTransform.Get();
-    if (!arrow) return;
-    arrow->SetActive(true);
-    const Transform* place = callback.TutorialPlace();
-    const Vec3 target = (place ? place->Position() : callback.transform().Position());
-    arrow->transform().SetPosition(target + Vec3{0.0f, kArrowHeight, 0.0f});
-    Tween::Kill(sequence);
-    Transform& self = arrow->transform();
-    sequence =
-        Tween::Sequence()
-            .Append(Tween::LocalMoveY(self, kBobHeight, kBobHalfSeconds).SetRelative().SetEase(Ease::Linear))
-            .Append(Tween::LocalMoveY(self, -kBobHeight, kBobHalfSeconds).SetRelative().SetEase(Ease::Linear))
-            .SetLoops(-1);
+    if (GameObject* arrow = tutorialArrowTransform.Get()) PointArrowAt(*arrow, callback, sequence);
 }
 
 void TutorialController::ChangePlayerBaseState(bool state) {
@@ -187,12 +172,7 @@ void TutorialController::Tick(float /*deltaSeconds*/) {
     const GameObject* arrow = tutorialArrowTransform.Get();
     GameObject* navigation = navigationArrowTransform.Get();
     if (!arrow || !navigation || !arrow->ActiveSelf()) return;
-    navigation->SetActive(true);
-    Transform& self = navigation->transform();
-    const Vec3 from = self.Position();
-    const Vec3 to = arrow->transform().Position();
-    const Vec3 flat{to.x, from.y, to.z};
-    if (glm::length2(flat - from) > 1e-8f) self.LookAt(flat);
+    TurnNavigationArrow(*navigation, arrow->transform().Position());
 }
 
 void TutorialController::OnTeardown() {

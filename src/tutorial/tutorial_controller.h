@@ -47,6 +47,8 @@ public:
     }
 
     int CurrentStepIndex() const { return currentStepIndex; }
+    /// A step is running or the arrow leads to the ruins: the tutorial has the hint line and the arrow.
+    bool IsGuiding() const { return isStepRunning || isWaitingForRecovery; }
 
     void Start() override;
     void Tick(float deltaSeconds) override;

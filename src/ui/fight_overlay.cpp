@@ -7,7 +7,9 @@
 #include "platform/scene.h"
 #include "platform/ui_widgets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace sf {
@@ -27,10 +29,24 @@ void FightOverlay::Tick(float) {
 }
 
 std::string FightOverlay::WaveLine(double seconds) {
-    if (seconds < 0.0) return {};
+    std::string line;
+    WriteWaveLine(seconds, line);
+    return line;
+}
+
+void FightOverlay::WriteWaveLine(double seconds, std::string& out) {
+    if (seconds < 0.0) {
+        out.clear();
+        return;
+    }
     const int whole = static_cast<int>(std::ceil(seconds));
-    if (whole <= 0) return "Wave coming!";
-    return "Next wave in " + std::to_string(whole) + " s";
+    if (whole <= 0) {
+        out.assign("Wave coming!");
+        return;
+    }
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "Next wave in %d s", whole);
+    out.assign(line, static_cast<std::size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
 }
 
 void FightOverlay::ShowKeep() {
@@ -56,7 +72,7 @@ void FightOverlay::ShowWaves() {
     const int shown = soonest < 0.0 ? -1 : static_cast<int>(std::ceil(soonest));
     if (shown == shownSeconds_) return;
     shownSeconds_ = shown;
-    text->text = WaveLine(soonest);
+    WriteWaveLine(soonest, text->text);  // in place: the line keeps its memory from second to second
 }
 
 void FightOverlay::ShowPointer() {

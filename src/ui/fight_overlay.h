@@ -36,6 +36,8 @@ public:
 
     /// "Next wave in 12 s", "Wave coming!" at 0, or "" for none (see EnemyBase::SecondsToNextWave).
     static std::string WaveLine(double seconds);
+    /// WaveLine into `out`, reusing its memory.
+    static void WriteWaveLine(double seconds, std::string& out);
 
 private:
     void ShowKeep();

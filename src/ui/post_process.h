@@ -9,11 +9,13 @@ namespace sf {
 class GameVaultManager;
 
 /// The lost-headquarters look: on the rendering camera, draws every frame through the authored full-screen
-/// shader while the headquarters is lost, and passes the image through unchanged while it stands.
+/// shader (its colour-safe one under that palette) while the headquarters is lost, and passes the image
+/// through unchanged while it stands.
 class PostProcess : public ImageEffect {
 public:
     static constexpr auto Fields() {
         return sf::Fields(Field{"shader", &PostProcess::shader, FieldRule::File},
+                          Field{"safeShader", &PostProcess::safeShader, FieldRule::File},
                           Field{"vaultManager", &PostProcess::vaultManager});
     }
 
@@ -23,9 +25,13 @@ public:
 private:
     /// A fragment shader file, relative to the content folder (content/shaders/lost_base.frag).
     std::string shader;
+    /// The same look for the colour-safe palette (Display::ColourSafe), which does not rely on red; empty:
+    /// `shader` serves both.
+    std::string safeShader;
     GameVaultManager* vaultManager = nullptr;
 
     ScreenMaterial material;
+    ScreenMaterial safeMaterial;
 };
 
 }  // namespace sf

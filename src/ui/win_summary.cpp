@@ -4,8 +4,9 @@
 #include "combat/player_base.h"
 #include "core/game_vault_manager.h"
 #include "core/progression.h"
-#include "core/save_records.h"
 #include "platform/scene.h"
+#include "platform/services.h"
+#include "platform/tween.h"
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 
@@ -30,12 +31,15 @@ std::vector<WinSummary::Row> WinSummary::Rows() const {
     if (const PlayerBase* keep = FindObjectOfType<PlayerBase>(); keep != nullptr && keep->BaseHp() > 0.0f)
         rows.push_back(
             {"Keep", static_cast<int>(std::lround(100.0f * keep->CurrentHp() / keep->BaseHp())), F::Percent});
-    // What the win carries to the next levels: its stars count up last, with the coins it paid.
-    if (const Progression* progression = vaultManager ? vaultManager->progression : nullptr) {
+    // What the win carries to the next levels: the coins it paid count up last (its stars pop in after).
+    if (const Progression* progression = vaultManager ? vaultManager->progression : nullptr)
         rows.push_back({"Coins", progression->LastWin().coins, F::Coins});
-        rows.push_back({"Stars", progression->LastWin().stars, F::Stars});
-    }
     return rows;
+}
+
+int WinSummary::EarnedStars() const {
+    const Progression* progression = vaultManager ? vaultManager->progression : nullptr;
+    return progression ? std::min(progression->LastWin().stars, static_cast<int>(stars.size())) : 0;
 }
 
 std::string WinSummary::Show(int value, Row::Format format) {
@@ -45,7 +49,6 @@ std::string WinSummary::Show(int value, Row::Format format) {
             return std::to_string(value / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds);
         }
         case Row::Format::Percent: return std::to_string(value) + "%";
-        case Row::Format::Stars: return std::to_string(value) + " of " + std::to_string(kMaxStars);
         case Row::Format::Coins: {
             std::string text = "+";
             text += std::to_string(value);
@@ -59,13 +62,35 @@ std::string WinSummary::Show(int value, Row::Format format) {
 void WinSummary::Start() {
     rows_ = Rows();
     age_ = 0.0f;
+    starsEarned_ = EarnedStars();
+    starsShown_ = 0;
+    for (const Ref<Image>& star : stars) {
+        if (!star) continue;
+        star->color = missedColor;
+        star->transform().SetLocalScale(Vec3{1.0f});
+    }
     Fill(0.0f);
 }
 
 void WinSummary::Tick(float deltaSeconds) {
-    if (age_ >= countUpSeconds) return;
+    if (age_ >= countUpSeconds && starsShown_ >= starsEarned_) return;
     age_ += deltaSeconds;
     Fill(countUpSeconds > 0.0f ? std::min(1.0f, age_ / countUpSeconds) : 1.0f);
+    // One star at a time once the numbers stand, so each is seen and felt on its own.
+    while (starsShown_ < starsEarned_ &&
+           age_ >= countUpSeconds + starInterval * static_cast<float>(starsShown_)) {
+        if (const Ref<Image>& star = stars[static_cast<std::size_t>(starsShown_)]) PopStar(*star);
+        ++starsShown_;
+    }
+}
+
+void WinSummary::PopStar(Image& star) {
+    star.color = earnedColor;
+    Transform& grow = star.transform();
+    Tween::KillTweens(grow);
+    grow.SetLocalScale(Vec3{0.0f});
+    Tween::Scale(grow, 1.0f, starPopSeconds).SetEase(Ease::OutBack);
+    Services::Haptic().Pop();
 }
 
 void WinSummary::Fill(float fraction) {

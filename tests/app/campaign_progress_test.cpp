@@ -1,15 +1,22 @@
 // What carries between the bundled levels: tougher waves once the levels cycle, coins for a defeated enemy,
-// stars for a win, and upgrades that strengthen the fields they name.
+// stars for a win shown one by one, upgrades that strengthen the fields they name (at once, when bought
+// during a level), and each scene growing by its own factors.
 #include "bundled_content_test.h"
 #include "combat/enemy.h"
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
 #include "core/game_vault_manager.h"
+#include "core/load_level_manager.h"
 #include "core/progression.h"
 #include "core/save_data_manager.h"
+#include "platform/haptics.h"
+#include "platform/input.h"
 #include "platform/scene.h"
+#include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
+#include "ui/win_summary.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace sf {
@@ -35,6 +42,29 @@ protected:
         return {};
     }
     Progression& progression() { return *runtime.world().FindAsset<Progression>("Progression"); }
+    RecordingHaptics haptics;
+    /// How far the player runs in half a second with the stick held to the right, then back to the left.
+    float Stride() {
+        const auto run = [&](float x) {
+            InputFrame stick;
+            stick.move = {x, 0.0f};
+            Input::SetCurrent(stick);
+            Frames(5);  // under way
+            const Vec3 from = FindObjectOfType<PlayerMoveController>()->transform().Position();
+            Frames(30);
+            Input::SetCurrent({});
+            const Vec3 to = FindObjectOfType<PlayerMoveController>()->transform().Position();
+            return glm::length(Vec3{to.x - from.x, 0.0f, to.z - from.z});
+        };
+        const float out = run(1.0f);
+        const float back = run(-1.0f);
+        return std::min(out, back);
+    }
+    const Text* Title() {
+        for (const Text* text : FindObjectsOfType<Text>())
+            if (text->gameObject().Name() == "Title") return text;
+        return nullptr;
+    }
 };
 
 TEST_F(CampaignProgressTest, LevelSevenIsLevelThreeWithBiggerWavesOfTougherEnemies) {
@@ -44,7 +74,12 @@ TEST_F(CampaignProgressTest, LevelSevenIsLevelThreeWithBiggerWavesOfTougherEnemi
     const float authoredHp = authored.front()->MaxHp();
     const std::size_t authoredCount = authored.size();
 
+    const LoadLevelManager* levels = runtime.world().FindAsset<LoadLevelManager>("Levels");
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->GetLevelToLoad(7), 3);
     Play(7, "Level 3");
+    ASSERT_NE(Title(), nullptr);
+    EXPECT_EQ(Title()->text, "Level 7") << "the screen names the player's level, not the scene's";
     const std::vector<WalkableEnemy*> cycled = FirstWave();
     ASSERT_FALSE(cycled.empty());
     EXPECT_GT(cycled.front()->MaxHp(), authoredHp);
@@ -75,8 +110,12 @@ TEST_F(CampaignProgressTest, AWinKeepsTheBestStarsAndPaysMoreForMore) {
         bool headquartersLost;
         int stars;
     };
-    // Level 3's par is 110 s.
-    const Case cases[] = {{100.0f, false, 3}, {400.0f, false, 2}, {100.0f, true, 2}, {400.0f, true, 1}};
+    const float par = progression().ParSeconds(3);
+    ASSERT_GT(par, 10.0f);
+    const float quick = par - 10.0f;
+    const float slow = par + 300.0f;
+    const Case cases[] = {
+        {quick, false, 3}, {par, false, 3}, {slow, false, 2}, {quick, true, 2}, {slow, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         store.DeleteAll();
@@ -86,8 +125,8 @@ TEST_F(CampaignProgressTest, AWinKeepsTheBestStarsAndPaysMoreForMore) {
         EXPECT_EQ(SaveDataManager::Coins(), result.coins);
     }
     EXPECT_GT(progression().WinCoins(3), progression().WinCoins(1));
-    progression().RecordWin(3, 100.0f, false);
-    progression().RecordWin(3, 400.0f, true);
+    progression().RecordWin(3, quick, false);
+    progression().RecordWin(3, slow, true);
     EXPECT_EQ(SaveDataManager::BestStars(3), 3) << "a worse win later never lowers the best";
 }
 
@@ -124,6 +163,153 @@ TEST_F(CampaignProgressTest, BoughtUpgradesStrengthenTheFieldsTheyNameAndCostThe
     SaveDataManager::SetCoins(0);
     EXPECT_FALSE(progression().Buy(UpgradeKind::SwingDamage)) << "no coins, no purchase";
     EXPECT_EQ(SaveDataManager::UpgradeLevelOf("SwingDamage"), 0);
+}
+
+TEST_F(CampaignProgressTest, AnUpgradeBoughtMidLevelActsAtOnceAsARestartOfTheLevelWouldHaveIt) {
+    Play(3, "Level 3");
+    PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
+    PlayerBase* keep = FindObjectOfType<PlayerBase>();
+    const float stride = Stride();
+    const float swing = player->Damage();
+    const float walls = keep->BaseHp();
+    keep->AddDamage(walls * 0.5f);
+
+    SaveDataManager::SetCoins(100000);
+    for (const UpgradeKind kind : {UpgradeKind::MoveSpeed, UpgradeKind::SwingDamage,
+                                   UpgradeKind::HandOverSpeed, UpgradeKind::KeepHealth})
+        for (int level = 0; level < 3; ++level) ASSERT_TRUE(progression().Buy(kind));
+
+    const float fasterStride = Stride();
+    EXPECT_NEAR(fasterStride / stride, progression().Strength(UpgradeKind::MoveSpeed), 0.02);
+    EXPECT_FLOAT_EQ(player->Damage(), swing * progression().Strength(UpgradeKind::SwingDamage));
+    EXPECT_FLOAT_EQ(keep->BaseHp(), walls * progression().Strength(UpgradeKind::KeepHealth));
+    EXPECT_FLOAT_EQ(keep->CurrentHp() / keep->BaseHp(), 0.5f) << "stronger walls keep their share of health";
+
+    // Quitting and coming back to the level changes nothing of it.
+    FindObjectOfType<PlayerMoveController>()->OnPauseChange(true);
+    keep->OnPauseChange(true);
+    Play(3, "Level 3");
+    player = FindObjectOfType<PlayerMoveController>();
+    keep = FindObjectOfType<PlayerBase>();
+    EXPECT_NEAR(Stride(), fasterStride, 0.02f * fasterStride);
+    EXPECT_FLOAT_EQ(player->Damage(), swing * progression().Strength(UpgradeKind::SwingDamage));
+    EXPECT_FLOAT_EQ(keep->BaseHp(), walls * progression().Strength(UpgradeKind::KeepHealth));
+    EXPECT_NEAR(keep->CurrentHp() / keep->BaseHp(), 0.5f, 1e-4f);
+
+    // Walls bought for a keep in ruins do not rebuild it.
+    keep->AddDamage(keep->BaseHp());
+    ASSERT_TRUE(progression().Buy(UpgradeKind::KeepHealth));
+    EXPECT_EQ(keep->CurrentHp(), 0.0f);
+    EXPECT_FALSE(runtime.world().FindAsset<GameVaultManager>("Vault")->IsPlayerBaseAlive());
+}
+
+TEST_F(CampaignProgressTest, TheStarsAWinEarnedPopInOneByOneOnceTheAccountHasCountedUp) {
+    runtime.services().SetHaptics(&haptics);
+    Play(3, "Level 3");
+    // Well past par with the keep standing: two stars of three.
+    runtime.world().FindAsset<GameVaultManager>("Vault")->PlayerWin(3000, 0);
+    Frames(1);
+    const WinSummary* summary = FindObjectOfType<WinSummary>();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_EQ(summary->EarnedStars(), 2);
+    std::vector<const Image*> stars;
+    for (const char* name : {"First", "Second", "Third"})
+        for (const Image* image : FindObjectsOfType<Image>())
+            if (image->gameObject().Name() == name) stars.push_back(image);
+    ASSERT_EQ(stars.size(), 3u);
+    const auto pops = [&] {
+        return std::count(haptics.calls.begin(), haptics.calls.end(),
+                          RecordingHaptics::Call{RecordingHaptics::Kind::Pop});
+    };
+    const auto popsBefore = pops();
+    const Color missed = stars[2]->color;
+
+    // The bundled panel counts up for 1.2 s and pops a star every 0.4 s after that.
+    Frames(60);
+    EXPECT_EQ(summary->StarsShown(), 0) << "no star while the numbers still count";
+    EXPECT_EQ(stars[0]->color, missed);
+    Frames(14);
+    EXPECT_EQ(summary->StarsShown(), 1);
+    EXPECT_NE(stars[0]->color, missed);
+    EXPECT_LT(stars[0]->transform().LocalScale().x, 0.9f) << "a star grows in";
+    EXPECT_EQ(stars[1]->color, missed) << "the next waits its turn";
+    EXPECT_EQ(pops() - popsBefore, 1);
+    Frames(24);
+    EXPECT_EQ(summary->StarsShown(), 2);
+    EXPECT_EQ(stars[1]->color, stars[0]->color);
+    Frames(120);
+    EXPECT_EQ(summary->StarsShown(), 2);
+    EXPECT_EQ(stars[2]->color, missed) << "a star not earned stays dark";
+    for (const Image* star : stars) EXPECT_NEAR(star->transform().LocalScale().x, 1.0f, 1e-4f);
+    EXPECT_EQ(pops() - popsBefore, 2);
+}
+
+// The bundled levels with a progression of known numbers: Levels 3 and 4 grow by their own factors, Levels 5
+// and 6 have no tuning at all.
+class SceneTuningTest : public testing::Test {
+protected:
+    void SetUp() override {
+        runtime.services().SetSettings(&store);
+        RegisterGameTypes(types);
+        ContentErrors errors;
+        std::vector<ContentSource> sources = ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
+        ASSERT_TRUE(errors.Empty());
+        const auto file = std::find_if(sources.begin(), sources.end(), [](const ContentSource& source) {
+            return source.name == "assets/progression.json";
+        });
+        ASSERT_NE(file, sources.end());
+        file->text = R"({"assets": [
+            {"type": "Sprite", "name": "Star", "file": ""},
+            {"type": "Progression", "name": "Progression", "levels": "Levels",
+             "scenes": [{"ParSeconds": 30}, {"ParSeconds": 45},
+                        {"ParSeconds": 100, "CycleHealthGrowth": 1, "CycleWaveGrowth": 0.1, "CycleParGrowth": 0.5},
+                        {"ParSeconds": 200, "CycleHealthGrowth": 0.25}],
+             "coinsPerWin": 10, "coinsPerStar": 5, "upgrades": []}]})";
+        const LoadedContent content = LoadContent(runtime.world(), sources, types);
+        for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
+        progression = runtime.world().FindAsset<Progression>("Progression");
+        ASSERT_NE(progression, nullptr);
+    }
+    void TearDown() override {
+        runtime.world().Reset();
+        runtime.services().Reset();
+    }
+
+    Runtime runtime;
+    MemorySettingsStore store;
+    TypeRegistry types;
+    Progression* progression = nullptr;
+};
+
+TEST_F(SceneTuningTest, EachSceneGrowsByItsOwnFactorsEachPass) {
+    struct Case {
+        int level;
+        float health;
+        int waveOf25;
+        int waveOf3;
+        float par;
+    };
+    const Case cases[] = {
+        {1, 1.0f, 25, 3, 30.0f},
+        {3, 1.0f, 25, 3, 100.0f},
+        {4, 1.0f, 25, 3, 200.0f},
+        {7, 2.0f, 28, 4, 150.0f},
+        {8, 1.25f, 25, 3, 200.0f},
+        {11, 3.0f, 30, 4, 200.0f},  // a fifth more than 25 is 30, though 25 x 1.2 in floats is 30.000002
+        {12, 1.5f, 25, 3, 200.0f},
+        {5, 1.0f, 25, 3, 0.0f},
+        {9, 1.0f, 25, 3, 0.0f},  // no tuning: no growth and no par
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_FLOAT_EQ(progression->EnemyHealthFactor(c.level), c.health);
+        EXPECT_EQ(progression->WaveSize(25, c.level), c.waveOf25);
+        EXPECT_EQ(progression->WaveSize(3, c.level), c.waveOf3);
+        EXPECT_FLOAT_EQ(progression->ParSeconds(c.level), c.par);
+    }
+    EXPECT_EQ(progression->StarsFor(9, 1.0f, false), 2) << "a scene without par has no par star";
+    EXPECT_EQ(progression->StarsFor(7, 150.0f, false), 3);
+    EXPECT_EQ(progression->StarsFor(7, 151.0f, false), 2);
 }
 
 }  // namespace

@@ -127,12 +127,16 @@ TEST_F(FightScreenTest, TheHintLineFollowsTheKeepsLossAndRecovery) {
     const std::string authored = hint.text;
     ASSERT_FALSE(authored.empty());
 
-    keep->AddDamage(keep->BaseHp() * 2.0f);
-    Run(0.2);
-    EXPECT_EQ(hint.text, "Rebuild the keep at its ruins");
-    keep->Recovery();
-    Run(0.2);
-    EXPECT_EQ(hint.text, authored) << "back to the level's own line";
+    // The first loss of a save shows the one-time hint of the ruins (level_hints_test); every loss after it
+    // the keep's own line.
+    for (const char* lost : {"Keep lost! Rebuild it at the ruins", "Rebuild the keep at its ruins"}) {
+        keep->AddDamage(keep->BaseHp() * 2.0f);
+        Run(0.2);
+        EXPECT_EQ(hint.text, lost);
+        keep->Recovery();
+        Run(0.2);
+        EXPECT_EQ(hint.text, authored) << "back to the level's own line";
+    }
 }
 
 TEST_F(FightScreenTest, APadsFillBarShowsWhatHasArrivedOfAllItNeeds) {

@@ -2,6 +2,7 @@
 // bot), the fight of Level 3 (won by the bot; lost by standing still, then rebuilt and won), a restart in the
 // middle of a level, a short playtest, and a real window under a virtual display.
 #include "game_process.h"
+#include "game_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using sf::RunSummary;
 using sf::test::GameRun;
 using sf::test::ParseSummary;
-using sf::test::Summary;
 
 GameRun RunGame(const std::string& arguments) {
     // Appended in place: GCC 12 sees a false out-of-bounds copy in `std::string(...) + " " + arguments`.
@@ -71,17 +72,18 @@ protected:
 };
 
 TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
-    const GameRun run = RunGame("--headless --autoplay --until win " + DataDir());
+    const GameRun run = RunGame("--headless --json --autoplay --until win " + DataDir());
     ASSERT_EQ(run.status, 0) << run.out;
-    Summary s;
-    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    RunSummary s;
+    std::string error;
+    ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
     EXPECT_EQ(s.level, 2);
     EXPECT_EQ(s.scene, "Level 1");
     EXPECT_LT(s.seconds, 120.0) << "a bot that plays sensibly wins the first level in two minutes";
-    EXPECT_EQ(s.completed, 2) << "the gate and the portal";
-    EXPECT_EQ(s.kills, 0);
+    EXPECT_EQ(s.depositPointsCompleted, 2) << "the gate and the portal";
+    EXPECT_EQ(s.enemiesKilled, 0);
     EXPECT_EQ(s.towers, 0);
-    EXPECT_EQ(s.headquarters, -1) << "Level 1 has no headquarters";
+    EXPECT_EQ(s.headquartersPercent.value_or(-1), -1) << "Level 1 has no headquarters";
 
     const std::string events = ReadFile(dataDir / "analytics_events.jsonl");
     EXPECT_NE(events.find(R"({"event":"level_start","parameters":{"level_number":1}})"), std::string::npos)
@@ -109,13 +111,15 @@ TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) 
     } levels[] = {{"Level 1", 2, 0}, {"Level 2", 3, 1}};
     int level = 1;
     for (const auto& expected : levels) {
-        const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+        const GameRun run =
+            RunGame("--headless --json --autoplay guided --until win --frames 36000 " + DataDir());
         ASSERT_EQ(run.status, 0) << run.out;
-        Summary s;
-        ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+        RunSummary s;
+        std::string error;
+        ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
         EXPECT_EQ(s.scene, expected.scene);
         ASSERT_EQ(s.level, ++level) << "won within ten game minutes\n" << run.out;
-        EXPECT_EQ(s.completed, expected.completed) << run.out;
+        EXPECT_EQ(s.depositPointsCompleted, expected.completed) << run.out;
         EXPECT_EQ(s.towers, expected.towers) << run.out;
     }
 }
@@ -125,10 +129,12 @@ TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) 
 TEST_F(GameRunTest, TheGuidedBotRebuildsALostKeepFollowingTheArrowsAndWinsLevelTwo) {
     ASSERT_EQ(RunGame("save set last_level 2 " + DataDir()).status, 0);
     ASSERT_EQ(RunGame("save set player_base_hp 0 " + DataDir()).status, 0);
-    const GameRun run = RunGame("--headless --autoplay guided --until win --frames 36000 " + DataDir());
+    const GameRun run =
+        RunGame("--headless --json --autoplay guided --until win --frames 36000 " + DataDir());
     ASSERT_EQ(run.status, 0) << run.out;
-    Summary s;
-    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    RunSummary s;
+    std::string error;
+    ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
     EXPECT_EQ(s.scene, "Level 2");
     EXPECT_EQ(s.level, 3) << "won within ten game minutes\n" << run.out;
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
@@ -162,15 +168,16 @@ TEST_F(GameRunTest, PlaytestPrintsOneTableRowPerLevelFromItsRuns) {
 
 TEST_F(GameRunTest, HeadlessAutoplayWinsLevelThreeBuildingTowersAndKillingEnemies) {
     ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
-    const GameRun run = RunGame("--headless --autoplay --until win " + DataDir());
+    const GameRun run = RunGame("--headless --json --autoplay --until win " + DataDir());
     ASSERT_EQ(run.status, 0) << run.out;
-    Summary s;
-    ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+    RunSummary s;
+    std::string error;
+    ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
     EXPECT_EQ(s.scene, "Level 3");
     EXPECT_EQ(s.level, 4);
-    EXPECT_GT(s.kills, 0) << run.out;
+    EXPECT_GT(s.enemiesKilled, 0) << run.out;
     EXPECT_GE(s.towers, 2) << "the pre-built tower and at least one the bot paid for\n" << run.out;
-    EXPECT_EQ(s.headquarters, 100) << "a won level leaves the headquarters whole";
+    EXPECT_EQ(s.headquartersPercent.value_or(-1), 100) << "a won level leaves the headquarters whole";
 
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
     EXPECT_NE(progression.find(R"("id":"build_tower")"), std::string::npos) << progression;
@@ -185,12 +192,13 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     const fs::path still = dataDir / "still.txt";
     std::ofstream(still) << "# the stick at rest the whole time\n0 0 0\n";
     const GameRun idle =
-        RunGame("--headless --script '" + still.string() + "' --until seconds:300 " + DataDir());
+        RunGame("--headless --json --script '" + still.string() + "' --until seconds:300 " + DataDir());
     ASSERT_EQ(idle.status, 0) << idle.out;
-    Summary lost;
-    ASSERT_TRUE(ParseSummary(idle.out, lost)) << idle.out;
+    RunSummary lost;
+    std::string error;
+    ASSERT_TRUE(ParseSummary(idle.out, lost, error)) << error << "\n" << idle.out;
     EXPECT_EQ(lost.scene, "Level 3");
-    EXPECT_EQ(lost.headquarters, 0) << idle.out;
+    EXPECT_EQ(lost.headquartersPercent.value_or(-1), 0) << idle.out;
     EXPECT_EQ(lost.towers, 1) << "only the pre-built one";
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
     EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 1) << progression;
@@ -199,10 +207,10 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     EXPECT_EQ(SavedValue(saved, "last_level"), "3") << saved;
 
     // The portal refuses items while the headquarters is lost, so a win means it was rebuilt first.
-    const GameRun rebuild = RunGame("--headless --autoplay --until win " + DataDir());
+    const GameRun rebuild = RunGame("--headless --json --autoplay --until win " + DataDir());
     ASSERT_EQ(rebuild.status, 0) << rebuild.out;
-    Summary won;
-    ASSERT_TRUE(ParseSummary(rebuild.out, won)) << rebuild.out;
+    RunSummary won;
+    ASSERT_TRUE(ParseSummary(rebuild.out, won, error)) << error << "\n" << rebuild.out;
     EXPECT_EQ(won.level, 4) << rebuild.out;
     const std::string after = ReadFile(dataDir / "analytics_progression.jsonl");
     EXPECT_EQ(Occurrences(after, R"("id":"lose_base")"), 2) << "lost again at the start, from the saved 0\n"
@@ -228,11 +236,12 @@ TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters)
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
     EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 0) << progression;
 
-    const GameRun next = RunGame("--headless --frames 3 " + DataDir());
-    Summary start;
-    ASSERT_TRUE(ParseSummary(next.out, start)) << next.out;
+    const GameRun next = RunGame("--headless --json --frames 3 " + DataDir());
+    RunSummary start;
+    std::string error;
+    ASSERT_TRUE(ParseSummary(next.out, start, error)) << error << "\n" << next.out;
     EXPECT_EQ(start.scene, "Level 4");
-    EXPECT_EQ(start.headquarters, 100) << next.out;
+    EXPECT_EQ(start.headquartersPercent.value_or(-1), 100) << next.out;
 }
 
 // A camp destroyed earlier in the level is removed again at every start, its chief with it: that chief
@@ -254,10 +263,11 @@ TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
                       .status,
                   0);
         for (int restart = 0; restart < 2; ++restart) {
-            const GameRun run = RunGame("--headless --frames 3 " + DataDir());
-            Summary s;
-            ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
-            EXPECT_EQ(s.kills, 0) << run.out;
+            const GameRun run = RunGame("--headless --json --frames 3 " + DataDir());
+            RunSummary s;
+            std::string error;
+            ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+            EXPECT_EQ(s.enemiesKilled, 0) << run.out;
         }
     }
 }
@@ -265,21 +275,22 @@ TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
     // open and the player carries what it gathered since.
-    const GameRun first = RunGame("--headless --autoplay --until seconds:16 " + DataDir());
+    const GameRun first = RunGame("--headless --json --autoplay --until seconds:16 " + DataDir());
     ASSERT_EQ(first.status, 0) << first.out;
-    Summary before;
-    ASSERT_TRUE(ParseSummary(first.out, before)) << first.out;
+    RunSummary before;
+    std::string error;
+    ASSERT_TRUE(ParseSummary(first.out, before, error)) << error << "\n" << first.out;
     ASSERT_EQ(before.scene, "Level 1");
-    ASSERT_GE(before.completed, 1);
-    ASSERT_GT(before.carried, 0);
+    ASSERT_GE(before.depositPointsCompleted, 1);
+    ASSERT_GT(before.itemsCarried, 0);
 
-    const GameRun second = RunGame("--headless --frames 3 " + DataDir());
+    const GameRun second = RunGame("--headless --json --frames 3 " + DataDir());
     ASSERT_EQ(second.status, 0) << second.out;
-    Summary after;
-    ASSERT_TRUE(ParseSummary(second.out, after)) << second.out;
+    RunSummary after;
+    ASSERT_TRUE(ParseSummary(second.out, after, error)) << error << "\n" << second.out;
     EXPECT_EQ(after.scene, "Level 1");
-    EXPECT_EQ(after.carried, before.carried);
-    EXPECT_EQ(after.completed, before.completed);
+    EXPECT_EQ(after.itemsCarried, before.itemsCarried);
+    EXPECT_EQ(after.depositPointsCompleted, before.depositPointsCompleted);
 }
 
 TEST_F(GameRunTest, BadArgumentsAndBadScriptsAreRefusedWithAMessage) {

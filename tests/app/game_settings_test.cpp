@@ -28,7 +28,9 @@ TEST(GameSettings, EverySettingSurvivesTheRoundTripThroughTheStore) {
                                .cameraShake = false,
                                .frameRate = 30,
                                .joystick = JoystickMode::Fixed,
-                               .joystickSize = 0.18f};
+                               .joystickSize = 0.18f,
+                               .textSize = TextSize::Large,
+                               .colourSafe = true};
     MemorySettingsStore store;
     SaveGameSettings(changed, store);
     EXPECT_EQ(store.UnflushedWrites(), 0);
@@ -37,6 +39,7 @@ TEST(GameSettings, EverySettingSurvivesTheRoundTripThroughTheStore) {
     for (const SettingKey& key : SettingKeys()) EXPECT_TRUE(store.HasKey(key.key)) << key.key;
     EXPECT_EQ(store.GetString("settings_frame_rate"), "30");
     EXPECT_EQ(store.GetString("settings_joystick"), "fixed");
+    EXPECT_EQ(store.GetString("settings_text_size"), "large");
 }
 
 TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
@@ -44,12 +47,13 @@ TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
         const char* key;
         const char* text;
     };
-    const Case cases[] = {{"settings_sound", "yes"},          {"settings_volume", "2"},
-                          {"settings_volume", "nan"},         {"settings_haptics", ""},
-                          {"settings_camera_shake", "0"},     {"settings_frame_rate", "120"},
-                          {"settings_joystick", "FIXED"},     {"settings_joystick_size", "0.01"},
-                          {"settings_joystick_size", "1e9"},  {"settings_music_volume", "-0.1"},
-                          {"settings_effects_volume", "loud"}};
+    const Case cases[] = {{"settings_sound", "yes"},           {"settings_volume", "2"},
+                          {"settings_volume", "nan"},          {"settings_haptics", ""},
+                          {"settings_camera_shake", "0"},      {"settings_frame_rate", "120"},
+                          {"settings_joystick", "FIXED"},      {"settings_joystick_size", "0.01"},
+                          {"settings_joystick_size", "1e9"},   {"settings_music_volume", "-0.1"},
+                          {"settings_effects_volume", "loud"}, {"settings_text_size", "Large"},
+                          {"settings_text_size", "1.25"},      {"settings_colour_safe", "true"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.text);
         MemorySettingsStore store;
@@ -57,6 +61,8 @@ TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
         others.sound = false;
         others.frameRate = 30;
         others.joystick = JoystickMode::Fixed;
+        others.textSize = TextSize::Large;
+        others.colourSafe = true;
         SaveGameSettings(others, store);
         store.SetString(c.key, c.text);
         GameSettings expected = others;
@@ -71,6 +77,8 @@ TEST(GameSettings, ABadStoredValueReadsAsItsDefaultAndLeavesTheOthers) {
         if (key == "settings_frame_rate") expected.frameRate = defaults.frameRate;
         if (key == "settings_joystick") expected.joystick = defaults.joystick;
         if (key == "settings_joystick_size") expected.joystickSize = defaults.joystickSize;
+        if (key == "settings_text_size") expected.textSize = defaults.textSize;
+        if (key == "settings_colour_safe") expected.colourSafe = defaults.colourSafe;
         EXPECT_EQ(LoadGameSettings(store), expected);
     }
     MemorySettingsStore wrongKind;

@@ -2,6 +2,7 @@
 // levels once, then Levels 3 to 6 over and over), and the bot winning every level, each in more game time
 // than the one before and none in more than fifteen game minutes.
 #include "game_process.h"
+#include "game_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
+using sf::RunSummary;
 using sf::test::GameRun;
 using sf::test::ParseSummary;
-using sf::test::Summary;
 
 class LevelSetTest : public ::testing::Test {
 protected:
@@ -59,10 +60,11 @@ TEST_F(LevelSetTest, EachSavedNumberPlaysItsLevelAndLaterNumbersCycleThroughLeve
                  {7, "Level 3"}, {10, "Level 6"}, {11, "Level 3"}, {100, "Level 4"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saved);
-        const GameRun run = PlayFrom(c.saved, "--headless --frames 2");
+        const GameRun run = PlayFrom(c.saved, "--headless --json --frames 2");
         ASSERT_EQ(run.status, 0) << run.out;
-        Summary s;
-        ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+        RunSummary s;
+        std::string error;
+        ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
         EXPECT_EQ(s.level, c.saved) << "the save keeps the number, not the scene";
         EXPECT_EQ(s.scene, c.scene);
     }
@@ -76,15 +78,16 @@ TEST_F(LevelSetTest, TheBotWinsEveryLevelEachTakingLongerThanTheOneBeforeAndNone
     std::vector<std::future<GameRun>> runs;
     for (int level = 1; level <= 6; ++level)
         runs.push_back(std::async(std::launch::async, [this, level] {
-            return PlayFrom(level, "--headless --autoplay --until win");
+            return PlayFrom(level, "--headless --json --autoplay --until win");
         }));
     double previous = 0.0;
     for (int level = 1; level <= 6; ++level) {
         SCOPED_TRACE(level);
         const GameRun run = runs[static_cast<std::size_t>(level - 1)].get();
         ASSERT_EQ(run.status, 0) << run.out;
-        Summary s;
-        ASSERT_TRUE(ParseSummary(run.out, s)) << run.out;
+        RunSummary s;
+        std::string error;
+        ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
         EXPECT_EQ(s.scene, "Level " + std::to_string(level));
         EXPECT_EQ(s.level, level + 1) << "won, and the next number saved";
         EXPECT_LT(s.seconds, 15.0 * 60.0);

@@ -80,6 +80,8 @@ TEST(PauseMenu, EachSettingsControlChangesItsOwnSetting) {
         {Control::Joystick, with([](GameSettings& s) { s.joystick = JoystickMode::Fixed; })},
         {Control::JoystickSmaller, with([](GameSettings& s) { s.joystickSize = 0.12f; })},
         {Control::JoystickLarger, with([](GameSettings& s) { s.joystickSize = 0.16f; })},
+        {Control::TextSize, with([](GameSettings& s) { s.textSize = TextSize::Large; })},
+        {Control::ColourSafe, with([](GameSettings& s) { s.colourSafe = true; })},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.control));
@@ -134,43 +136,48 @@ TEST(PauseMenu, TheLayoutFitsPhoneScreensWithoutOverlaps) {
                                   {{720.0f, 960.0f}, {{40.0f, 30.0f}, {680.0f, 960.0f}}}};
     for (const ScreenArea& area : screens) {
         const Vec2 screenPx = area.size;
-        for (const Page page : {Page::Closed, Page::Main, Page::Settings, Page::Shop, Page::Map}) {
-            SCOPED_TRACE(testing::Message() << screenPx.x << "x" << screenPx.y << " safe from "
-                                            << area.safe.min.y << " page " << static_cast<int>(page));
-            PauseMenu menu;
-            menu.Open(page);
-            const UiDrawList& ui = menu.Layout(area, GameSettings{}, SampleCampaign());
-            const Rect screen{{0.0f, 0.0f}, screenPx};
-            std::vector<Rect> controls;
-            bool blocked = false;
-            for (const HitRegion& region : ui.HitRegions()) {
-                EXPECT_GE(region.id, PauseMenu::kFirstId);
-                EXPECT_TRUE(Inside(region.rect, screen));
-                if (region.id == Id(Control::Blocker)) {
-                    blocked = blocked || (region.rect.min == screen.min && region.rect.max == screen.max);
-                    continue;
+        for (const Page page : {Page::Closed, Page::Main, Page::Settings, Page::Shop, Page::Map})
+            for (const TextSize textSize : {TextSize::Normal, TextSize::Large}) {
+                SCOPED_TRACE(testing::Message() << screenPx.x << "x" << screenPx.y << " safe from "
+                                                << area.safe.min.y << " page " << static_cast<int>(page)
+                                                << (textSize == TextSize::Large ? ", large text" : ""));
+                PauseMenu menu;
+                menu.Open(page);
+                GameSettings settings;
+                settings.textSize = textSize;
+                const UiDrawList& ui = menu.Layout(area, settings, SampleCampaign());
+                const Rect screen{{0.0f, 0.0f}, screenPx};
+                std::vector<Rect> controls;
+                bool blocked = false;
+                for (const HitRegion& region : ui.HitRegions()) {
+                    EXPECT_GE(region.id, PauseMenu::kFirstId);
+                    EXPECT_TRUE(Inside(region.rect, screen));
+                    if (region.id == Id(Control::Blocker)) {
+                        blocked = blocked || (region.rect.min == screen.min && region.rect.max == screen.max);
+                        continue;
+                    }
+                    EXPECT_TRUE(Inside(region.rect, area.safe)) << "clear of the notch";
+                    const Vec2 safeSize = area.safe.max - area.safe.min;
+                    EXPECT_GE(region.rect.max.y - region.rect.min.y, std::min(safeSize.x, safeSize.y) * 0.09f)
+                        << "too small to tap";
+                    for (const Rect& other : controls) EXPECT_FALSE(Overlap(region.rect, other));
+                    controls.push_back(region.rect);
                 }
-                EXPECT_TRUE(Inside(region.rect, area.safe)) << "clear of the notch";
-                const Vec2 safeSize = area.safe.max - area.safe.min;
-                EXPECT_GE(region.rect.max.y - region.rect.min.y, std::min(safeSize.x, safeSize.y) * 0.09f)
-                    << "too small to tap";
-                for (const Rect& other : controls) EXPECT_FALSE(Overlap(region.rect, other));
-                controls.push_back(region.rect);
-            }
-            EXPECT_EQ(blocked, page != Page::Closed);
-            for (const UiItem& item : ui.Items()) {
-                if (item.kind == UiItem::Kind::Text) {
-                    EXPECT_TRUE(area.safe.Contains(item.rect.min));
+                EXPECT_EQ(blocked, page != Page::Closed);
+                for (const UiItem& item : ui.Items()) {
+                    if (item.kind == UiItem::Kind::Text) {
+                        EXPECT_TRUE(area.safe.Contains(item.rect.min));
+                    }
                 }
+                if (page == Page::Closed) {
+                    ASSERT_EQ(controls.size(), 1u);
+                    EXPECT_GT(controls[0].min.x, screenPx.x * 0.75f) << "in the top-right corner";
+                    EXPECT_LT(controls[0].max.y, area.safe.min.y + screenPx.y * 0.15f);
+                }
+                const std::size_t expected[] = {1u, 5u, 16u, 4u,
+                                                1u};  // by page; the shop: three offers and Back
+                EXPECT_EQ(controls.size(), expected[static_cast<int>(page)]);
             }
-            if (page == Page::Closed) {
-                ASSERT_EQ(controls.size(), 1u);
-                EXPECT_GT(controls[0].min.x, screenPx.x * 0.75f) << "in the top-right corner";
-                EXPECT_LT(controls[0].max.y, area.safe.min.y + screenPx.y * 0.15f);
-            }
-            const std::size_t expected[] = {1u, 5u, 14u, 4u, 1u};  // by page; the shop: three offers and Back
-            EXPECT_EQ(controls.size(), expected[static_cast<int>(page)]);
-        }
     }
 }
 

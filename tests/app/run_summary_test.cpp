@@ -77,5 +77,35 @@ TEST(RunSummaryTest, AnObjectThatIsNotASummaryIsRefusedNamingWhatIsWrong) {
     }
 }
 
+TEST(RunSummaryTest, TheSummaryIsTheLastObjectLineOfWhatTheRunPrinted) {
+    const std::string first = SummaryJson(Fight());
+    RunSummary later = Fight();
+    later.level = 5;
+    const std::string second = SummaryJson(later);
+    const struct {
+        std::string output;
+        int level;  // 0: none is found
+        const char* problem;
+    } cases[] = {
+        {first, 4, ""},
+        {"warning: a sprite did not load\n" + first + "\n", 4, ""},
+        {first + "\n" + "log {not a summary}\n" + second, 5, ""},
+        {"level 4, scene \"Level 3\", 131.2 s\n", 0, "printed no run summary"},
+        {"", 0, "printed no run summary"},
+        {"{\"level\":4}\n", 0, "lacks \"scene\""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const std::optional<RunSummary> found = FindSummaryJson(c.output, error);
+        if (c.level == 0) {
+            EXPECT_FALSE(found) << c.output;
+            EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(found) << error << "\n" << c.output;
+            EXPECT_EQ(found->level, c.level) << c.output;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sf

@@ -1,6 +1,7 @@
 #include "app/save_tool.h"
 #include "../storage/temp_folder.h"
 #include "core/save_data_manager.h"
+#include "engine/current_world.h"
 #include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 #include "storage/sqlite_settings_store.h"
@@ -40,6 +41,7 @@ void FillValid(SettingsStore& store) {
     store.SetInt("coins", 90);
     store.SetString("level_stars", R"({"Elements":[{"Level":3,"Stars":2}]})");
     store.SetString("upgrades", R"({"Elements":[{"Id":"speed","Level":1}]})");
+    store.SetString("hints_seen", R"({"Elements":["ruins"]})");
 }
 
 TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
@@ -61,6 +63,9 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
     store.SetString("settings_frame_rate", "30");
     store.SetString("settings_joystick", "Fixed");
     store.SetString("settings_joystick_size", "0.1");
+    store.SetString("hints_seen", R"({"Elements":["ruins",3]})");
+    store.SetString("settings_text_size", "LARGE");
+    store.SetString("settings_colour_safe", "on");
 
     const ToolRun run = RunTool(store, {"show"});
     EXPECT_EQ(run.result, 0);
@@ -82,6 +87,8 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "coins = -4 (below 0; reads as 0)\n"
         "level_stars = (not set; reads as an empty list)\n"
         "upgrades = {\"Elements\":[{\"Id\":\"speed\",\"Level\":2}]}\n"
+        "hints_seen = {\"Elements\":[\"ruins\",3]} (refused: Elements[1]: expected a string; reads as an "
+        "empty list)\n"
         "settings_sound = off\n"
         "settings_volume = 1.2 (refused: wants a number from 0 to 1; reads as 0.8)\n"
         "settings_music_volume = (not set; reads as 0.7)\n"
@@ -90,7 +97,9 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "settings_camera_shake = (not set; reads as on)\n"
         "settings_frame_rate = 30\n"
         "settings_joystick = Fixed (refused: wants floating or fixed; reads as floating)\n"
-        "settings_joystick_size = 0.1\n";
+        "settings_joystick_size = 0.1\n"
+        "settings_text_size = LARGE (refused: wants normal or large; reads as normal)\n"
+        "settings_colour_safe = on\n";
     // player_store's parse message comes from the JSON reader; check its line apart.
     std::string out = run.out;
     const auto start = out.find("player_store = {broken (refused: not JSON: ");
@@ -161,6 +170,10 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
         {"settings_joystick", "fixed", "fixed"},
         {"settings_joystick_size", "0.2", "0.2"},
         {"settings_joystick_size", "0.08", "0.08"},
+        {"hints_seen", R"({"Elements":["frost_tower", "first_drag"]})",
+         R"({"Elements":["frost_tower","first_drag"]})"},
+        {"settings_text_size", "large", "large"},
+        {"settings_colour_safe", "on", "on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key + " " + c.value);
@@ -239,6 +252,9 @@ TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
          "Elements[0].Level: expected a whole number from 1"},
         {{"set", "level_buy_objects", R"({"Elements":[1]})"}, "Elements[0]: expected a string"},
         {{"set", "destroyed_enemy_bases", R"({"Elements":[null]})"}, "Elements[0]: expected a string"},
+        {{"set", "hints_seen", R"({"Elements":[true]})"}, "Elements[0]: expected a string"},
+        {{"set", "settings_text_size", "huge"}, "settings_text_size wants normal or large, not 'huge'"},
+        {{"set", "settings_colour_safe", "yes"}, "settings_colour_safe wants on or off, not 'yes'"},
         {{"set", "settings_sound", "true"}, "settings_sound wants on or off, not 'true'"},
         {{"set", "settings_haptics", "ON"}, "settings_haptics wants on or off, not 'ON'"},
         {{"set", "settings_volume", "1.01"}, "settings_volume wants a number from 0 to 1, not '1.01'"},

@@ -2,6 +2,7 @@
 // an obstacle to its destination and enters a trigger there.
 #include "app/game_types.h"
 #include "content/content_loader.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/navigation.h"
 #include "platform/physics.h"

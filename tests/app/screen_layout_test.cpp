@@ -1,6 +1,6 @@
 // The bundled levels' screens at every phone shape, laid out by the real frame builder with the pause button,
 // the save notice and a fixed stick over them: everything in the safe area, nothing over anything else, and
-// every text large enough to read.
+// every text large enough to read, at the normal text size and the large one.
 #include "app/pause_menu.h"
 #include "app/save_notice.h"
 #include "bundled_content_test.h"
@@ -11,6 +11,8 @@
 #include "platform/ui_widgets.h"
 #include "player/player_move_controller.h"
 #include "render/frame_builder.h"
+#include "tutorial/drag_hand.h"
+#include "tutorial/one_time_hints.h"
 #include "tutorial/tutorial_controller.h"
 #include "ui/level_ui_controller.h"
 
@@ -32,6 +34,9 @@ struct Shape {
 ScreenArea Notched(Vec2 size, float top, float right, float bottom, float left) {
     return {size, {{left, top}, {size.x - right, size.y - bottom}}};
 }
+
+// The normal text size and the large one of the settings.
+const float kTextScales[] = {TextScaleOf(TextSize::Normal), TextScaleOf(TextSize::Large)};
 
 const Shape kShapes[] = {
     {"540x960", ScreenArea::Whole({540.0f, 960.0f})},
@@ -192,24 +197,41 @@ TEST_F(ScreenLayoutTest, TheFightingLevelFitsEveryShapeInEachOfItsStates) {
     runtime.world().RunFrame(1.0f / 60.0f);
 
     const char* panels[] = {nullptr, "Attack Panel", "Recovery Panel", "Win Panel"};
-    for (const Shape& shape : kShapes) {
-        for (const char* panel : panels) {
-            if (panel) Part(panel).SetActive(true);
-            CheckLayout(shape, panel ? panel : "in play, carrying three kinds");
-            if (panel) Part(panel).SetActive(false);
+    for (const float textScale : kTextScales) {
+        SCOPED_TRACE(testing::Message() << "text at " << textScale << " times its size");
+        runtime.world().display().SetTextScale(textScale);
+        for (const Shape& shape : kShapes) {
+            for (const char* panel : panels) {
+                if (panel) Part(panel).SetActive(true);
+                CheckLayout(shape, panel ? panel : "in play, carrying three kinds");
+                if (panel) Part(panel).SetActive(false);
+            }
         }
     }
 }
 
 TEST_F(ScreenLayoutTest, EveryTutorialHintFitsEveryShape) {
+    // The one-time hints of the fight levels write the same line.
+    std::vector<std::string> lines;
+    Load("Level 3");
+    const auto* hints = FindObjectOfType<OneTimeHints>();
+    ASSERT_NE(hints, nullptr);
+    for (const OneTimeHint& hint : hints->Hints()) lines.push_back(hint.Text);
     Load("Level 1");
+    // The hand that shows the first drag stands over the stick by design, and only until the first move.
+    FindObjectOfType<DragHand>()->gameObject().SetActive(false);
     auto* tutorial = FindObjectOfType<TutorialController>();
     ASSERT_NE(tutorial, nullptr);
     ASSERT_TRUE(tutorial->tutorialText);
     ASSERT_FALSE(tutorial->steps.empty());
-    for (const TutorialStep& step : tutorial->steps) {
-        tutorial->tutorialText->text = step.Text;
-        for (const Shape& shape : kShapes) CheckLayout(shape, step.Text.c_str());
+    for (const TutorialStep& step : tutorial->steps) lines.push_back(step.Text);
+    for (const float textScale : kTextScales) {
+        runtime.world().display().SetTextScale(textScale);
+        for (const std::string& line : lines) {
+            tutorial->tutorialText->text = line;
+            for (const Shape& shape : kShapes)
+                CheckLayout(shape, (line + ", text at " + std::to_string(textScale)).c_str());
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/game_loop.h"
 #include "app/game_types.h"
 #include "app/sound_place.h"
+#include "engine/current_world.h"
 
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"

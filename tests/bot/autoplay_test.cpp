@@ -1,7 +1,7 @@
 // The ordinary bot in the bundled levels, stepped frame by frame on the real physics.
 #include "bot/autoplay.h"
 #include "bot/bot_moves.h"
-#include "bot/bot_route.h"
+#include "bot/bot_view.h"
 #include "bundled_content_test.h"
 #include "combat/enemy.h"
 #include "core/save_data_manager.h"
@@ -76,11 +76,12 @@ TEST_F(AutoplayTest, RocksATowerHidesFromThePlayerStillPayForTheGate) {
     const DropInfo* stone = runtime.world().FindAsset<DropInfo>("Stone");
     float towardRock = -1.0f;  // how nearly the stick points at a rock, as the cosine to the nearest in angle
     const Vec2 stick = bot.Steer(Clock::Now());
-    for (const Resource* node : FindObjectsOfType<Resource>()) {
-        if (node->GetDrop() == nullptr || node->GetDrop()->GetDropInfo() != stone) continue;
-        const Vec3 rock = node->transform().Position();
-        ASSERT_FALSE(ClearWay(player->gameObject(), behindTower, rock, &node->gameObject()))
-            << node->gameObject().Name() << " is in view from behind the tower";
+    const View view;
+    for (const NodeSight& node : view.Nodes()) {
+        if (node.yields != stone) continue;
+        const Vec3 rock = node.position;
+        ASSERT_FALSE(view.WayClear(behindTower, rock, node.seen))
+            << "the rock at " << rock.x << ", " << rock.z << " is in view from behind the tower";
         towardRock = std::max(towardRock, glm::dot(stick, Toward(behindTower, rock)));
     }
     EXPECT_GT(towardRock, 0.999f) << "the bot heads for a rock, not home (" << stick.x << ", " << stick.y

@@ -1,5 +1,6 @@
 // Build points in a running scene: the build, each upgrade, the records and reports they leave, and the
 // tower rebuilt from the save when the level's scene starts again.
+#include "engine/current_world.h"
 #include "tower_scene.h"
 
 #include "combat/build_tower.h"

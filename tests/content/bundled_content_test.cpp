@@ -2,6 +2,7 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/scene.h"
 #include "runtime/runtime.h"

@@ -3,6 +3,7 @@
 // that refers to objects and components, a derived turret), and a fixture that loads content from memory.
 #include "content/content_loader.h"
 #include "content/type_registry.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/animation_curve.h"
 #include "platform/fields.h"

@@ -3,6 +3,7 @@
 #include "app/game_types.h"
 #include "content/content_check.h"
 #include "content/content_loader.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "runtime/runtime.h"
 

@@ -1,4 +1,5 @@
 #include "content_fixture.h"
+#include "engine/current_world.h"
 #include "runtime/runtime.h"
 
 #include "platform/scene.h"

@@ -1,5 +1,6 @@
 #include "core/analytics_controller.h"
 #include "analytics/recording_analytics.h"
+#include "engine/current_world.h"
 #include "platform/services.h"
 #include "runtime/runtime.h"
 

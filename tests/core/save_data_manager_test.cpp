@@ -1,5 +1,6 @@
 #include "core/save_data_manager.h"
 #include "../storage/temp_folder.h"
+#include "engine/current_world.h"
 #include "platform/services.h"
 #include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
@@ -73,8 +74,10 @@ TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
                                                 "player_hp",          "player_base_hp",
                                                 "level_collected",    "level_spent",
                                                 "level_base_lost",    "coins",
-                                                "level_stars",        "upgrades"};
-    const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades"};
+                                                "level_stars",        "upgrades",
+                                                "hints_seen"};
+    const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades",
+                                                   "hints_seen"};
     ASSERT_EQ(SDM::Keys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
         EXPECT_EQ(SDM::Keys[i].key, keys[i]);
@@ -110,6 +113,8 @@ TEST_F(SaveDataManagerTest, ListKeysAreWrittenInTheSavedLayoutAndReadBack) {
          [&] { return SDM::LevelBuyObjects() == ids; }, R"({"Elements":["north","south"]})"},
         {SDM::DESTROYED_ENEMY_BASES, [&] { SDM::SetDestroyedEnemyBases(ids); },
          [&] { return SDM::DestroyedEnemyBases() == ids; }, R"({"Elements":["north","south"]})"},
+        {SDM::HINTS_SEEN, [&] { SDM::SetHintsSeen(ids); }, [&] { return SDM::HintsSeen() == ids; },
+         R"({"Elements":["north","south"]})"},
         {SDM::PLAYER_STORE, [] { SDM::SetPlayerStore({}); }, [] { return SDM::PlayerStore().empty(); },
          R"({"Elements":[]})"},
         {SDM::TOWER_LEVELS, [] { SDM::SetTowerLevels({}); }, [] { return SDM::TowerLevels().empty(); },
@@ -133,6 +138,18 @@ TEST_F(SaveDataManagerTest, ListKeysAreWrittenInTheSavedLayoutAndReadBack) {
         EXPECT_EQ(store.FlushCount(), flushes + 1);
         EXPECT_TRUE(c.readsBack());
     }
+}
+
+TEST_F(SaveDataManagerTest, AHintIsMarkedSeenOnceAndAnOldSaveHasSeenNone) {
+    EXPECT_FALSE(SDM::HasSeenHint("ruins")) << "a save from before the hints";
+    SDM::MarkHintSeen("ruins");
+    SDM::MarkHintSeen("frost_tower");
+    SDM::MarkHintSeen("ruins");
+    EXPECT_EQ(store.GetString(SDM::HINTS_SEEN), R"({"Elements":["ruins","frost_tower"]})");
+    EXPECT_TRUE(SDM::HasSeenHint("ruins"));
+    EXPECT_FALSE(SDM::HasSeenHint("tower_upgrade"));
+    store.SetString(SDM::HINTS_SEEN, "{broken");
+    EXPECT_FALSE(SDM::HasSeenHint("ruins")) << "a bad saved list reads as none seen";
 }
 
 TEST_F(SaveDataManagerTest, ScalarSettersWriteNativeValuesAndFlush) {

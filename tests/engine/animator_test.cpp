@@ -1,4 +1,5 @@
 #include "platform/animator.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/scene.h"
 #include "world_fixture.h"

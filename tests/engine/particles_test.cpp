@@ -1,5 +1,6 @@
 #include "platform/particles.h"
 #include "allocation_counter.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/ref.h"
 #include "platform/sanitizers.h"

@@ -1,5 +1,6 @@
 // Worlds side by side and one after another: none sees another's objects, clock or services.
 #include "engine/world.h"
+#include "engine/current_world.h"
 #include "platform/clock.h"
 #include "platform/ref.h"
 #include "platform/scene.h"

@@ -1,21 +1,20 @@
-// The content check and load, from memory: the input (content_input.h) takes its place among the bundled
-// files, read once, and the whole set is loaded as `stackfort content check` and the game load a folder
-// (the files that fields name are checked in the bundled folder). Every fault must come with the file it is
-// in and what is wrong, and no content may crash or hang the load. Fast, so the seconds of a run explore;
-// `content_play` also plays what passes.
+// The content check and load, from memory: the bundled content is loaded once, and each input
+// (content_input.h) is checked and loaded over it in place of the bundled file of its name, against the
+// assets and templates of the other files (the files that fields name are checked in the bundled folder).
+// Every fault must come with the file it is in and what is wrong, no content may crash or hang the load, and
+// what the input added to the world must be gone again after it. Thousands of inputs a second, so the seconds
+// of a run explore; `content_play` loads the whole folder with the input in it and plays what passes.
 #include "app/game_types.h"
 #include "content/content_loader.h"
 #include "content_input.h"
 #include "engine/world.h"
 #include "json_mutator.h"
-#include "platform/layers.h"
 #include "runtime/runtime.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace {
@@ -23,7 +22,8 @@ namespace {
 struct Fixture {
     sf::TypeRegistry types;
     sf::Runtime runtime;
-    std::vector<sf::ContentSource> bundled;
+    std::unique_ptr<sf::LayeredContent> content;
+    std::size_t bundledObjects = 0;
 };
 
 Fixture* fixture = nullptr;
@@ -34,8 +34,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fixture = new Fixture;
     sf::RegisterGameTypes(fixture->types);
     sf::ContentErrors errors;
-    fixture->bundled = sf::ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
-    if (!errors.Empty() || fixture->bundled.empty()) std::abort();
+    const std::vector<sf::ContentSource> bundled = sf::ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
+    if (!errors.Empty() || bundled.empty()) std::abort();
+    fixture->content = std::make_unique<sf::LayeredContent>(fixture->runtime.world(), bundled,
+                                                            STACKFORT_CONTENT_DIR, fixture->types);
+    if (!fixture->content->Base().Ok()) std::abort();
+    fixture->bundledObjects = fixture->runtime.world().ObjectCount();
     return 0;
 }
 
@@ -47,22 +51,10 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t s
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::optional<sf::fuzz::ContentInput> input = sf::fuzz::ReadContentInput(data, size);
     if (!input) return -1;
-
-    // In name order, as a folder is read.
-    std::vector<sf::ContentSource> sources = fixture->bundled;
-    const auto at =
-        std::lower_bound(sources.begin(), sources.end(), input->name,
-                         [](const sf::ContentSource& s, const std::string& n) { return s.name < n; });
-    if (at != sources.end() && at->name == input->name)
-        at->text = std::move(input->text);
-    else
-        sources.insert(at, {std::move(input->name), std::move(input->text)});
-
-    const sf::LoadedContent content =
-        sf::LoadContent(fixture->runtime.world(), sources, STACKFORT_CONTENT_DIR, fixture->types);
-    for (const sf::ContentError& e : content.errors)
+    const std::vector<sf::ContentError> errors =
+        fixture->content->CheckOver({std::move(input->name), std::move(input->text)});
+    for (const sf::ContentError& e : errors)
         if (e.file.empty() || e.message.empty()) std::abort();  // a fault a designer could not find
-    fixture->runtime.world().Reset();
-    sf::Layers::Reset();
+    if (fixture->runtime.world().ObjectCount() != fixture->bundledObjects) std::abort();  // the input stayed
     return 0;
 }

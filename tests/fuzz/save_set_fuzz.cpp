@@ -8,6 +8,7 @@
 #include "app/save_tool.h"
 #include "core/save_data_manager.h"
 #include "core/save_records.h"
+#include "engine/current_world.h"
 #include "json_mutator.h"
 #include "platform/services.h"
 #include "runtime/runtime.h"

@@ -1,4 +1,5 @@
 #include "game_scene.h"
+#include "engine/current_world.h"
 #include "runtime/runtime.h"
 
 #include "platform/joystick.h"

@@ -151,7 +151,7 @@ TEST_F(NavCrowdTest, SettingTheSameDestinationAgainDoesNotReplan) {
     EXPECT_TRUE(crowd_->HasPath(agent));
 }
 
-TEST_F(NavCrowdTest, RemovedHandleReadsInvalidEvenAfterItsSlotIsReused) {
+TEST_F(NavCrowdTest, ARemovedHandleReachesNothingEvenAfterItsSlotIsReused) {
     const NavAgentHandle first = Add({-5.0f, 0.0f, 0.0f});
     ASSERT_TRUE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
     crowd_->RemoveAgent(first);
@@ -160,19 +160,28 @@ TEST_F(NavCrowdTest, RemovedHandleReadsInvalidEvenAfterItsSlotIsReused) {
     EXPECT_NE(second, first);
 
     EXPECT_FALSE(crowd_->Contains(first));
+    EXPECT_FALSE(crowd_->Contains(NavAgentHandle{}));
+    crowd_->RemoveAgent(first);  // harmless, like every removal of what is gone
+    // Any other call with it is the caller's bug: debug builds stop; release builds read the defaults and
+    // change nothing.
+#ifdef NDEBUG
     EXPECT_FALSE(crowd_->HasPath(first));
     EXPECT_FALSE(crowd_->PathPending(first));
     EXPECT_EQ(crowd_->PathStatus(first), NavPathStatus::Invalid);
     EXPECT_EQ(crowd_->Position(first), Vec3(0.0f));
     EXPECT_TRUE(Corners(*crowd_, first).empty());
     EXPECT_FALSE(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}));
-    crowd_->RemoveAgent(first);
     crowd_->Stop(first);
+#else
+    EXPECT_DEATH(crowd_->SetDestination(first, {5.0f, 0.0f, 0.0f}), "names no agent");
+    EXPECT_DEATH(crowd_->Stop(first), "names no agent");
+    EXPECT_DEATH(static_cast<void>(crowd_->Position(first)), "names no agent");
+    EXPECT_DEATH(static_cast<void>(crowd_->PathStatus(NavAgentHandle{})), "names no agent");
+#endif
     EXPECT_TRUE(crowd_->Contains(second)) << "a stale handle reaches nothing";
     EXPECT_EQ(crowd_->agentCount(), 1);
     EXPECT_FALSE(crowd_->PathPending(second));
     EXPECT_NEAR(crowd_->Position(second).x, -6.0f, 1e-3f);
-    EXPECT_FALSE(crowd_->Contains(NavAgentHandle{}));
 }
 
 TEST_F(NavCrowdTest, AgentsCrossingPathsAllArriveWithoutOverlappingOrCuttingTheWall) {
@@ -274,6 +283,9 @@ TEST_F(NavCrowdTest, AddAgentRefusesBadParamsAndPointsFarFromTheMesh) {
     EXPECT_TRUE(small->AddAgent({-5, 0, 2}, {}));
     EXPECT_FALSE(small->AddAgent({-5, 0, 4}, {})) << "full";
     EXPECT_FALSE(NavCrowd::Create(*mesh_, {.maxAgents = 0}));
+    EXPECT_FALSE(NavCrowd::Create(*mesh_, {.avoidanceEveryTicks = 0}));
+    EXPECT_FALSE(NavCrowd::Create(*mesh_, {.cornersEveryTicks = 17}));
+    EXPECT_TRUE(NavCrowd::Create(*mesh_, {.avoidanceEveryTicks = 1, .cornersEveryTicks = 16}));
 }
 
 TEST_F(NavCrowdTest, ACrowdGrowsAsAgentsJoinUpToItsLimit) {
@@ -363,6 +375,86 @@ TEST_F(NavCrowdTest, ARestartOnARebuiltMeshForgetsTheAgentsAndReusesTheMemory) {
     EXPECT_EQ(g_detourAllocations.load() - detourAllocations, 0u);
     dtAllocSetCustom(nullptr, nullptr);
     EXPECT_EQ(Corners(*crowd_, after[15]).size(), 2u) << "straight across where the wall was";
+}
+
+// An open floor 32 m square. At the default cell size it is cut into 5 x 5 tiles of 6.4 m, the first starting
+// at -16, so that tile corners stand in the open at x and z of -9.6, -3.2, 3.2 and 9.6, with nothing there to
+// walk round; at cells of 1 m it is one tile.
+std::unique_ptr<NavMesh> OpenFloor(float cellSize) {
+    NavGeometry floor;
+    floor.AddGroundQuad(Vec3(0.0f), Vec2(16.0f, 16.0f));
+    return BuildOrFail(floor, {.cellSize = cellSize});
+}
+
+// Walkers heading across open ground walk straight to their goal: a way that turns at a tile corner would
+// lead every walker of a stream over that one point.
+TEST(NavCrowdTileCornerTest, AWalkerOnOpenGroundGoesStraightAcrossTileCorners) {
+    const std::unique_ptr<NavMesh> mesh = OpenFloor(0.2f);
+    ASSERT_TRUE(mesh);
+    const std::unique_ptr<NavCrowd> crowd = CrowdOrFail(*mesh);
+    struct Case {
+        Vec3 from;
+        Vec3 to;
+    };
+    const Case cases[] = {
+        {{-13.0f, 0.0f, -12.0f}, {12.0f, 0.0f, 13.0f}},
+        {{-12.5f, 0.0f, -4.0f}, {13.0f, 0.0f, 2.5f}},
+        {{13.0f, 0.0f, -13.0f}, {-12.0f, 0.0f, 11.0f}},
+        {{-2.0f, 0.0f, -13.5f}, {4.5f, 0.0f, 13.0f}},
+    };
+    for (const Case& c : cases) {
+        const NavAgentHandle agent = crowd->AddAgent(c.from, {});
+        ASSERT_TRUE(crowd->SetDestination(agent, c.to));
+        StepUntilPlanned(*crowd, agent);
+        for (int step = 0; step < 15 * 50 && HorizontalDistance(crowd->Position(agent), c.to) > 1.0f;
+             ++step) {
+            crowd->Update(kStep);
+            const Vec3 at = crowd->Position(agent);
+            const std::vector<Vec3> corners = Corners(*crowd, agent);
+            ASSERT_EQ(corners.size(), 2u)
+                << "from " << c.from.x << ", " << c.from.z << " at " << at.x << ", " << at.z
+                << " the way turns at " << corners[1].x << ", " << corners[1].z;
+        }
+        EXPECT_LT(HorizontalDistance(crowd->Position(agent), c.to), 1.0f) << "arrived";
+        crowd->RemoveAgent(agent);
+    }
+}
+
+// A stream of 60 walkers, a block 6 wide, sharing one goal across the open floor, each leaving at the goal as
+// enemies do at the keep. Returns the steps until the last one left.
+int StreamSteps(const NavMesh& mesh, Vec3 goal) {
+    const std::unique_ptr<NavCrowd> crowd = CrowdOrFail(mesh, {.maxAgents = 64});
+    const NavAgentParams params{};
+    std::vector<NavAgentHandle> walkers;
+    for (int i = 0; i < 60; ++i) {
+        walkers.push_back(crowd->AddAgent(
+            {-15.0f + 1.1f * static_cast<float>(i % 6), 0.0f, -14.0f + 1.1f * static_cast<float>(i / 6)},
+            params));
+        EXPECT_TRUE(crowd->SetDestination(walkers.back(), goal));
+    }
+    int steps = 0;
+    for (; steps < 40 * 50 && crowd->agentCount() > 0; ++steps) {
+        crowd->Update(kStep);
+        for (const NavAgentHandle walker : walkers)
+            if (crowd->Contains(walker) && HorizontalDistance(crowd->Position(walker), goal) < 2.0f)
+                crowd->RemoveAgent(walker);
+    }
+    return steps;
+}
+
+// Tiles must not slow a crowd down: a stream that crosses tile corners on its way arrives about as soon as on
+// the same floor in one tile. (Walkers led over the corners bunched there and took a quarter longer.)
+TEST(NavCrowdTileCornerTest, AStreamCrossingTileCornersIsAsQuickAsOnOneTile) {
+    const std::unique_ptr<NavMesh> tiled = OpenFloor(0.2f);
+    const std::unique_ptr<NavMesh> whole = OpenFloor(1.0f);
+    ASSERT_TRUE(tiled && whole);
+    ASSERT_EQ(tiled->tilesBuilt(), 25);
+    ASSERT_EQ(whole->tilesBuilt(), 1);
+    for (const Vec3 goal : {Vec3(13.0f, 0.0f, 2.5f), Vec3(12.0f, 0.0f, 12.5f), Vec3(13.0f, 0.0f, 6.0f)}) {
+        const int onOneTile = StreamSteps(*whole, goal);
+        ASSERT_LT(onOneTile, 40 * 50) << "the stream arrives on one tile";
+        EXPECT_LE(StreamSteps(*tiled, goal), onOneTile * 11 / 10) << "goal " << goal.x << ", " << goal.z;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "navigation/navigation_scene.h"
 #include "allocation_counter.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "platform/navigation.h"
 #include "platform/scene.h"

@@ -1,5 +1,6 @@
 #include "content/content_loader.h"
 #include "content/type_registry.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"

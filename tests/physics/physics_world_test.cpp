@@ -132,7 +132,7 @@ TEST_F(PhysicsWorldTest, OverlapSphereWritesNoMoreThanTheBufferHolds) {
     EXPECT_EQ(world.OverlapSphere({nan, 0, 0}, 1.0f, LayerMask::All(), buffer), 0);
 }
 
-TEST_F(PhysicsWorldTest, DisabledAndDestroyedBodiesAreNotFoundAndOldHandlesStayInvalid) {
+TEST_F(PhysicsWorldTest, DisabledAndDestroyedBodiesAreNotFoundAndOldHandlesNameNothing) {
     const BodyHandle a = Add(Shape::Sphere(1), {0, 0, 0});
     const BodyHandle b = Add(Shape::Sphere(1), {0, 0, 0}, Motion::Dynamic);
     EXPECT_FALSE(world.IsValid(BodyHandle{}));
@@ -152,7 +152,14 @@ TEST_F(PhysicsWorldTest, DisabledAndDestroyedBodiesAreNotFoundAndOldHandlesStayI
     EXPECT_EQ(c.index, a.index) << "the freed slot is reused";
     EXPECT_FALSE(world.IsValid(a)) << "but the old handle never names the new body";
     EXPECT_TRUE(world.IsValid(c));
+    // A call on the old handle is the caller's bug: debug builds stop; release builds leave the new body be.
+#ifdef NDEBUG
     world.SetUserValue(a, 42);
+    world.SetPose(a, {{5, 0, 0}, kIdentity});
+#else
+    EXPECT_DEATH(world.SetUserValue(a, 42), "a physics call on a body handle that names no body");
+    EXPECT_DEATH(static_cast<void>(world.GetPose(a)), "names no body");
+#endif
     EXPECT_EQ(world.UserValue(c), 0u);
     EXPECT_THAT(Overlap({0, 0, 0}, 0.1f), UnorderedElementsAre(b, c));
 }

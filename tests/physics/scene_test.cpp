@@ -1,4 +1,5 @@
 #include "platform/scene.h"
+#include "engine/current_world.h"
 #include "engine/world.h"
 #include "physics/physics_scene.h"
 #include "platform/physics.h"

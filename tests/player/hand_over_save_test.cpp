@@ -1,6 +1,7 @@
 // What the save holds while items are handed over, and after a win: a kill at any instant loses no item and
 // duplicates none, and what lands after a win does not bring the reset progress back.
 #include "../game_fixture/game_scene.h"
+#include "engine/current_world.h"
 
 #include "core/save_data_manager.h"
 #include "platform/clock.h"

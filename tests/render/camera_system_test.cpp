@@ -1,4 +1,5 @@
 #include "render/camera_system.h"
+#include "engine/current_world.h"
 #include "runtime/runtime.h"
 
 #include "engine/world.h"

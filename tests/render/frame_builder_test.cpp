@@ -1,4 +1,5 @@
 #include "render/frame_builder.h"
+#include "engine/current_world.h"
 #include "runtime/runtime.h"
 
 #include "engine/world.h"
@@ -87,6 +88,48 @@ TEST_F(FrameBuilderTest, ActiveMeshRenderersBecomeDrawsWithTheirTransformAndOwnC
     EXPECT_EQ(frame.draws[2].color, Color(0.2f, 0.4f, 0.6f, 1.0f)) << "another enemy does not flash";
 }
 
+TEST_F(FrameBuilderTest, WhatLiesWhollyOutsideTheViewIsLeftOutAndTheCallsAreCounted) {
+    MakeCamera();  // at z = -10, looking along +z
+    struct Placed {
+        const char* name;
+        Vec3 position;
+        MeshKind mesh;
+        float alpha;
+        bool drawn;
+    };
+    const Placed placed[] = {
+        {"ahead", {0.0f, 0.0f, 0.0f}, MeshKind::Box, 1.0f, true},
+        {"ahead too", {1.0f, 0.0f, 0.0f}, MeshKind::Box, 1.0f, true},
+        {"behind", {0.0f, 0.0f, -20.0f}, MeshKind::Box, 1.0f, false},
+        {"far off to the side", {80.0f, 0.0f, 0.0f}, MeshKind::Sphere, 1.0f, false},
+        {"glass ahead", {0.0f, 1.0f, 0.0f}, MeshKind::Sphere, 0.5f, true},
+        {"glass behind", {0.0f, 1.0f, -20.0f}, MeshKind::Cone, 0.5f, false},
+    };
+    for (const Placed& p : placed) {
+        GameObject& object = CreateObject(p.name);
+        object.transform().SetPosition(p.position);
+        auto& mesh = object.AddComponent<MeshRenderer>();
+        mesh.mesh = p.mesh;
+        mesh.color = {1.0f, 1.0f, 1.0f, p.alpha};
+    }
+    // A shadow's disc is left out with what casts it.
+    CreateObject("Shadow behind").AddComponent<BlobShadow>().transform().SetPosition({0.0f, 0.0f, -20.0f});
+
+    const RenderFrame& frame = Build();
+    std::vector<Vec3> drawn;
+    for (const DrawItem& d : frame.draws) drawn.emplace_back(d.model[3]);
+    std::vector<Vec3> expected;
+    for (const Placed& p : placed)
+        if (p.drawn) expected.push_back(p.position);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_TRUE(frame.shadows.empty());
+    EXPECT_EQ(builder.DrawCalls(), 2) << "one call for the boxes, one for the glass";
+
+    CreateObject("Shadow ahead").AddComponent<BlobShadow>();
+    Build();
+    EXPECT_EQ(builder.DrawCalls(), 3) << "and one for the shadows";
+}
+
 TEST_F(FrameBuilderTest, TheMainCamerasViewAndImageEffectChooseHowTheFrameIsShown) {
     Camera& camera = MakeCamera({0.0f, 5.0f, -5.0f});
     camera.verticalFovDegrees = 40.0f;
@@ -157,7 +200,8 @@ TEST_F(FrameBuilderTest, ScreenWidgetsAreLaidOutFromTheirAnchorInReferencePixels
 // A blob shadow lies on the ground under its object, smaller and fainter as the object rises; none below
 // the ground, too high up, hidden, or carried under another object when it is told not to be.
 TEST_F(FrameBuilderTest, BlobShadowsLieOnTheGroundAndShrinkAndFadeWithHeight) {
-    MakeCamera({0.0f, 10.0f, -10.0f});
+    const Vec3 eye{0.0f, 10.0f, -10.0f};
+    MakeCamera(eye).transform().SetRotation(LookRotation(-eye));  // looking down at the discs
     GameObject& carrier = CreateObject("Carrier");
     struct Case {
         const char* what;

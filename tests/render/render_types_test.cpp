@@ -1,4 +1,5 @@
 #include "registration/render_types.h"
+#include "engine/current_world.h"
 
 #include "content/type_registry.h"
 #include "platform/camera.h"

@@ -2,6 +2,8 @@
 #include "device/render_error.h"
 #include "device/window.h"
 #include "device/window_input.h"
+#include "engine/current_world.h"
+#include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/mesh_renderer.h"
@@ -9,6 +11,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/ui_widgets.h"
+#include "render/frame_builder.h"
 #include "render/render_system.h"
 #include "render/renderer.h"
 #include "runtime/runtime.h"
@@ -384,6 +387,59 @@ public:
     const ScreenMaterial* ChooseScreenMaterial() override { return &material; }
     ScreenMaterial material{"shaders/lost_base.frag"};
 };
+
+class NoResources : public FrameResources {
+public:
+    SpriteId SpriteFor(const Sprite&) override { return SpriteId{}; }
+    ScreenEffectId EffectFor(const ScreenMaterial&) override { return ScreenEffectId{}; }
+};
+
+TEST_F(RenderWindowTest, LeavingOutWhatTheViewCannotShowChangesNoPixel) {
+    Runtime runtime;
+    detail::CurrentWorld().Reset();
+    GameObject& cameraObject = CreateObject("Main Camera");
+    const Vec3 eye{0.0f, 6.0f, -9.0f};
+    cameraObject.transform().SetPositionAndRotation(eye, LookRotation(Vec3{0.0f, 0.0f, 4.0f} - eye));
+    cameraObject.AddComponent<Camera>();
+    // A field of shapes of every kind, turned and stretched, all around the camera: most of them outside the
+    // view, some across its edges, some see-through, a third casting shadows.
+    constexpr MeshKind kKinds[] = {MeshKind::Box,  MeshKind::Sphere,  MeshKind::Cylinder,
+                                   MeshKind::Cone, MeshKind::Capsule, MeshKind::Plane};
+    for (int i = 0; i < 600; ++i) {
+        GameObject& shape = CreateObject("Shape");
+        const auto at = [i](int period, float step) { return static_cast<float>(i % period) * step; };
+        shape.transform().SetPosition(
+            {-40.0f + at(24, 3.4f), at(3, 0.5f), -40.0f + static_cast<float>(i / 24) * 3.3f});
+        shape.transform().SetRotation(EulerDegrees({at(5, 17.0f), at(13, 29.0f), 0.0f}));
+        shape.transform().SetLocalScale({1.0f + at(4, 0.8f), 1.0f, 1.0f + at(5, 0.6f)});
+        auto& mesh = shape.AddComponent<MeshRenderer>();
+        mesh.mesh = kKinds[i % 6];
+        mesh.color = {at(7, 0.14f), at(5, 0.2f), 0.6f, i % 7 == 0 ? 0.5f : 1.0f};
+        if (i % 3 == 0) shape.AddComponent<BlobShadow>().radius = 1.2f;
+    }
+    FrameBuilder builder(detail::CurrentWorld());
+    NoResources resources;
+    const RenderFrame culled = builder.Build(Viewport(), resources);
+    const PixelImage withCulling = Draw(culled);
+    EXPECT_EQ(renderer_->LastDrawCalls(), builder.DrawCalls())
+        << "the builder counts the calls the pass makes";
+
+    // The same frame with every shape and every shadow.
+    DrawList all;
+    for (const MeshRenderer* mesh : FindObjectsOfType<MeshRenderer>())
+        all.Submit(mesh->mesh, mesh->transform().LocalToWorld(), mesh->DrawColor());
+    std::vector<ShadowDisc> discs;
+    for (const BlobShadow* shadow : FindObjectsOfType<BlobShadow>())
+        if (const std::optional<ShadowDisc> disc = shadow->Disc()) discs.push_back(*disc);
+    RenderFrame everything = culled;
+    everything.draws = all.Items();
+    everything.shadows = discs;
+    ASSERT_LT(culled.draws.size() * 2, all.Items().size()) << "most of the field lies outside the view";
+    ASSERT_LT(culled.shadows.size(), discs.size());
+    EXPECT_GT(culled.draws.size(), 20u);
+    const PixelImage unculled = Draw(everything);
+    EXPECT_TRUE(withCulling.rgba == unculled.rgba) << "the picture does not change";
+}
 
 TEST_F(RenderWindowTest, TheRenderSystemShowsTheSceneAndDeliversButtonTaps) {
     Runtime runtime;

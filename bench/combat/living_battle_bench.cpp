@@ -1,0 +1,153 @@
+// The living heavy battle (bench/common/living_battle.h): camps' waves walking into the towers' fire, dying,
+// dropping wood and being replaced, a player on patrol who fights and picks up, the camera following it, and
+// every frame as the game runs it: the app's loop around the world's frame, the run's kill tally and the
+// frame built for the screen (headless: built, not drawn). 6,000 measured frames of 1/60 s after 70 s of
+// battle, each timed alone; reported are the median, p99, p99.9 and maximum, the heap allocations in the
+// measured frames, the mean milliseconds of the largest sections and the draw calls the frames take, and
+// what lived meanwhile: enemies on average, deaths and spawns a second, shots in
+// flight and loose drops on average (sampled once a second, outside the timed frames). The larger scenes
+// also report their median over the 1x one of the same process (`ratio`).
+#include "allocation_counter.h"
+#include "app/game_loop.h"
+#include "app/kill_tally.h"
+#include "app/unseen_frames.h"
+#include "combat/bullet.h"
+#include "combat/enemy.h"
+#include "engine/frame_stats.h"
+#include "headless_game.h"
+#include "items/drop.h"
+#include "living_battle.h"
+#include "percentile.h"
+#include "platform/clock.h"
+#include "platform/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sf {
+namespace {
+
+using bench::HeadlessGame;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 70 * 60;
+constexpr Vec2 kScreen{1080.0f, 1920.0f};
+
+/// Enemies that have started, as the waves make them.
+class SpawnCount {
+public:
+    SpawnCount() { Enemy::OnStarted.AddListener<&SpawnCount::Count>(this); }
+    ~SpawnCount() { Enemy::OnStarted.RemoveListener<&SpawnCount::Count>(this); }
+    SpawnCount(const SpawnCount&) = delete;
+    SpawnCount& operator=(const SpawnCount&) = delete;
+    long Spawns() const { return spawns_; }
+
+private:
+    void Count(Enemy&) { ++spawns_; }
+    long spawns_ = 0;
+};
+
+/// What lives in the battle, summed over the samples.
+struct Census {
+    double enemies = 0.0, shots = 0.0, drops = 0.0;
+    int samples = 0;
+
+    void Take() {
+        enemies += static_cast<double>(Enemy::Started().size());
+        shots += static_cast<double>(FindObjectsOfType<Bullet>().size());
+        int loose = 0;
+        for (const Drop* drop : FindObjectsOfType<Drop>()) loose += drop->transform().Parent() == nullptr;
+        drops += loose;
+        ++samples;
+    }
+};
+
+double g_livingMedianAt1x = 0.0;
+
+void BM_LivingBattle(benchmark::State& state) {
+    const int lanes = static_cast<int>(state.range(0));
+    const ContentSource scene = bench::LivingBattleSource(lanes);
+    HeadlessGame game;
+    if (!game.LoadContent({&scene, 1}).Ok() || !bench::AllocationCounterIsLive()) {
+        const std::string why =
+            game.Ok() ? "the allocation counter is not live" : game.content().errors.front().ToString();
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    World& world = game.world();
+    UnseenFrames screen(world, kScreen);
+    world.AddSubsystem(screen);
+    world.SetStatsSection(screen, FrameSection::RenderBuild);
+    GameLoop loop(world, game.cameras(), nullptr, game.settings(), game.haptics());
+    const KillTally kills;
+    const SpawnCount spawns;
+    world.LoadSceneNow(bench::kLivingBattleScene);
+
+    const auto frame = [&loop] {
+        InputFrame input = *loop.Poll();
+        input.move = bench::LivingBattleStick(Clock::Now());
+        loop.Advance(input, kFrame);
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    // Where the measured frames' time goes, by section (about a microsecond a frame).
+    FrameStats stats(&bench::AllocationCount);
+    world.SetFrameStats(&stats);
+
+    std::vector<double> millis;
+    millis.reserve(static_cast<std::size_t>(state.max_iterations));
+    uint64_t allocations = 0;
+    Census census;
+    const int killsBefore = kills.Kills();
+    const long spawnsBefore = spawns.Spawns();
+    for (auto _ : state) {
+        const uint64_t allocationsBefore = bench::AllocationCount();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        const auto spent =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
+        allocations += bench::AllocationCount() - allocationsBefore;
+        millis.push_back(spent.count());
+        state.SetIterationTime(spent.count() * 1e-3);
+        if (millis.size() % 60 == 0) census.Take();
+    }
+    world.SetFrameStats(nullptr);
+    world.RemoveSubsystem(screen);
+
+    const double seconds = static_cast<double>(millis.size()) * static_cast<double>(kFrame);
+    state.counters["max_ms"] = *std::max_element(millis.begin(), millis.end());
+    const double median = bench::Percentile(millis, 0.5);
+    state.counters["median_ms"] = median;
+    state.counters["p99_ms"] = bench::Percentile(millis, 0.99);
+    state.counters["p999_ms"] = bench::Percentile(millis, 0.999);
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(millis.size());
+    const double samples = census.samples > 0 ? census.samples : 1;
+    state.counters["enemies"] = census.enemies / samples;
+    state.counters["deaths_per_s"] = static_cast<double>(kills.Kills() - killsBefore) / seconds;
+    state.counters["spawns_per_s"] = static_cast<double>(spawns.Spawns() - spawnsBefore) / seconds;
+    state.counters["shots"] = census.shots / samples;
+    state.counters["drops"] = census.drops / samples;
+    for (const auto& [section, name] : {std::pair{FrameSection::Navigation, "navigation_ms"},
+                                       std::pair{FrameSection::Physics, "physics_ms"},
+                                       std::pair{FrameSection::GameTicks, "ticks_ms"},
+                                       std::pair{FrameSection::RenderBuild, "build_ms"}})
+        state.counters[name] = stats.Section(section).meanMs;
+    state.counters["draw_calls"] = stats.DrawCalls().mean;
+    if (lanes == 1) g_livingMedianAt1x = median;
+    if (lanes > 1 && g_livingMedianAt1x > 0.0) state.counters["ratio"] = median / g_livingMedianAt1x;
+}
+BENCHMARK(BM_LivingBattle)
+    ->Name("LivingBattle")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Iterations(6000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace sf
