@@ -55,7 +55,9 @@ void EnemyBase::PrewarmWaves() const {
     for (const EnemyBasePart& part : parts) {
         const int wave = WaveSize(std::max(part.MinSpawnCount, part.MaxSpawnCount));
         if (wave <= 0) continue;
-        if (part.EnemyPrefab) part.EnemyPrefab->PrewarmCopies(static_cast<std::size_t>(kWavesAlive * wave));
+        if (part.EnemyPrefab)
+            part.EnemyPrefab->PrewarmCopies(static_cast<std::size_t>(kWavesAlive) *
+                                            static_cast<std::size_t>(wave));
         if (particleOnSpawnPrefab)
             Prewarm(particleOnSpawnPrefab->gameObject(), static_cast<std::size_t>(wave));
     }

@@ -10,8 +10,9 @@ ViewFrustum::ViewFrustum(const CameraView& view, float aspect) {
     const Mat4 m = ProjectionMatrix(view, aspect) * ViewMatrix(view);
     const auto row = [&m](int i) { return Vec4{m[0][i], m[1][i], m[2][i], m[3][i]}; };
     for (int axis = 0; axis < 3; ++axis) {
-        planes_[static_cast<std::size_t>(2 * axis)] = row(3) + row(axis);
-        planes_[static_cast<std::size_t>(2 * axis + 1)] = row(3) - row(axis);
+        const auto pair = static_cast<std::size_t>(axis) * 2;  // the two planes across this axis
+        planes_[pair] = row(3) + row(axis);
+        planes_[pair + 1] = row(3) - row(axis);
     }
     for (Vec4& plane : planes_) plane /= glm::length(Vec3{plane});
 }
