@@ -68,6 +68,11 @@ public:  // the cases' steps use these too
         player->transform().SetPosition(pad.transform().Position() + offset);
         Frames(3);
     }
+    /// The player puts down all it carries, so that no other pad's hint comes due.
+    void PutDownAll() {
+        while (!player->Store().Empty())
+            player->RemoveFromStore(player->Store().Entries().front().kind, 1000);
+    }
     /// One unit of the pad's first need arrives, as from a hand-over.
     static void HandOne(TakeDrop& pad) { pad.AddToStore(pad.NeedDrops().front().Drop); }
 
@@ -128,18 +133,22 @@ TEST_F(LevelHintsTest, EachHintShowsTheFirstTimeItMattersThenNeverAgainInTheSave
         const std::string lineUnder = c.id == "ruins" ? "Rebuild the keep at its ruins" : authored;
 
         // Doing the thing takes it down, and the line says again what it said.
+        PutDownAll();
         HandOne(pad);
         Frames(2);
         EXPECT_EQ(hints->Shown(), nullptr);
         EXPECT_FALSE(arrow->ActiveSelf());
         EXPECT_EQ(line->text, lineUnder);
 
-        // A restart (the save kept, the level progress too), and the same moment again: no hint.
+        // A restart (the save kept, the level progress too), and the same moment again: not this hint
+        // (another not yet seen may come due for a pad nearby).
         Load("Level 3");
         c.bringAbout(*this);
         Frames(60);
-        EXPECT_EQ(hints->Shown(), nullptr);
-        EXPECT_FALSE(arrow->ActiveSelf());
+        if (hints->Shown() != nullptr) {
+            EXPECT_NE(hints->Shown()->Id, c.id);
+        }
+        EXPECT_EQ(arrow->ActiveSelf(), hints->Shown() != nullptr);
         EXPECT_NE(line->text, expected->Text);
     }
 }
@@ -153,6 +162,7 @@ TEST_F(LevelHintsTest, AHintLeftAloneGoesAfterItsSecondsAndTheKeepsFallTakesAPad
     const OneTimeHint* shown = hints->Shown();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Id, "frost_tower");
+    PutDownAll();  // the crossbow nearby would want the stones next
     Frames(static_cast<int>(shown->Seconds / kDt) - 10);
     EXPECT_EQ(hints->Shown(), shown) << "stands for its seconds";
     Frames(20);
