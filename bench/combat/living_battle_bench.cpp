@@ -1,5 +1,6 @@
 // The living heavy battle (bench/common/living_battle.h): camps' waves walking into the towers' fire, dying,
-// dropping wood and being replaced, a player on patrol who fights and picks up, the camera following it, and
+// dropping wood and being replaced, a player on patrol who fights and picks up (what nobody picks up is
+// cleared after ten seconds, see LootSweep), the camera following it, and
 // every frame as the game runs it: the app's loop around the world's frame, the run's kill tally and the
 // frame built for the screen (headless: built, not drawn). 6,000 measured frames of 1/60 s after 70 s of
 // battle, each timed alone; reported are the median, p99, p99.9 and maximum, the heap allocations in the
@@ -19,6 +20,7 @@
 #include "living_battle.h"
 #include "percentile.h"
 #include "platform/clock.h"
+#include "platform/ref.h"
 #include "platform/scene.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +69,27 @@ struct Census {
     }
 };
 
+/// Loot that has lain where it fell for ten seconds is cleared between frames, as if picked up (its
+/// destruction is timed with the next frame): the player patrols the first lane only, and without this the
+/// other lanes' loot would pile up all through the run, so that no two stretches of it cost the same.
+class LootSweep {
+public:
+    static constexpr int kEveryFrames = 600;
+
+    void Sweep() {
+        for (const auto& [drop, at] : lying_)
+            if (Drop* still = drop.Get(); still && glm::distance(still->transform().Position(), at) < 0.1f)
+                Destroy(still->gameObject());
+        lying_.clear();
+        for (Drop* drop : FindObjectsOfType<Drop>())
+            if (drop->transform().Parent() == nullptr)
+                lying_.emplace_back(drop, drop->transform().Position());
+    }
+
+private:
+    std::vector<std::pair<Ref<Drop>, Vec3>> lying_;
+};
+
 double g_livingMedianAt1x = 0.0;
 
 void BM_LivingBattle(benchmark::State& state) {
@@ -93,7 +116,11 @@ void BM_LivingBattle(benchmark::State& state) {
         input.move = bench::LivingBattleStick(Clock::Now());
         loop.Advance(input, kFrame);
     };
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    LootSweep sweep;
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        frame();
+        if (i % LootSweep::kEveryFrames == 0) sweep.Sweep();
+    }
     // Where the measured frames' time goes, by section (about a microsecond a frame).
     FrameStats stats(&bench::AllocationCount);
     world.SetFrameStats(&stats);
@@ -114,6 +141,7 @@ void BM_LivingBattle(benchmark::State& state) {
         millis.push_back(spent.count());
         state.SetIterationTime(spent.count() * 1e-3);
         if (millis.size() % 60 == 0) census.Take();
+        if (millis.size() % LootSweep::kEveryFrames == 0) sweep.Sweep();
     }
     world.SetFrameStats(nullptr);
     world.RemoveSubsystem(screen);
@@ -124,17 +152,18 @@ void BM_LivingBattle(benchmark::State& state) {
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = bench::Percentile(millis, 0.99);
     state.counters["p999_ms"] = bench::Percentile(millis, 0.999);
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(millis.size());
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(millis.size());
     const double samples = census.samples > 0 ? census.samples : 1;
     state.counters["enemies"] = census.enemies / samples;
     state.counters["deaths_per_s"] = static_cast<double>(kills.Kills() - killsBefore) / seconds;
     state.counters["spawns_per_s"] = static_cast<double>(spawns.Spawns() - spawnsBefore) / seconds;
     state.counters["shots"] = census.shots / samples;
     state.counters["drops"] = census.drops / samples;
-    for (const auto& [section, name] : {std::pair{FrameSection::Navigation, "navigation_ms"},
-                                       std::pair{FrameSection::Physics, "physics_ms"},
-                                       std::pair{FrameSection::GameTicks, "ticks_ms"},
-                                       std::pair{FrameSection::RenderBuild, "build_ms"}})
+    for (const auto& [section, name] :
+         {std::pair{FrameSection::Navigation, "navigation_ms"},
+          std::pair{FrameSection::Physics, "physics_ms"}, std::pair{FrameSection::GameTicks, "ticks_ms"},
+          std::pair{FrameSection::RenderBuild, "build_ms"}})
         state.counters[name] = stats.Section(section).meanMs;
     state.counters["draw_calls"] = stats.DrawCalls().mean;
     if (lanes == 1) g_livingMedianAt1x = median;

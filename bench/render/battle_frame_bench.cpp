@@ -1,8 +1,9 @@
 // A frame of the heavy battle on the bundled content: the level's camera and screen over 500 walking grunts
 // with their hit-point bars, 40 crossbow towers, 200 shots in flight and 300 loose drops.
-// - BM_HeavyBattleFrameBuild: the CPU cost of building the frame (draw lists, instancing groups, widgets,
-//   world canvases). The world runs between the measured builds, so every build sees a frame's changes with
-//   the caches a frame leaves behind.
+// - BM_HeavyBattleFrameBuild: the CPU cost of building the frame (draw lists with what the view cannot show
+//   left out, instancing groups, widgets, world canvases), with the draws kept and the instanced draw calls
+//   they take (mean and most in a frame). The world runs between the measured builds, so every build sees a
+//   frame's changes with the caches a frame leaves behind.
 // - BM_HeavyBattleWindow: whole frames (simulation, build, drawing, present) in a window; needs a display
 //   (`xvfb-run -a`), and reports frames per second, how many frames were presented and the medians of the
 //   build and of the drawing (GL calls and present) from the frame stats.
@@ -23,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -84,6 +86,8 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
     millis.reserve(static_cast<std::size_t>(state.max_iterations));
     uint64_t allocations = 0;
     std::size_t draws = 0, widgets = 0;
+    long calls = 0;
+    int mostCalls = 0;
     for (auto _ : state) {
         world.RunFrame(kFrame);
         const uint64_t allocationsBefore = bench::AllocationCount();
@@ -94,6 +98,9 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
         allocations += bench::AllocationCount() - allocationsBefore;
         draws = frame.draws.size();
         widgets = frame.ui->Items().size();
+        const int frameCalls = builder.DrawCalls();  // grouped here, outside the timed build
+        calls += frameCalls;
+        mostCalls = std::max(mostCalls, frameCalls);
         millis.push_back(spent.count());
         state.SetIterationTime(spent.count() * 1e-3);
     }
@@ -101,6 +108,8 @@ void BM_HeavyBattleFrameBuild(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(allocations) / static_cast<double>(millis.size());
     state.counters["draws"] = static_cast<double>(draws);
+    state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(millis.size());
+    state.counters["most_draw_calls"] = mostCalls;
     state.counters["widgets"] = static_cast<double>(widgets);
     state.counters["walking_enemies"] = static_cast<double>(FindObjectsOfType<WalkableEnemy>().size());
 }

@@ -360,7 +360,8 @@ void Session::StartLevel() {
     if (auto* vault = world.FindAssetOfType<GameVaultManager>())
         vault->OnPlayerWin.AddListener<&WinWatch::OnWin>(&winWatch_);
     if (!options_.headless)
-        audio_ = std::make_unique<SdlAudio>(contentFolder_ / "sounds", contentFolder_ / "music");
+        audio_ = std::make_unique<SdlAudio>(contentFolder_ / "sounds", contentFolder_ / "music",
+                                            AudioVolumes(LoadGameSettings(*settings_)));
     GameLoop& loop = loop_.emplace(world, cameras_, renderSystem_.get(), *settings_, *haptics_, audio_.get());
     if (stats_ && renderSystem_ && Display::IsDebugBuild())
         loop.ShowFrameStats(&statsOverlay_.emplace(*stats_));

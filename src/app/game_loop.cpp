@@ -40,10 +40,7 @@ void GameLoop::Apply() {
     // nothing on).
     Haptics* device = settings_.haptics ? &deviceHaptics_ : nullptr;
     world_.services().SetHaptics(cues_ ? &cues_->HapticsOver(device) : device);
-    if (audio_)
-        audio_->SetVolumes({.master = settings_.sound ? settings_.volume : 0.0f,
-                            .music = settings_.musicVolume,
-                            .effects = settings_.effectsVolume});
+    if (audio_) audio_->SetVolumes(AudioVolumes(settings_));
     cameras_.SetShakeEnabled(settings_.cameraShake);
     world_.display().SetTextScale(TextScaleOf(settings_.textSize));
     world_.display().colourSafe = settings_.colourSafe;

@@ -1,5 +1,6 @@
 #include "app/game_settings.h"
 
+#include "platform/audio.h"
 #include "platform/from_chars.h"
 #include "platform/settings_store.h"
 
@@ -153,6 +154,12 @@ GameSettings LoadGameSettings(const SettingsStore& store) {
     for (const SettingRule& rule : kRules)
         if (const auto text = StoredText(store, rule.key.key)) rule.read(*text, settings);
     return settings;
+}
+
+Volumes AudioVolumes(const GameSettings& settings) {
+    return {.master = settings.sound ? settings.volume : 0.0f,
+            .music = settings.musicVolume,
+            .effects = settings.effectsVolume};
 }
 
 void SaveGameSettings(const GameSettings& settings, SettingsStore& store) {

@@ -7,6 +7,7 @@
 namespace sf {
 
 class SettingsStore;
+struct Volumes;
 
 enum class JoystickMode { Floating, Fixed };
 enum class TextSize { Normal, Large };
@@ -40,6 +41,8 @@ std::span<const SettingKey> SettingKeys();
 /// Each setting stored under its own key as text ("on", "0.8", "30", "fixed"); a missing or bad one reads
 /// as its default.
 GameSettings LoadGameSettings(const SettingsStore& store);
+/// What the speakers play at under these settings.
+Volumes AudioVolumes(const GameSettings& settings);
 /// Writes every setting and flushes.
 void SaveGameSettings(const GameSettings& settings, SettingsStore& store);
 

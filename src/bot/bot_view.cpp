@@ -28,10 +28,10 @@ namespace {
 bool Shown(const Ref<GameObject>& object) { return object && object->ActiveInHierarchy(); }
 
 int CountOf(std::span<const ItemCount> counts, ItemKind kind) {
-    const auto it = std::find_if(counts.begin(), counts.end(), [&](const ItemCount& c) { return c.kind == kind; });
+    const auto it =
+        std::find_if(counts.begin(), counts.end(), [&](const ItemCount& c) { return c.kind == kind; });
     return it != counts.end() ? it->count : 0;
 }
-
 
 }  // namespace
 
@@ -51,7 +51,9 @@ View::View() {
                               .health = player->CurrentHp(),
                               .canMove = player->IsCanMove(),
                               .stack = {}};
-        player->Store().ForEach([&](const DropInfo* kind, int count) { player_->stack.push_back({kind, count}); });
+        player->Store().ForEach([&](const DropInfo* kind, int count) {
+            player_->stack.push_back({kind, count});
+        });
     }
     for (TakeDrop* pad : FindObjectsOfType<TakeDrop>()) pads_.push_back(LookAt(*pad));
     for (Resource* node : FindObjectsOfType<Resource>()) {
@@ -68,7 +70,8 @@ View::View() {
                 {.seen = Seen(*item), .position = item->transform().Position(), .kind = item->GetDropInfo()});
     for (const Enemy* enemy : Enemy::Started())
         if (enemy->CurrentHp() > 0.0f && enemy->gameObject().ActiveInHierarchy())
-            enemies_.push_back({.position = enemy->transform().Position(), .facingPlayer = enemy->IsPlayerTarget()});
+            enemies_.push_back(
+                {.position = enemy->transform().Position(), .facingPlayer = enemy->IsPlayerTarget()});
     if (const LevelUIController* screen = FindObjectOfType<LevelUIController>()) {
         overlay_.winPanel = Shown(screen->winContainer);
         overlay_.nextLevelButton = static_cast<bool>(screen->nextLevelButton);
@@ -87,7 +90,8 @@ PadSight View::LookAt(Component& thing) const {
     PadSight sight;
     sight.seen = Seen(pad);
     sight.position = pad.transform().Position();
-    for (const DropCount& need : pad.NeedDrops()) sight.wanted.push_back({need.Drop, pad.NeedDropCount(need.Drop)});
+    for (const DropCount& need : pad.NeedDrops())
+        sight.wanted.push_back({need.Drop, pad.NeedDropCount(need.Drop)});
     sight.accepting = pad.CanAddDrop();
     sight.builtFromStart = pad.IsPreComplete();
     const auto* player = static_cast<const PlayerMoveController*>(playerThing_);
@@ -132,7 +136,8 @@ bool View::WayClear(Vec3 from, Vec3 to, const Seen& ignore, float shortOf) const
         const int n = Physics::OverlapSphere(sample, 0.4f, found, LayerMask::All());
         for (int i = 0; i < n; ++i) {
             const Collider& c = *found[static_cast<std::size_t>(i)];
-            if (c.isTrigger || &c.gameObject() == ignored || (traveller != nullptr && c.transform().IsChildOf(*traveller)) ||
+            if (c.isTrigger || &c.gameObject() == ignored ||
+                (traveller != nullptr && c.transform().IsChildOf(*traveller)) ||
                 (ignored != nullptr && c.transform().IsChildOf(ignored->transform())) ||
                 c.gameObject().GetComponent<Drop>() != nullptr)
                 continue;
@@ -158,7 +163,8 @@ int ShopView::Coins() const { return shop_->Coins(); }
 
 std::vector<std::optional<int>> ShopView::Prices() const {
     std::vector<std::optional<int>> prices;
-    for (const Progression::Upgrade& offer : shop_->Upgrades()) prices.push_back(shop_->NextPrice(offer.Kind));
+    for (const Progression::Upgrade& offer : shop_->Upgrades())
+        prices.push_back(shop_->NextPrice(offer.Kind));
     return prices;
 }
 

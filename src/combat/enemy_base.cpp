@@ -51,11 +51,11 @@ int EnemyBase::WaveSize(int planned) const {
 
 void EnemyBase::PrewarmWaves() const {
     // A wave's walkers are still on their way, or fighting, when the next waves leave.
-    constexpr int kWavesAlive = 3;
+    constexpr std::size_t kWavesAlive = 3;
     for (const EnemyBasePart& part : parts) {
         const int wave = WaveSize(std::max(part.MinSpawnCount, part.MaxSpawnCount));
         if (wave <= 0) continue;
-        if (part.EnemyPrefab) part.EnemyPrefab->PrewarmCopies(static_cast<std::size_t>(kWavesAlive * wave));
+        if (part.EnemyPrefab) part.EnemyPrefab->PrewarmCopies(kWavesAlive * static_cast<std::size_t>(wave));
         if (particleOnSpawnPrefab)
             Prewarm(particleOnSpawnPrefab->gameObject(), static_cast<std::size_t>(wave));
     }

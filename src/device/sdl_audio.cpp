@@ -61,7 +61,9 @@ std::span<const int16_t> Samples(const Mix_Chunk& chunk) {
 }
 }  // namespace
 
-SdlAudio::SdlAudio(const std::filesystem::path& soundFolder, const std::filesystem::path& musicFolder) {
+SdlAudio::SdlAudio(const std::filesystem::path& soundFolder, const std::filesystem::path& musicFolder,
+                   const Volumes& volumes)
+    : volumes_(volumes) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log(LogLevel::Warning, "no sound: %s", SDL_GetError());
         return;

@@ -14,12 +14,14 @@ struct Mix_Chunk;
 namespace sf {
 
 /// The speakers through SDL_mixer: every effect of `kSoundFiles` with its variations loaded from one folder
-/// and copied at a few pitches, the ambient bed and the music started at once on channels of their own.
+/// and copied at a few pitches, the ambient bed and the music started at once on channels of their own, at
+/// `volumes` from their first block (the player who turned the music off never hears it start).
 /// Where no audio device opens (no sound card, a test run) the game goes on silent: the reason is logged once
 /// and every call does nothing.
 class SdlAudio final : public Audio {
 public:
-    SdlAudio(const std::filesystem::path& soundFolder, const std::filesystem::path& musicFolder);
+    SdlAudio(const std::filesystem::path& soundFolder, const std::filesystem::path& musicFolder,
+             const Volumes& volumes = {});
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;

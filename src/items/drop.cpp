@@ -20,6 +20,10 @@ void Drop::KillMotion() {
 }
 
 void Drop::Tick(float deltaSeconds) {
+    if (Fly(deltaSeconds) && arc_) PlaceModelOnArc();
+}
+
+bool Drop::Fly(float deltaSeconds) {
     if (!targetPlayer && !isFlying && Clock::Now() > startTime + static_cast<double>(delayBetweenFly)) {
         isFlying = true;
         if (rigidbody) rigidbody->isKinematic = true;
@@ -37,29 +41,57 @@ void Drop::Tick(float deltaSeconds) {
     }
 
     Storable* receiver = targetPlayer.Get();
-    if (receiver == nullptr) return;
+    if (receiver == nullptr) return true;
     KillMotion();
     const Vec3 toReceiver = receiver->transform().Position() - transform().Position();
     const float distance = glm::length(toReceiver);
     if (distance <= removeDistance) {
         receiver->AddToStore(dropInfo);
         Destroy(gameObject());
-        return;
+        return false;
     }
     // A step never passes the receiver: at a low frame rate one frame's flight can be longer than twice
     // removeDistance, and a copy stepping past would swing around the receiver without ever arriving.
     const Vec3 direction = distance > 1e-5f ? toReceiver / distance : Vec3{0.0f};
     const float step = std::min(deltaSeconds * moveSpeed, distance);
     transform().SetPosition(transform().Position() + direction * step);
+    return true;
 }
 
 void Drop::SetTarget(Storable& newTarget, bool isBuild) {
     Ref<Storable> claimant = newTarget;
+    claimant_ = claimant;
     RemovePhysics();
     KillMotion();
     Tween::MoveY(transform(), isBuild ? deltaYOnBuildTarget : deltaYOnPlayerTarget, timeToUp)
         .SetRelative()
         .OnComplete([this, claimant] { targetPlayer = claimant; });
+}
+
+void Drop::ShowFlightFrom(Vec3 from) {
+    const Storable* receiver = claimant_.Get();
+    if (!model || receiver == nullptr) return;
+    // As long as the straight flight takes: the rise, then the way from its top to the receiver.
+    const Vec3 top = transform().Position() + Vec3{0.0f, deltaYOnBuildTarget, 0.0f};
+    const float way = glm::length(receiver->transform().Position() - top);
+    arc_ = Arc{from, Clock::Now(), timeToUp + (moveSpeed > 0.0f ? way / moveSpeed : 0.0f)};
+    PlaceModelOnArc();
+}
+
+void Drop::PlaceModelOnArc() {
+    const Storable* receiver = claimant_.Get();
+    if (!model || receiver == nullptr) return;
+    const Vec3 from = arc_->from;
+    const Vec3 to = receiver->transform().Position();
+    const float elapsed = static_cast<float>(Clock::Now() - arc_->start);
+    const float t = arc_->seconds > 0.0f ? std::clamp(elapsed / arc_->seconds, 0.0f, 1.0f) : 1.0f;
+    // A quadratic curve peaks halfway at a quarter of each end plus half its middle control point: the
+    // control point is set so that the peak lies arcHeight above the higher end.
+    const float peak = std::max(from.y, to.y) + arcHeight;
+    Vec3 control = (from + to) * 0.5f;
+    control.y = 2.0f * peak - (from.y + to.y) * 0.5f;
+    const float s = 1.0f - t;
+    model->transform().SetPosition(s * s * from + 2.0f * s * t * control + t * t * to);
 }
 
 void Drop::RemovePhysics() {

@@ -18,7 +18,8 @@
 //   band), at the screen canvas's scale; its EdgeArrow widgets point there.
 // - A world canvas with `fadeUnderTop` above 0 fades out as its point comes within that many reference pixels
 //   of the safe area's top (gone at the line, faded over the 80 below it), so costs, numbers and bars never
-//   run under the overlay's top band.
+//   run under the overlay's top band; it fades the same way as its point comes within 80 reference pixels of
+//   a drawn widget of a screen canvas with `keepWorldClear` (the counters' panel, the banners).
 #include "platform/asset.h"
 #include "platform/component.h"
 #include "platform/event.h"
@@ -48,7 +49,8 @@ public:
         return sf::Fields(
             Field{"space", &Canvas::space}, Field{"worldUnitsPerPixel", &Canvas::worldUnitsPerPixel},
             Field{"sortOrder", &Canvas::sortOrder}, Field{"edgeInset", &Canvas::edgeInset},
-            Field{"edgeClearTop", &Canvas::edgeClearTop}, Field{"fadeUnderTop", &Canvas::fadeUnderTop});
+            Field{"edgeClearTop", &Canvas::edgeClearTop}, Field{"fadeUnderTop", &Canvas::fadeUnderTop},
+            Field{"keepWorldClear", &Canvas::keepWorldClear});
     }
 
     Space space = Space::Screen;
@@ -57,6 +59,8 @@ public:
     float edgeInset = 0.0f;
     float edgeClearTop = 0.0f;
     float fadeUnderTop = 0.0f;
+    /// Screen canvases: world canvases that fade under the top fade under this one's widgets too.
+    bool keepWorldClear = false;
     /// Canvases draw in increasing order (equal orders in creation order); world canvases before screen ones.
     int sortOrder = 0;
 };

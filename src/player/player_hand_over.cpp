@@ -7,6 +7,7 @@
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/services.h"
+#include "player/carried_stack_layout.h"
 #include "player/player_move_controller.h"
 
 #include <algorithm>
@@ -34,6 +35,16 @@ void PlayerMoveController::StartHandOver(TakeDrop& point) {
         if (entry.first.Get() == &point) entry.second = handle;
 }
 
+Vec3 PlayerMoveController::StackTop() const {
+    if (!isNeedStack || !stackContainer) return transform().Position() + Vec3{0.0f, 1.5f, 0.0f};
+    int shown = 0;
+    store_.ForEach([&](const DropInfo*, int count) {
+        shown += CarriedStack::ItemsShown(count, stackPerDrop, dropLimit);
+    });
+    return stackContainer->transform().TransformPoint(
+        CarriedStack::SlotPosition(shown, gridSize, {xOffset, yOffset, zOffset}));
+}
+
 Routine PlayerMoveController::GiveDropFromStore(DropStore drops, Ref<TakeDrop> takeDrop) {
     struct Keyed {
         float key;
@@ -52,7 +63,9 @@ Routine PlayerMoveController::GiveDropFromStore(DropStore drops, Ref<TakeDrop> t
         const Drop* pattern = gameVaultManager ? gameVaultManager->GetDropByInfo(launch.kind) : nullptr;
         if (pattern != nullptr && takeDrop) {
             const Vec3 at = transform().Position() + Random::InsideUnitSphere() * deltaDropCreate;
-            Instantiate(*pattern, at, Random::Rotation()).SetTarget(*takeDrop, true);
+            Drop& copy = Instantiate(*pattern, at, Random::Rotation());
+            copy.SetTarget(*takeDrop, true);
+            copy.ShowFlightFrom(StackTop());
         }
         if (lastDelay > giveDropDelayStep) {
             co_await WaitForSeconds{lastDelay};

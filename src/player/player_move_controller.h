@@ -50,8 +50,9 @@ public:
             Field{"isNeedStack", &P::isNeedStack}, Field{"gridSize", &P::gridSize, Range{1, 64}},
             Field{"yOffset", &P::yOffset}, Field{"xOffset", &P::xOffset}, Field{"zOffset", &P::zOffset},
             Field{"dropLimit", &P::dropLimit}, Field{"stackPerDrop", &P::stackPerDrop},
-            Field{"joystick", &P::joystick}, Field{"rigidbody", &P::rigidbody},
-            Field{"animator", &P::animator}, Field{"collectableMask", &P::collectableMask},
+            Field{"stackPunch", &P::stackPunch}, Field{"joystick", &P::joystick},
+            Field{"rigidbody", &P::rigidbody}, Field{"animator", &P::animator},
+            Field{"collectableMask", &P::collectableMask},
             Field{"storeCanvasContainer", &P::storeCanvasContainer},
             Field{"storeElementPrefab", &P::storeElementPrefab},
             Field{"gameVaultManager", &P::gameVaultManager}, Field{"lootEffectPrefab", &P::lootEffectPrefab},
@@ -106,6 +107,8 @@ private:
     void ShowLootLabel(const DropInfo* drop);
     // hand-over
     void StartHandOver(TakeDrop& point);
+    /// Where the next item would go on the stack (world): handed items are seen leaving from there.
+    Vec3 StackTop() const;
     Routine GiveDropFromStore(DropStore drops, Ref<TakeDrop> takeDrop);
     // combat and gathering
     void SwingScan();
@@ -142,6 +145,8 @@ private:
     float zOffset = 0.4f;
     float dropLimit = 10.0f;
     int stackPerDrop = 1;
+    /// How far each change bounces the stack's scale.
+    Vec3 stackPunch{0.0f, 0.25f, 0.0f};
     Ref<Joystick> joystick;
     Ref<Rigidbody> rigidbody;
     Ref<Animator> animator;

@@ -28,6 +28,7 @@ StoreData* SavedRecordOf(std::vector<StoreData>& saved, const DropInfo* drop) {
 void DestroyChildren(GameObject& parent) {
     for (Transform* child : parent.transform().Children()) Destroy(child->gameObject());
 }
+
 }  // namespace
 
 void PlayerMoveController::AddToStore(const DropInfo* drop) {
@@ -143,7 +144,9 @@ void PlayerMoveController::RefreshStack() {
         }
     });
     container.SetLocalScale(startStackScale);
-    Tween::PunchScale(container, {0, 30, 0}, 0.3f, 10, 1.0f).OnComplete([this] {
+    // A bounce of a quarter of its height: a punch of tens would stretch the stack out of sight and turn it
+    // inside out at every change, so the few items of a new stack would hardly ever be seen.
+    Tween::PunchScale(container, stackPunch, 0.3f, 10, 1.0f).OnComplete([this] {
         if (stackContainer) stackContainer->transform().SetLocalScale(startStackScale);
     });
 }

@@ -20,6 +20,15 @@ namespace sf {
 
 namespace {
 
+// The player's text size grows a text, but lines of several that would then run out of their box (a panel's
+// account, one row a line) grow only as far as the box holds them, never below the authored size.
+float ScaledTextSize(float authoredPx, float scale, float boxHeightPx, std::string_view text) {
+    const float scaled = authoredPx * scale;
+    const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+    if (lines < 2.0f || scaled * lines <= boxHeightPx) return scaled;
+    return std::max(authoredPx, boxHeightPx / lines);
+}
+
 const Canvas* CanvasOf(const Transform& start) {
     for (const Transform* t = &start; t; t = t->Parent())
         if (const auto* canvas = t->gameObject().GetComponent<Canvas>()) return canvas;
@@ -58,6 +67,25 @@ Vec2 PositionInCanvas(const Transform& widget, const Canvas* canvas) {
                 position += layout->step * static_cast<float>(StackIndex(*t));
     }
     return position;
+}
+
+// A screen widget's pivot (screen pixels, y down): anchors count from the safe area's bottom-left corner, y
+// up.
+Vec2 ScreenPivot(const Widget& widget, const Canvas* canvas, const ScreenArea& screen) {
+    const Vec2 safeSize = screen.safe.max - screen.safe.min;
+    const Vec2 up = widget.anchor * safeSize + PositionInCanvas(widget.transform(), canvas) * screen.Scale();
+    return {screen.safe.min.x + up.x, screen.safe.max.y - up.y};
+}
+
+Rect WidgetRect(const Widget& widget, Vec2 pivotPoint, Vec2 size) {
+    const Vec2 min{pivotPoint.x - widget.pivot.x * size.x, pivotPoint.y - (1.0f - widget.pivot.y) * size.y};
+    return {min, min + size};
+}
+
+// 1 at `margin` pixels or more from the rectangle, 0 on it.
+float FadeBeside(const Rect& area, Vec2 point, float margin) {
+    const Vec2 outside = glm::max(glm::max(area.min - point, point - area.max), Vec2{0.0f});
+    return std::clamp(glm::length(outside) / margin, 0.0f, 1.0f);
 }
 
 struct EdgePin {
@@ -152,8 +180,6 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         if (frustum_.MayShowMesh(d.model)) draws_.Submit(d.mesh, d.model, d.color);
     frame_.draws = draws_.Items();
     frame_.shadows = shadows_;
-    batches_.Plan(frame_.draws, view_);
-    drawCalls_ = batches_.Calls(!shadows_.empty());
 
     const Vec3 forward = view_.rotation * kForward;
     uint32_t sequence = 0;
@@ -171,9 +197,29 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         if (a.world && a.depth != b.depth) return a.depth > b.depth;
         return a.sequence < b.sequence;
     });
+    CollectClearAreas(screen);
     for (const UiEntry& entry : entries_) AddUi(entry, screen, resources);
     frame_.ui = &ui_;
     return frame_;
+}
+
+int FrameBuilder::DrawCalls() {
+    batches_.Plan(frame_.draws, view_);
+    return batches_.Calls(!frame_.shadows.empty());
+}
+
+void FrameBuilder::CollectClearAreas(const ScreenArea& screen) {
+    clearAreas_.clear();
+    for (const UiEntry& entry : entries_) {
+        if (entry.world || !entry.canvas || !entry.canvas->keepWorldClear) continue;
+        const auto* widget = dynamic_cast<const Widget*>(entry.widget);
+        const auto* text = dynamic_cast<const Text*>(widget);
+        const bool drawn = dynamic_cast<const Image*>(widget) || dynamic_cast<const Slider*>(widget) ||
+                           (text && !text->text.empty() && text->color.w > 0.0f);
+        if (!drawn) continue;
+        const Vec2 size = widget->size * Vec2(widget->transform().LossyScale()) * screen.Scale();
+        clearAreas_.push_back(WidgetRect(*widget, ScreenPivot(*widget, entry.canvas, screen), size));
+    }
 }
 
 std::size_t FrameBuilder::SlotOf(const RoleTable& table, const ComponentType* type) {
@@ -234,16 +280,13 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
             constexpr float kFadeReference = 80.0f;
             const float line = screen.safe.min.y + entry.canvas->fadeUnderTop * screen.Scale();
             fade = std::clamp(((*projected).y - line) / (kFadeReference * screen.Scale()), 0.0f, 1.0f);
+            for (const Rect& area : clearAreas_)
+                fade = std::min(fade, FadeBeside(area, *projected, kFadeReference * screen.Scale()));
             if (!(fade > 0.0f)) return;
         }
     } else {
         pixelsPerReference = screen.Scale();
-        const auto* widget = static_cast<const Widget*>(entry.widget);
-        // Anchors count from the safe area's bottom-left corner, y up.
-        const Vec2 safeSize = screen.safe.max - screen.safe.min;
-        const Vec2 up =
-            widget->anchor * safeSize + PositionInCanvas(transform, entry.canvas) * pixelsPerReference;
-        pivotPoint = {screen.safe.min.x + up.x, screen.safe.max.y - up.y};
+        pivotPoint = ScreenPivot(static_cast<const Widget&>(*entry.widget), entry.canvas, screen);
     }
 
     if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(entry.widget)) {
@@ -255,12 +298,12 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
     }
     const auto& widget = static_cast<const Widget&>(*entry.widget);
     const Vec2 size = widget.size * lossy * pixelsPerReference;
-    const Vec2 min{pivotPoint.x - widget.pivot.x * size.x, pivotPoint.y - (1.0f - widget.pivot.y) * size.y};
-    const Rect rect{min, min + size};
+    const Rect rect = WidgetRect(widget, pivotPoint, size);
 
     if (const auto* text = dynamic_cast<const Text*>(&widget)) {
         if (text->text.empty() || !(text->color.w > 0.0f)) return;
-        const float fontPx = text->fontSize * world_.display().textScale * lossy.y * pixelsPerReference;
+        const float authoredPx = text->fontSize * lossy.y * pixelsPerReference;
+        const float fontPx = ScaledTextSize(authoredPx, world_.display().textScale, size.y, text->text);
         const float x = text->align == TextAlign::Left    ? rect.min.x
                         : text->align == TextAlign::Right ? rect.max.x
                                                           : (rect.min.x + rect.max.x) * 0.5f;

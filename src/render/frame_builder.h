@@ -48,8 +48,8 @@ public:
     }
 
     /// The instanced draw calls the last built frame takes (its meshes as the scene pass groups them, and
-    /// the shadow discs), known without GL.
-    int DrawCalls() const { return drawCalls_; }
+    /// the shadow discs), known without GL: grouped when asked, since with a window the pass groups them.
+    int DrawCalls();
 
     /// The tappable regions of the last built frame.
     std::span<const HitRegion> HitRegions() const { return ui_.HitRegions(); }
@@ -71,18 +71,20 @@ private:
     /// nothing, and this spares them the casts and the hierarchy walk.
     Role RoleOf(const Component& component);
     void AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources);
+    /// Where the drawn widgets of `keepWorldClear` screen canvases lie this frame.
+    void CollectClearAreas(const ScreenArea& screen);
 
     RenderFrame frame_;
     DrawList draws_;
     DrawList particleDraws_;  // before the view leaves some out
     ViewFrustum frustum_{CameraView{}, 1.0f};
     DrawBatches batches_;
-    int drawCalls_ = 0;
     std::vector<ShadowDisc> shadows_;
     UiDrawList ui_;
     std::vector<Component*> uiComponents_;
     std::vector<UiEntry> entries_;
     std::vector<Ref<Button>> buttons_;  // hit region id - 1 -> its button
+    std::vector<Rect> clearAreas_;      // screen pixels, y down
     /// Open addressing on the type's address, kept at most half full (a scene has a few dozen types).
     using RoleTable = std::vector<std::pair<const ComponentType*, Role>>;
     static std::size_t SlotOf(const RoleTable& table, const ComponentType* type);

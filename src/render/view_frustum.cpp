@@ -2,6 +2,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <cmath>
+
 namespace sf {
 
 ViewFrustum::ViewFrustum(const CameraView& view, float aspect) {
@@ -9,9 +11,10 @@ ViewFrustum::ViewFrustum(const CameraView& view, float aspect) {
     // coordinate between -w and w (Gribb and Hartmann).
     const Mat4 m = ProjectionMatrix(view, aspect) * ViewMatrix(view);
     const auto row = [&m](int i) { return Vec4{m[0][i], m[1][i], m[2][i], m[3][i]}; };
-    for (int axis = 0; axis < 3; ++axis) {
-        planes_[static_cast<std::size_t>(2 * axis)] = row(3) + row(axis);
-        planes_[static_cast<std::size_t>(2 * axis + 1)] = row(3) - row(axis);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        const Vec4 along = row(static_cast<int>(axis));
+        planes_[2 * axis] = row(3) + along;
+        planes_[2 * axis + 1] = row(3) - along;
     }
     for (Vec4& plane : planes_) plane /= glm::length(Vec3{plane});
 }
@@ -23,9 +26,12 @@ bool ViewFrustum::MayShow(Vec3 centre, float radius) const {
 }
 
 bool ViewFrustum::MayShowMesh(const Mat4& model) const {
-    // A point of the unit box moves at most half of each column's length from the origin's image.
-    const float radius =
-        0.5f * (glm::length(Vec3{model[0]}) + glm::length(Vec3{model[1]}) + glm::length(Vec3{model[2]}));
+    // A point of the unit box lies at most half of each column's length from the origin's image, so within
+    // half the sum of the lengths, and so (Cauchy-Schwarz) within this, which takes one root instead of
+    // three.
+    const float squares = glm::dot(Vec3{model[0]}, Vec3{model[0]}) +
+                          glm::dot(Vec3{model[1]}, Vec3{model[1]}) + glm::dot(Vec3{model[2]}, Vec3{model[2]});
+    const float radius = 0.5f * std::sqrt(3.0f * squares);
     return MayShow(Vec3{model[3]}, radius);
 }
 

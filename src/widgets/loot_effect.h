@@ -6,10 +6,11 @@
 namespace sf {
 
 class DropInfo;
-class SpriteRenderer;
+class Image;
 class Text;
 
-/// The floating "+1" label shown when an item enters the player's store.
+/// The floating "+1" label shown when an item enters the player's store: the count, and the kind's icon
+/// beside it.
 class LootEffect : public Component {
 public:
     static constexpr auto Fields() {
@@ -20,7 +21,7 @@ public:
 
 private:
     Ref<Text> text;
-    Ref<SpriteRenderer> icon;
+    Ref<Image> icon;
 };
 
 }  // namespace sf

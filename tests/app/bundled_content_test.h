@@ -5,6 +5,7 @@
 #include "content/content_loader.h"
 #include "engine/world.h"
 #include "platform/joystick.h"
+#include "render/camera_system.h"
 #include "runtime/runtime.h"
 #include "storage/memory_settings_store.h"
 
@@ -30,6 +31,22 @@ protected:
     MemorySettingsStore store;
     TypeRegistry types;
     LoadedContent bundled;  // its templates, for a test that places one of its own
+};
+
+/// With the camera rig running, so the main camera follows the player and frames the fight as in the game,
+/// and a frame built from it shows what a player would see.
+class BundledContentOnCameraTest : public BundledContentTest {
+protected:
+    void SetUp() override {
+        BundledContentTest::SetUp();
+        runtime.world().AddSubsystem(cameras);
+    }
+    void TearDown() override {
+        runtime.world().RemoveSubsystem(cameras);
+        BundledContentTest::TearDown();
+    }
+
+    CameraSystem cameras{runtime.world()};
 };
 
 }  // namespace sf

@@ -44,22 +44,13 @@ const T& ChildWidget(const GameObject& parent, std::string_view name) {
     throw std::runtime_error("no " + std::string(name));
 }
 
-class FightScreenTest : public BundledContentTest {
+class FightScreenTest : public BundledContentOnCameraTest {
 protected:
-    void SetUp() override {
-        BundledContentTest::SetUp();
-        runtime.world().AddSubsystem(cameras);
-    }
-    void TearDown() override {
-        runtime.world().RemoveSubsystem(cameras);
-        BundledContentTest::TearDown();
-    }
     void Run(double seconds) {
         for (const double end = Clock::Now() + seconds; Clock::Now() < end;)
             runtime.world().RunFrame(1.0f / 60.0f);
     }
 
-    CameraSystem cameras{runtime.world()};
     FrameBuilder builder{runtime.world()};
     NoResources resources;
 };

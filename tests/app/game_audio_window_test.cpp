@@ -87,9 +87,9 @@ Ears Loudness(const std::vector<int16_t>& samples, std::size_t fromByte, std::si
             std::sqrt(right / static_cast<double>(frames)) / 32768.0};
 }
 
-SdlAudio BundledAudio() {
+SdlAudio BundledAudio(const Volumes& volumes = {}) {
     const std::filesystem::path content(STACKFORT_CONTENT_DIR);
-    return SdlAudio(content / "sounds", content / "music");
+    return SdlAudio(content / "sounds", content / "music", volumes);
 }
 
 TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
@@ -114,7 +114,8 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
         auto* vault = world.FindAssetOfType<GameVaultManager>();
         ASSERT_NE(vault, nullptr);
 
-        SdlAudio audio = BundledAudio();
+        // As the game makes its speakers: at the saved volumes, so the music that is off never starts.
+        SdlAudio audio = BundledAudio(AudioVolumes(LoadGameSettings(store)));
         ASSERT_TRUE(audio.IsOpen());
         NullHaptics haptics;
         {
@@ -159,6 +160,8 @@ TEST(GameAudioWindowTest, AnItemLandingInTheStackIsWrittenByTheDiskDriver) {
 TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyArePlaced) {
     const std::filesystem::path file = DiskAudioFile("placed");
     constexpr std::size_t kBytesPerSecond = 44100 * 4;
+    // The device runs while the sounds decode, which under an emulator takes seconds; the music starts after.
+    std::size_t musicFrom = 0;
     std::size_t musicEnd = 0;
     std::size_t battleEnd = 0;  // the battle layer alone, from the music's end to here
     std::size_t mixEnd = 0;     // both layers silent, from the battle's end to here
@@ -172,6 +175,7 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
     {
         SdlAudio audio = BundledAudio();
         ASSERT_TRUE(audio.IsOpen());
+        musicFrom = std::filesystem::file_size(file);
         WaitReal(1500);
         musicEnd = std::filesystem::file_size(file);
         audio.SetMusicMix(0.0f, 1.0f);
@@ -192,10 +196,10 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
         }
     }
     const std::vector<int16_t> samples = ReadSamples(file);
-    ASSERT_GT(musicEnd, kBytesPerSecond);
+    ASSERT_GT(musicEnd, musicFrom + kBytesPerSecond);
     int stereo = 0;
     int windows = 0;
-    for (std::size_t at = kBytesPerSecond / 2; at + kBytesPerSecond / 10 <= musicEnd;
+    for (std::size_t at = musicFrom + kBytesPerSecond / 2; at + kBytesPerSecond / 10 <= musicEnd;
          at += kBytesPerSecond / 10) {
         const Ears ears = Loudness(samples, at, at + kBytesPerSecond / 10);
         EXPECT_GT(std::max(ears.left, ears.right), 0.00316) << "below -50 dBFS at byte " << at;
@@ -204,7 +208,7 @@ TEST(GameAudioWindowTest, TheMusicPlaysInStereoAndEffectsAreHeardFromWhereTheyAr
     }
     EXPECT_GE(stereo * 5, windows) << "the music's ears differ too seldom: " << stereo << " of " << windows;
     // The layers' gains reach the music as the mixer reads it: the battle layer alone, then neither.
-    const Ears theme = Loudness(samples, kBytesPerSecond / 2, musicEnd);
+    const Ears theme = Loudness(samples, musicFrom + kBytesPerSecond / 2, musicEnd);
     const Ears battle = Loudness(samples, musicEnd + kBytesPerSecond / 10, battleEnd);
     const Ears neither = Loudness(samples, battleEnd + kBytesPerSecond / 10, mixEnd);
     EXPECT_GT(theme.left, 1.8 * neither.left) << "the theme over the bed";

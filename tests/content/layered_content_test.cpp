@@ -19,12 +19,13 @@ const char* const kLevel2 = R"({"scene": "Level 2", "objects": [{"name": "Camp",
 
 /// The kept content: a project, two asset files, templates and two level scenes that use them.
 std::vector<ContentSource> Bundle() {
-    return {{"project.json", R"({"layers": {"Default": 0, "Player": 8, "Enemy": 9}, "startScene": "Level 1"})"},
-            {"assets/kinds.json", kKinds},
-            {"assets/levels.json", kLevels},
-            {"templates/towers.json", kTowers},
-            {"scenes/level_1.json", kLevel1},
-            {"scenes/level_2.json", kLevel2}};
+    return {
+        {"project.json", R"({"layers": {"Default": 0, "Player": 8, "Enemy": 9}, "startScene": "Level 1"})"},
+        {"assets/kinds.json", kKinds},
+        {"assets/levels.json", kLevels},
+        {"templates/towers.json", kTowers},
+        {"scenes/level_1.json", kLevel1},
+        {"scenes/level_2.json", kLevel2}};
 }
 
 struct OverCase {
@@ -62,8 +63,9 @@ TEST_P(LayeredContentTest, AFileOverTheKeptContentFindsWhatTheWholeLoadFindsAndL
     if (c.fault == nullptr) {
         EXPECT_TRUE(over.empty());
     } else {
-        EXPECT_TRUE(std::any_of(over.begin(), over.end(),
-                                [&c](const ContentError& e) { return e.message.find(c.fault) != std::string::npos; }))
+        EXPECT_TRUE(
+            std::any_of(over.begin(), over.end(),
+                        [&c](const ContentError& e) { return e.message.find(c.fault) != std::string::npos; }))
             << "no fault says " << c.fault;
     }
     EXPECT_EQ(detail::CurrentWorld().ObjectCount(), objects);
@@ -116,18 +118,17 @@ INSTANTIATE_TEST_SUITE_P(
         OverCase{"a project naming other layers and a missing start scene",
                  {"project.json", R"({"layers": {"Default": 0, "Drop": 8}, "startScene": "Level 9"})"},
                  "there is no scene \"Level 9\""},
-        OverCase{"a file that is not JSON", {"scenes/level_1.json", "{\"scene\": "}, "not valid JSON"}),
-    [](const ::testing::TestParamInfo<OverCase>& test) { return "case" + std::to_string(test.index); });
+        OverCase{"a file that is not JSON", {"scenes/level_1.json", "{\"scene\": "}, "not valid JSON"}));
 
 // After many files checked over it, the kept content still plays its own scenes.
 TEST_F(ContentTest, TheKeptContentStillLoadsItsOwnSceneAfterFilesCheckedOverIt) {
     LayeredContent content(detail::CurrentWorld(), Bundle(), ".", types);
     ASSERT_TRUE(content.Base().Ok());
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(content
-                        .CheckOver({"scenes/level_1.json",
-                                    R"({"scene": "Level 1", "objects": [{"name": "Other"}]})"})
-                        .empty());
+        EXPECT_TRUE(
+            content
+                .CheckOver({"scenes/level_1.json", R"({"scene": "Level 1", "objects": [{"name": "Other"}]})"})
+                .empty());
         EXPECT_FALSE(content.CheckOver({"templates/towers.json", R"({"templates": [{"name": 3}]})"}).empty());
     }
 

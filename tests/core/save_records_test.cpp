@@ -76,14 +76,26 @@ std::string LibraryText(const std::vector<StoreData>& records) {
     nlohmann::ordered_json elements = nlohmann::ordered_json::array();
     for (const StoreData& r : records)
         elements.push_back(nlohmann::ordered_json{{"Count", r.Count}, {"DropName", r.DropName}});
-    return nlohmann::ordered_json{{"Elements", elements}}.dump(-1, ' ', false,
-                                                               nlohmann::ordered_json::error_handler_t::replace);
+    return nlohmann::ordered_json{{"Elements", elements}}.dump(
+        -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 TEST(SaveRecords, TheWrittenTextIsTheJsonLibrarysToTheByte) {
     const std::vector<std::string> names = {
-        "Wood", "", "with space", "quote\"d", "back\\slash", "tab\tnew\nline", std::string("nul\0x", 5),
-        "\x01\x1f\x7f", "W\xc3\xb6od", "\xe2\x82\xac", "bad\xff", "cut\xe2\x82", "\xc3(", "\xed\xa0\x80",
+        "Wood",
+        "",
+        "with space",
+        "quote\"d",
+        "back\\slash",
+        "tab\tnew\nline",
+        std::string("nul\0x", 5),
+        "\x01\x1f\x7f",
+        "W\xc3\xb6od",
+        "\xe2\x82\xac",
+        "bad\xff",
+        "cut\xe2\x82",
+        "\xc3(",
+        "\xed\xa0\x80",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -91,8 +103,9 @@ TEST(SaveRecords, TheWrittenTextIsTheJsonLibrarysToTheByte) {
         EXPECT_EQ(SaveListText(records), LibraryText(records));
     }
     EXPECT_EQ(SaveListText(std::vector<StoreData>{}), LibraryText({}));
-    EXPECT_EQ(SaveListText(std::vector<LevelDrops>{{"gate", {{2, "Wood"}}}, {"pad", {}}}),
-              R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Wood"}]},{"Id":"pad","Store":[]}]})");
+    EXPECT_EQ(
+        SaveListText(std::vector<LevelDrops>{{"gate", {{2, "Wood"}}}, {"pad", {}}}),
+        R"({"Elements":[{"Id":"gate","Store":[{"Count":2,"DropName":"Wood"}]},{"Id":"pad","Store":[]}]})");
 }
 
 TEST(SaveRecords, ASaveAtEachPickupAllocatesNothingOnceItsTextIsAsLong) {

@@ -116,7 +116,7 @@ void GameSceneTest::SetUp() {
     GameObject& label = world().CreateTemplate("Loot Label");
     labelTemplate = &label.AddComponent<LootEffect>();
     Text& labelText = CreateObject("Text", &label.transform()).AddComponent<Text>();
-    SpriteRenderer& labelIcon = CreateObject("Icon", &label.transform()).AddComponent<SpriteRenderer>();
+    Image& labelIcon = CreateObject("Icon", &label.transform()).AddComponent<Image>();
     SetField(*labelTemplate, "text", &labelText);
     SetField(*labelTemplate, "icon", &labelIcon);
 }

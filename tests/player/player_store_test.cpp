@@ -102,7 +102,7 @@ TEST_F(PlayerStoreTest, AnItemThatEntersShowsAFloatingPlusOneThatRisesAndGoesAft
     ASSERT_EQ(labels.size(), 1u);
     GameObject& label = labels[0]->gameObject();
     const Text* text = label.GetComponentInChildren<Text>();
-    const SpriteRenderer* icon = label.GetComponentInChildren<SpriteRenderer>();
+    const Image* icon = label.GetComponentInChildren<Image>();
     ASSERT_TRUE(text && icon);
     EXPECT_EQ(text->text, "+1");
     EXPECT_EQ(icon->sprite, stoneIcon);

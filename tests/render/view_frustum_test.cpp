@@ -9,8 +9,8 @@ namespace {
 
 // A camera at the origin looking along +z, 90 degrees high, on a square screen: the view's sides are the
 // planes x = +-z and y = +-z, between 1 and 100 ahead.
-const CameraView kView{.position = Vec3{0.0f}, .verticalFovDegrees = 90.0f, .nearPlane = 1.0f,
-                       .farPlane = 100.0f};
+const CameraView kView{
+    .position = Vec3{0.0f}, .verticalFovDegrees = 90.0f, .nearPlane = 1.0f, .farPlane = 100.0f};
 
 TEST(ViewFrustum, ASphereIsLeftOutOnlyWhenWhollyBeyondOnePlane) {
     const ViewFrustum frustum(kView, 1.0f);
@@ -22,10 +22,10 @@ TEST(ViewFrustum, ASphereIsLeftOutOnlyWhenWhollyBeyondOnePlane) {
     const float reach = 0.70710678f;  // how far a point 1 off a 45-degree side lies from it
     const Case cases[] = {
         {{0.0f, 0.0f, 10.0f}, 0.1f, true},
-        {{0.0f, 0.0f, -5.0f}, 1.0f, false},            // behind the camera
-        {{0.0f, 0.0f, -5.0f}, 6.5f, true},             // behind, but reaching past the near plane
-        {{0.0f, 0.0f, 0.5f}, 0.4f, false},             // before the near plane
-        {{0.0f, 0.0f, 101.0f}, 0.9f, false},           // beyond the far plane
+        {{0.0f, 0.0f, -5.0f}, 1.0f, false},   // behind the camera
+        {{0.0f, 0.0f, -5.0f}, 6.5f, true},    // behind, but reaching past the near plane
+        {{0.0f, 0.0f, 0.5f}, 0.4f, false},    // before the near plane
+        {{0.0f, 0.0f, 101.0f}, 0.9f, false},  // beyond the far plane
         {{0.0f, 0.0f, 101.0f}, 1.1f, true},
         {{11.0f, 0.0f, 10.0f}, 0.9f * reach, false},   // right of the view
         {{11.0f, 0.0f, 10.0f}, 1.1f * reach, true},    // grazing the right side
