@@ -14,8 +14,11 @@ constexpr float kHarvestStandOff = 1.3f;  // how close the bot walks to a node b
 // Items fly to the player from about two metres, so the way to one needs to be clear only to this far from
 // it: a harvested item hovers inside its node, which a way to its very middle would always run into.
 constexpr float kPickUpReach = 1.5f;
-constexpr float kThreatRadius = 3.0f;    // an enemy this close is dealt with before anything else
-constexpr float kFacedRadius = 5.0f;     // an enemy that has stopped to fight the player, seen this far
+constexpr float kThreatRadius = 3.0f;  // an enemy this close is dealt with before anything else
+constexpr float kFacedRadius = 5.0f;   // an enemy that has stopped to fight the player, seen this far
+// The way to an enemy is judged up to its body, which reaches 0.8 m from its middle (a chief's) and would
+// otherwise stand in its own way.
+constexpr float kEnemyBody = 1.3f;
 constexpr float kStrikeStandOff = 1.3f;  // the swing reaches about 2 m; step in a little closer
 constexpr float kLowHealth = 0.35f;      // below this share of its health the bot backs off from a fight
 constexpr float kHealed = 0.8f;          // and keeps backing off until it has this share again
@@ -65,14 +68,18 @@ const PadSight* ActivePortal(const View& view) {
     return nullptr;
 }
 
-/// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player.
+/// The enemy to deal with now: the nearest one that is close, or that has stopped to fight the player, and
+/// that can be got at. One behind a wall of light or across water is left alone: goblins stop to fight a
+/// player they see, so one that stopped beyond a wall the player cannot pass would hold a bot that pushed
+/// toward it there for good.
 const EnemySight* Threat(const View& view) {
     const Vec3 at = view.Player()->position;
     const EnemySight* nearest = nullptr;
     float best = std::numeric_limits<float>::max();
     for (const EnemySight& enemy : view.Enemies()) {
         const float d = FlatDistance(at, enemy.position);
-        if ((d < kThreatRadius || (enemy.facingPlayer && d < kFacedRadius)) && d < best) {
+        if ((d < kThreatRadius || (enemy.facingPlayer && d < kFacedRadius)) && d < best &&
+            view.WayClear(at, enemy.position, Seen{}, kEnemyBody)) {
             best = d;
             nearest = &enemy;
         }

@@ -28,39 +28,39 @@ struct Layout;
 
 template <>
 struct Layout<StoreData> {
-    static constexpr auto fields =
+    static constexpr auto kFields =
         std::tuple{Field<StoreData, int>{"Count", &StoreData::Count, 1},
                    Field<StoreData, std::string>{"DropName", &StoreData::DropName}};
 };
 template <>
 struct Layout<LevelDrops> {
-    static constexpr auto fields =
+    static constexpr auto kFields =
         std::tuple{Field<LevelDrops, std::string>{"Id", &LevelDrops::Id},
                    Field<LevelDrops, std::vector<StoreData>>{"Store", &LevelDrops::Store}};
 };
 template <>
 struct Layout<TowerLevel> {
-    static constexpr auto fields = std::tuple{Field<TowerLevel, std::string>{"Id", &TowerLevel::Id},
-                                              Field<TowerLevel, int>{"Level", &TowerLevel::Level, 1}};
+    static constexpr auto kFields = std::tuple{Field<TowerLevel, std::string>{"Id", &TowerLevel::Id},
+                                               Field<TowerLevel, int>{"Level", &TowerLevel::Level, 1}};
 };
 template <>
 struct Layout<LevelStars> {
-    static constexpr auto fields = std::tuple{Field<LevelStars, int>{"Level", &LevelStars::Level, 1},
-                                              Field<LevelStars, int>{"Stars", &LevelStars::Stars, 1}};
+    static constexpr auto kFields = std::tuple{Field<LevelStars, int>{"Level", &LevelStars::Level, 1},
+                                               Field<LevelStars, int>{"Stars", &LevelStars::Stars, 1}};
 };
 template <>
 struct Layout<UpgradeLevel> {
-    static constexpr auto fields = std::tuple{Field<UpgradeLevel, std::string>{"Id", &UpgradeLevel::Id},
-                                              Field<UpgradeLevel, int>{"Level", &UpgradeLevel::Level, 1}};
+    static constexpr auto kFields = std::tuple{Field<UpgradeLevel, std::string>{"Id", &UpgradeLevel::Id},
+                                               Field<UpgradeLevel, int>{"Level", &UpgradeLevel::Level, 1}};
 };
 template <class T>
 struct Layout<SaveContainer<T>> {
-    static constexpr auto fields =
+    static constexpr auto kFields =
         std::tuple{Field<SaveContainer<T>, std::vector<T>>{"Elements", &SaveContainer<T>::Elements}};
 };
 
 template <class T>
-concept Record = requires { Layout<T>::fields; };
+concept Record = requires { Layout<T>::kFields; };
 
 // ---- writing
 
@@ -117,7 +117,7 @@ void Write(const R& record, std::string& out) {
                 }(),
                 ...);
         },
-        Layout<R>::fields);
+        Layout<R>::kFields);
     out += '}';
 }
 
@@ -186,14 +186,14 @@ public:
         if (!json.is_object()) return Fail(place, "expected an object");
         for (const auto& [name, value] : json.items()) {
             const bool known = std::apply([&](const auto&... field) { return ((name == field.name) || ...); },
-                                          Layout<R>::fields);
+                                          Layout<R>::kFields);
             if (!known) return Fail(place, "unexpected member '" + name + "'");
         }
         return std::apply(
             [&](const auto&... field) {
                 return (ReadMember(json, field.name, out.*field.member, place, field.minimum) && ...);
             },
-            Layout<R>::fields);
+            Layout<R>::kFields);
     }
 
     std::string problem;
@@ -312,7 +312,7 @@ private:
                            Read(out.*field.member, field.minimum);
                 }() && ...);
             },
-            Layout<R>::fields);
+            Layout<R>::kFields);
         return read && Take("}");
     }
 

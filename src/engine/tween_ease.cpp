@@ -23,19 +23,20 @@ float InOutPower(float t, int n) {
 }
 
 float OutBounce(float t) {
-    constexpr float k = 7.5625f;
-    constexpr float d = 2.75f;
-    if (t < 1.0f / d) return k * t * t;
-    if (t < 2.0f / d) {
-        t -= 1.5f / d;
-        return k * t * t + 0.75f;
+    // The first fall takes 1 / kWidth of the time line; each bounce is a parabola of that curvature.
+    constexpr float kWidth = 2.75f;
+    constexpr float kCurve = kWidth * kWidth;  // 7.5625 exactly
+    if (t < 1.0f / kWidth) return kCurve * t * t;
+    if (t < 2.0f / kWidth) {
+        t -= 1.5f / kWidth;
+        return kCurve * t * t + 0.75f;
     }
-    if (t < 2.5f / d) {
-        t -= 2.25f / d;
-        return k * t * t + 0.9375f;
+    if (t < 2.5f / kWidth) {
+        t -= 2.25f / kWidth;
+        return kCurve * t * t + 0.9375f;
     }
-    t -= 2.625f / d;
-    return k * t * t + 0.984375f;
+    t -= 2.625f / kWidth;
+    return kCurve * t * t + 0.984375f;
 }
 
 // Amplitude 1: the phase shift is a quarter period.

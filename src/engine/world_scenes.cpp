@@ -2,11 +2,13 @@
 #include "engine/frame_stats.h"
 #include "engine/tween_engine.h"
 #include "engine/world.h"
+#include "platform/assert.h"
 #include "platform/log.h"
 
 namespace sf {
 
 void World::RegisterScene(std::string name, SceneBuilder builder) {
+    SF_ASSERT(!name.empty() && builder, "a scene registered without a name or a builder");
     scenes_[std::move(name)] = std::move(builder);
 }
 

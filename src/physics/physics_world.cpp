@@ -4,7 +4,6 @@
 #include "physics/bullet_memory.h"
 #include "physics/trigger_pairs.h"
 #include "platform/assert.h"
-#include "platform/layers.h"
 #include "platform/sanitizers.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -309,7 +308,6 @@ PhysicsWorld::PhysicsWorld(Vec3 gravity) : impl_(std::make_unique<Impl>(gravity)
 PhysicsWorld::~PhysicsWorld() = default;
 
 BodyHandle PhysicsWorld::Create(const BodyDesc& desc) {
-    SF_ASSERT(desc.layer >= 0 && desc.layer < Layers::kCount, "a body on a layer past the 32 there are");
     Impl& w = *impl_;
     const BodyHandle handle = w.slots.Acquire();
     const uint32_t index = handle.index;
@@ -539,7 +537,7 @@ int PhysicsWorld::OverlapSphere(Vec3 centre, float radius, LayerMask mask,
 }
 
 Vec3 PhysicsWorld::ClosestPoint(BodyHandle handle, Vec3 point) const {
-    const Impl::Slot* s = impl_->Live(handle);
+    const Impl::Slot* s = impl_->Find(handle);
     if (s == nullptr || !IsFinite(point)) return point;
     const btTransform& t = s->body->getWorldTransform();
     return FromBt(t(ToBt(ClosestPointLocal(s->shape, FromBt(t.invXform(ToBt(point)))))));

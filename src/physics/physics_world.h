@@ -65,9 +65,9 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // ---- bodies ---------------------------------------------------------------------------------------
-    // Destroy, IsValid and IsEnabled take any handle. Every other call takes a handle of a live body: one
-    // that names none is a bug of the caller, which SF_ASSERT stops in debug builds (release builds leave
-    // such a call without effect, and its reads return the defaults).
+    // Destroy, IsValid, IsEnabled and ClosestPoint take any handle. Every other call takes a handle of a live
+    // body: one that names none is a bug of the caller, which SF_ASSERT stops in debug builds (release builds
+    // leave such a call without effect, and its reads return the defaults).
     BodyHandle Create(const BodyDesc& desc);
     /// Ends the body's trigger pairs; its handle turns invalid. Harmless on an invalid handle.
     void Destroy(BodyHandle body);

@@ -1,5 +1,4 @@
-// The player's carried items: counting, saving and the two displays (panel rows in the catalogue's order,
-// and the stack on the back).
+// The player's carried items: counting, saving and the two displays (panel rows and the stack on the back).
 #include "core/game_vault_manager.h"
 #include "core/save_data_manager.h"
 #include "items/drop.h"
@@ -30,22 +29,6 @@ void DestroyChildren(GameObject& parent) {
     for (Transform* child : parent.transform().Children()) Destroy(child->gameObject());
 }
 
-// The carried kinds in the catalogue's order, kinds it lacks after them in store order: a counter keeps its
-// place on the screen whichever kind arrives or runs out first.
-std::vector<DropStore::Entry> InCatalogueOrder(const DropStore& store, const GameVaultManager* vault) {
-    std::vector<DropStore::Entry> entries = store.Entries();
-    if (vault == nullptr) return entries;
-    const auto rank = [&](const DropInfo* kind) {
-        const auto& catalogue = vault->allDrops;
-        const auto at = std::find_if(catalogue.begin(), catalogue.end(),
-                                     [&](const Ref<Drop>& d) { return d && d->GetDropInfo() == kind; });
-        return at - catalogue.begin();
-    };
-    std::stable_sort(
-        entries.begin(), entries.end(),
-        [&](const DropStore::Entry& a, const DropStore::Entry& b) { return rank(a.kind) < rank(b.kind); });
-    return entries;
-}
 }  // namespace
 
 void PlayerMoveController::AddToStore(const DropInfo* drop) {
@@ -136,9 +119,9 @@ void PlayerMoveController::RefreshStoreCanvas() {
     if (!storeCanvasContainer) return;
     DestroyChildren(*storeCanvasContainer);
     if (storeElementPrefab) {
-        for (const DropStore::Entry& held : InCatalogueOrder(store_, gameVaultManager))
-            InstantiateUnder(*storeElementPrefab, storeCanvasContainer->transform())
-                .Fill(held.kind, held.count);
+        store_.ForEach([&](const DropInfo* kind, int count) {
+            InstantiateUnder(*storeElementPrefab, storeCanvasContainer->transform()).Fill(kind, count);
+        });
     }
     storeCanvasContainer->SetActive(!store_.Empty());
 }

@@ -20,6 +20,15 @@ namespace sf {
 
 namespace {
 
+// The player's text size grows a text, but lines of several that would then run out of their box (a panel's
+// account, one row a line) grow only as far as the box holds them, never below the authored size.
+float ScaledTextSize(float authoredPx, float scale, float boxHeightPx, std::string_view text) {
+    const float scaled = authoredPx * scale;
+    const auto lines = static_cast<float>(1 + std::count(text.begin(), text.end(), '\n'));
+    if (lines < 2.0f || scaled * lines <= boxHeightPx) return scaled;
+    return std::max(authoredPx, boxHeightPx / lines);
+}
+
 const Canvas* CanvasOf(const Transform& start) {
     for (const Transform* t = &start; t; t = t->Parent())
         if (const auto* canvas = t->gameObject().GetComponent<Canvas>()) return canvas;
@@ -293,7 +302,8 @@ void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameRe
 
     if (const auto* text = dynamic_cast<const Text*>(&widget)) {
         if (text->text.empty() || !(text->color.w > 0.0f)) return;
-        const float fontPx = text->fontSize * world_.display().textScale * lossy.y * pixelsPerReference;
+        const float authoredPx = text->fontSize * lossy.y * pixelsPerReference;
+        const float fontPx = ScaledTextSize(authoredPx, world_.display().textScale, size.y, text->text);
         const float x = text->align == TextAlign::Left    ? rect.min.x
                         : text->align == TextAlign::Right ? rect.max.x
                                                           : (rect.min.x + rect.max.x) * 0.5f;

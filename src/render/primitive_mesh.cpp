@@ -73,9 +73,9 @@ void AppendArc(std::vector<ProfilePoint>& outline, int steps, float radius, floa
 
 MeshData BuildPrimitiveMesh(MeshKind kind) {
     MeshData mesh;
-    constexpr float h = 0.5f;
-    constexpr float quarter = glm::half_pi<float>();
-    constexpr Vec2 down{0.0f, -1.0f}, up{0.0f, 1.0f}, out{1.0f, 0.0f};
+    constexpr float kHalf = 0.5f;
+    constexpr float kQuarterTurn = glm::half_pi<float>();
+    constexpr Vec2 kFacingDown{0.0f, -1.0f}, kFacingUp{0.0f, 1.0f}, kFacingOut{1.0f, 0.0f};
     const auto revolve = [&mesh](std::initializer_list<ProfilePoint> outline) {
         AddRevolved(mesh, std::span(outline.begin(), outline.size()));
     };
@@ -83,33 +83,33 @@ MeshData BuildPrimitiveMesh(MeshKind kind) {
         case MeshKind::Box:
             for (const Vec3 n : {kRight, -kRight, kUp, -kUp, kForward, -kForward}) {
                 const Vec3 u = std::abs(n.y) > 0.5f ? kForward : kUp;
-                AddQuad(mesh, n * h, u * h, glm::cross(n, u) * h);
+                AddQuad(mesh, n * kHalf, u * kHalf, glm::cross(n, u) * kHalf);
             }
             break;
-        case MeshKind::Plane: AddQuad(mesh, Vec3{0.0f}, kForward * h, kRight * h); break;
+        case MeshKind::Plane: AddQuad(mesh, Vec3{0.0f}, kForward * kHalf, kRight * kHalf); break;
         case MeshKind::Sphere: {
             std::vector<ProfilePoint> outline;
-            AppendArc(outline, 12, h, 0.0f, -quarter, quarter);
+            AppendArc(outline, 12, kHalf, 0.0f, -kQuarterTurn, kQuarterTurn);
             AddRevolved(mesh, outline);
             break;
         }
         case MeshKind::Cylinder:
-            revolve({{0.0f, -h, down}, {h, -h, down}});
-            revolve({{h, -h, out}, {h, h, out}});
-            revolve({{h, h, up}, {0.0f, h, up}});
+            revolve({{0.0f, -kHalf, kFacingDown}, {kHalf, -kHalf, kFacingDown}});
+            revolve({{kHalf, -kHalf, kFacingOut}, {kHalf, kHalf, kFacingOut}});
+            revolve({{kHalf, kHalf, kFacingUp}, {0.0f, kHalf, kFacingUp}});
             break;
         case MeshKind::Cone: {
-            const Vec2 side = glm::normalize(Vec2{1.0f, h});  // height 1 over base radius 0.5
-            revolve({{0.0f, -h, down}, {h, -h, down}});
-            revolve({{h, -h, side}, {0.0f, h, side}});
+            const Vec2 side = glm::normalize(Vec2{1.0f, kHalf});  // height 1 over base radius 0.5
+            revolve({{0.0f, -kHalf, kFacingDown}, {kHalf, -kHalf, kFacingDown}});
+            revolve({{kHalf, -kHalf, side}, {0.0f, kHalf, side}});
             break;
         }
         case MeshKind::Capsule: {
             // Radius 0.25: two half spheres and the straight band between their equators.
-            constexpr float r = 0.25f;
+            constexpr float kRadius = 0.25f;
             std::vector<ProfilePoint> outline;
-            AppendArc(outline, 6, r, -r, -quarter, 0.0f);
-            AppendArc(outline, 6, r, r, 0.0f, quarter);
+            AppendArc(outline, 6, kRadius, -kRadius, -kQuarterTurn, 0.0f);
+            AppendArc(outline, 6, kRadius, kRadius, 0.0f, kQuarterTurn);
             AddRevolved(mesh, outline);
             break;
         }

@@ -12,6 +12,7 @@
 #include "tutorial/tutorial_controller.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace sf {
 
@@ -75,13 +76,28 @@ void OneTimeHints::Tick(float /*deltaSeconds*/) {
         return;
     }
     if (TutorialGuides()) return;
+    // Of the hints due, the one about the pad nearest the player: the arrow points at what the player is at.
+    int due = -1;
+    TakeDrop* dueTarget = nullptr;
+    float nearest = std::numeric_limits<float>::max();
     for (std::size_t i = 0; i < hints.size(); ++i) {
         if (std::ranges::find(seen_, hints[i].Id) != seen_.end()) continue;
-        if (TakeDrop* target = DueTarget(hints[i])) {
-            Show(static_cast<int>(i), *target);
-            return;
+        TakeDrop* target = DueTarget(hints[i]);
+        if (target == nullptr) continue;
+        const float distance = DistanceToPlayer(*target);
+        if (distance < nearest) {
+            nearest = distance;
+            due = static_cast<int>(i);
+            dueTarget = target;
         }
     }
+    if (dueTarget != nullptr) Show(due, *dueTarget);
+}
+
+float OneTimeHints::DistanceToPlayer(const TakeDrop& pad) const {
+    const PlayerCharacter* player = vaultManager != nullptr ? vaultManager->Player.Get() : nullptr;
+    return player != nullptr ? glm::distance(pad.transform().Position(), player->transform().Position())
+                             : 0.0f;
 }
 
 TakeDrop* OneTimeHints::DueTarget(const OneTimeHint& hint) const {
@@ -90,17 +106,20 @@ TakeDrop* OneTimeHints::DueTarget(const OneTimeHint& hint) const {
     if (hint.When == HintMoment::Ruins) return !keepStands && IsLive(ruins.Get()) ? ruins.Get() : nullptr;
     const PlayerCharacter* player = vaultManager->Player.Get();
     if (!keepStands || player == nullptr) return nullptr;
-    const Vec3 at = player->transform().Position();
     const bool upgrade = hint.When == HintMoment::TowerUpgrade;
+    TakeDrop* nearest = nullptr;
+    float nearestDistance = noticeRadius;
     for (const Ref<TakeDrop>& ref : upgrade ? towerPads : frostPads) {
         TakeDrop* pad = ref.Get();
         if (!IsLive(pad) || !pad->CanAddDrop()) continue;
         // A build point counts as complete once its tower stands; it then wants the next level.
         if (pad->IsPreComplete() != upgrade) continue;
-        if (glm::distance(pad->transform().Position(), at) > noticeRadius) continue;
-        if (CarriesSomethingFor(*pad, player->Store())) return pad;
+        const float distance = DistanceToPlayer(*pad);
+        if (distance > nearestDistance || !CarriesSomethingFor(*pad, player->Store())) continue;
+        nearest = pad;
+        nearestDistance = distance;
     }
-    return nullptr;
+    return nearest;
 }
 
 void OneTimeHints::Show(int index, TakeDrop& target) {

@@ -77,8 +77,9 @@ public:
 private:
     void KeepState(bool stands);
     void LevelWin();
-    /// The pad `hint` points at now, or null while it is not due.
+    /// The pad `hint` points at now (the nearest of those it is due for), or null while it is not due.
     TakeDrop* DueTarget(const OneTimeHint& hint) const;
+    float DistanceToPlayer(const TakeDrop& pad) const;
     void Show(int index, TakeDrop& target);
     /// Whether the player has acted on the shown hint or it has stood long enough.
     bool IsDone() const;

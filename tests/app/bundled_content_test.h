@@ -18,8 +18,8 @@ protected:
     void SetUp() override {
         runtime.services().SetSettings(&store);
         RegisterGameTypes(types);
-        const LoadedContent content = LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types);
-        for (const ContentError& e : content.errors) ADD_FAILURE() << e.ToString();
+        bundled = LoadContentFolder(runtime.world(), STACKFORT_CONTENT_DIR, types);
+        for (const ContentError& e : bundled.errors) ADD_FAILURE() << e.ToString();
     }
     void TearDown() override {
         Input::SetCurrent({});
@@ -30,6 +30,7 @@ protected:
     Runtime runtime;  // first, so it ends last, after everything that reaches into it
     MemorySettingsStore store;
     TypeRegistry types;
+    LoadedContent bundled;  // its templates, for a test that places one of its own
 };
 
 /// With the camera rig running, so the main camera follows the player and frames the fight as in the game,

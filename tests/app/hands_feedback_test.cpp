@@ -105,7 +105,7 @@ protected:
     NumberedSprites sprites;
 };
 
-TEST_F(HandsFeedbackTest, TheCountersKeepTheCataloguesOrderWhicheverKindArrivesFirst) {
+TEST_F(HandsFeedbackTest, TheCountersAreDrawnTopDownInTheStoresOrderEachOnItsOwnRow) {
     struct Case {
         std::vector<const char*> arrivals;
         const char* handedAway;  // all of it, then one more arrives
@@ -131,8 +131,9 @@ TEST_F(HandsFeedbackTest, TheCountersKeepTheCataloguesOrderWhicheverKindArrivesF
         for (int frame = 0; frame < 70; ++frame) runtime.world().RunFrame(kDt);
 
         std::vector<std::string> expected;
-        for (const std::string& kind : catalogue)
-            if (player->Store().Contains(Kind(kind.c_str()))) expected.push_back(kind);
+        for (const DropStore::Entry& held : player->Store().Entries())
+            for (const std::string& kind : catalogue)
+                if (Kind(kind.c_str()) == held.kind) expected.push_back(kind);
         const std::vector<std::pair<float, std::string>> drawn = CounterIcons(catalogue);
         std::vector<std::string> order;
         for (const auto& [top, kind] : drawn) order.push_back(kind);

@@ -14,6 +14,7 @@
 #include "tutorial/one_time_hints.h"
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,6 +68,11 @@ public:  // the cases' steps use these too
         player->transform().SetPosition(pad.transform().Position() + offset);
         Frames(3);
     }
+    /// The player puts down all it carries, so that no other pad's hint comes due.
+    void PutDownAll() {
+        while (!player->Store().Empty())
+            player->RemoveFromStore(player->Store().Entries().front().kind, 1000);
+    }
     /// One unit of the pad's first need arrives, as from a hand-over.
     static void HandOne(TakeDrop& pad) { pad.AddToStore(pad.NeedDrops().front().Drop); }
 
@@ -108,16 +114,18 @@ TEST_F(LevelHintsTest, EachHintShowsTheFirstTimeItMattersThenNeverAgainInTheSave
         store.DeleteAll();
         Load("Level 3");
         const std::string authored = line->text;
-        const OneTimeHint* expected = nullptr;
+        // A copy: the restart below makes the scene's hints anew.
+        std::optional<OneTimeHint> expected;
         for (const OneTimeHint& hint : hints->Hints())
-            if (hint.Id == c.id) expected = &hint;
-        ASSERT_NE(expected, nullptr);
+            if (hint.Id == c.id) expected = hint;
+        ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(hints->Shown(), nullptr) << "nothing is due at the start";
         EXPECT_FALSE(arrow->ActiveSelf());
 
         c.bringAbout(*this);
         TakeDrop& pad = Named<TakeDrop>(c.pad);
-        ASSERT_EQ(hints->Shown(), expected);
+        ASSERT_NE(hints->Shown(), nullptr);
+        ASSERT_EQ(hints->Shown()->Id, c.id);
         EXPECT_EQ(line->text, expected->Text);
         EXPECT_TRUE(arrow->ActiveSelf());
         EXPECT_LT(FlatDistance(arrow->transform().Position(), pad.transform().Position()), 0.05f);
@@ -125,18 +133,22 @@ TEST_F(LevelHintsTest, EachHintShowsTheFirstTimeItMattersThenNeverAgainInTheSave
         const std::string lineUnder = c.id == "ruins" ? "Rebuild the keep at its ruins" : authored;
 
         // Doing the thing takes it down, and the line says again what it said.
+        PutDownAll();
         HandOne(pad);
         Frames(2);
         EXPECT_EQ(hints->Shown(), nullptr);
         EXPECT_FALSE(arrow->ActiveSelf());
         EXPECT_EQ(line->text, lineUnder);
 
-        // A restart (the save kept, the level progress too), and the same moment again: no hint.
+        // A restart (the save kept, the level progress too), and the same moment again: not this hint
+        // (another not yet seen may come due for a pad nearby).
         Load("Level 3");
         c.bringAbout(*this);
         Frames(60);
-        EXPECT_EQ(hints->Shown(), nullptr);
-        EXPECT_FALSE(arrow->ActiveSelf());
+        if (hints->Shown() != nullptr) {
+            EXPECT_NE(hints->Shown()->Id, c.id);
+        }
+        EXPECT_EQ(arrow->ActiveSelf(), hints->Shown() != nullptr);
         EXPECT_NE(line->text, expected->Text);
     }
 }
@@ -150,6 +162,7 @@ TEST_F(LevelHintsTest, AHintLeftAloneGoesAfterItsSecondsAndTheKeepsFallTakesAPad
     const OneTimeHint* shown = hints->Shown();
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->Id, "frost_tower");
+    PutDownAll();  // the crossbow nearby would want the stones next
     Frames(static_cast<int>(shown->Seconds / kDt) - 10);
     EXPECT_EQ(hints->Shown(), shown) << "stands for its seconds";
     Frames(20);

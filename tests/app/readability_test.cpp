@@ -10,6 +10,7 @@
 #include "platform/ui_widgets.h"
 #include "render/camera_system.h"
 #include "render/frame_builder.h"
+#include "ui/level_ui_controller.h"
 
 #include <optional>
 #include <string>
@@ -96,6 +97,30 @@ TEST_F(ReadabilityTest, LargeTextSurvivesARestartAndScalesEveryOverlayText) {
         EXPECT_FLOAT_EQ(large[i], normal[i] * TextScaleOf(TextSize::Large)) << "text " << i;
     const std::size_t texts = large.size();
     EXPECT_GE(texts, 3u) << "the title, the keep's label and the hint at least";
+}
+
+// The win panel's account, a line a row in a box made for it, grows only as far as its box holds it, so it
+// never runs into the button under it.
+TEST_F(ReadabilityTest, LargeLinesOfSeveralStayInTheirBox) {
+    auto* screen = FindObjectOfType<LevelUIController>();
+    ASSERT_NE(screen, nullptr);
+    screen->winContainer->SetActive(true);
+    Text* labels = nullptr;
+    for (Text* text : FindObjectsOfType<Text>())
+        if (text->gameObject().Name() == "Labels") labels = text;
+    ASSERT_NE(labels, nullptr);
+    labels->text = "Time\nEnemies defeated\nTowers standing\nItems gathered\nCoins\nStars";
+    runtime.world().display().SetTextScale(TextScaleOf(TextSize::Large));
+    const ScreenArea screenArea = ScreenArea::Whole({540.0f, 960.0f});
+    const std::optional<float> drawn = DrawnSize(labels->text);
+    ASSERT_TRUE(drawn.has_value());
+    const float box = labels->size.y * screenArea.Scale();
+    EXPECT_LE(*drawn * 6.0f, box + 0.01f);
+    EXPECT_GE(*drawn, labels->fontSize * screenArea.Scale() - 0.01f) << "never below the authored size";
+
+    labels->text = "Time";
+    EXPECT_FLOAT_EQ(*DrawnSize("Time"), labels->fontSize * screenArea.Scale() * TextScaleOf(TextSize::Large))
+        << "one line grows in full";
 }
 
 TEST_F(ReadabilityTest, TheColourSafePaletteSwapsTheBarsAndTheLossTint) {

@@ -3,6 +3,7 @@
 #include "bot/bot_moves.h"
 #include "bot/bot_view.h"
 #include "bundled_content_test.h"
+#include "combat/enemy.h"
 #include "core/save_data_manager.h"
 #include "economy/open_location_trigger.h"
 #include "economy/portal.h"
@@ -70,7 +71,7 @@ TEST_F(AutoplayTest, RocksATowerHidesFromThePlayerStillPayForTheGate) {
     const Vec3 home = player->transform().Position();
     PlayUntil(0.5, [] { return false; });  // the bot sees the player where the level begins; the towers rise
 
-    const Vec3 behindTower{-5.0f, 0.0f, -5.0f};
+    const Vec3 behindTower{-5.0f, 0.0f, -9.5f};
     player->transform().SetPosition(behindTower);
     const DropInfo* stone = runtime.world().FindAsset<DropInfo>("Stone");
     float towardRock = -1.0f;  // how nearly the stick points at a rock, as the cosine to the nearest in angle
@@ -87,6 +88,39 @@ TEST_F(AutoplayTest, RocksATowerHidesFromThePlayerStillPayForTheGate) {
                                   << "; home lies at " << Toward(behindTower, home).x << ", "
                                   << Toward(behindTower, home).y << ")";
     EXPECT_TRUE(PlayUntil(60.0, [&] { return gate->IsOpen(); })) << "the stone reaches the gate";
+}
+
+TEST_F(AutoplayTest, AGoblinBeyondTheFordsWallOfLightIsLeftAloneAndOneOnThisSideIsFought) {
+    // Level 3 with the ford's gate still shut and the player against the near side of its wall of light. A
+    // grunt that stopped to fight the player on the far side stays there while the player is in sight, and
+    // pushing toward it through the wall held the bot there for good; the same grunt on this side is fought.
+    const struct {
+        const char* where;
+        Vec3 grunt;
+        bool fought;
+    } cases[] = {{"beyond the wall", {0.0f, 0.0f, 0.2f}, false}, {"on this side", {2.0f, 0.0f, -4.2f}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        ASSERT_TRUE(runtime.world().LoadSceneNow("Level 3"));
+        PlayerMoveController* player = FindObjectOfType<PlayerMoveController>();
+        ASSERT_NE(player, nullptr);
+        PlayUntil(0.5, [] { return false; });
+        const Vec3 atWall{0.0f, 0.0f, -2.6f};
+        player->transform().SetPosition(atWall);
+        const GameObject* grunt = bundled.Template("Grunt");
+        ASSERT_NE(grunt, nullptr);
+        Instantiate(*grunt, c.grunt, kIdentity);
+        runtime.world().RunFrame(1.0f / 60.0f);
+
+        const Vec2 stick = bot.Steer(Clock::Now());
+        EXPECT_EQ(glm::dot(stick, Toward(atWall, c.grunt)) > 0.9f, c.fought)
+            << "stick " << stick.x << ", " << stick.y;
+        if (!c.fought) {
+            EXPECT_TRUE(PlayUntil(5.0, [&] {
+                return FlatDistance(player->transform().Position(), atWall) > 2.0f;
+            })) << "the bot goes on with its work";
+        }
+    }
 }
 
 }  // namespace

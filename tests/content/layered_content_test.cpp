@@ -118,8 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverCase{"a project naming other layers and a missing start scene",
                  {"project.json", R"({"layers": {"Default": 0, "Drop": 8}, "startScene": "Level 9"})"},
                  "there is no scene \"Level 9\""},
-        OverCase{"a file that is not JSON", {"scenes/level_1.json", "{\"scene\": "}, "not valid JSON"}),
-    [](const ::testing::TestParamInfo<OverCase>& test) { return "case" + std::to_string(test.index); });
+        OverCase{"a file that is not JSON", {"scenes/level_1.json", "{\"scene\": "}, "not valid JSON"}));
 
 // After many files checked over it, the kept content still plays its own scenes.
 TEST_F(ContentTest, TheKeptContentStillLoadsItsOwnSceneAfterFilesCheckedOverIt) {

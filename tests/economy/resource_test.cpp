@@ -96,5 +96,17 @@ TEST_F(ResourceTest, HitsShakeByBounceSizeTheRegrowthByOneAndEveryShakeEndsAtThe
     EXPECT_FALSE(rock.node.IsPreComplete()) << "a node never counts as a finished tutorial job";
 }
 
+TEST_F(ResourceTest, AHarvestHitOnANodeWithNothingLeftIsABugThatStopsDebugBuilds) {
+    NodeRig rock = SpawnNode({0, 0, 0}, PlayerWeaponType::Pickaxe, *stoneDrop, 1, 5.0f);
+    Frame();
+    rock.node.SetCollected();
+    ASSERT_FALSE(rock.node.IsCanCollect());
+#ifdef NDEBUG
+    GTEST_SKIP() << "assertions are compiled out in release builds";
+#else
+    EXPECT_DEATH(rock.node.SetCollected(), "a harvest hit on a node with nothing left to give");
+#endif
+}
+
 }  // namespace
 }  // namespace sf::test

@@ -51,5 +51,10 @@ TEST_F(EnginePreconditionTest, ComponentObjectBeforeAttachAsserts) {
                  "gameObject\\(\\) of a component that is not attached yet");
 }
 
+TEST_F(EnginePreconditionTest, ASceneWithoutANameOrABuilderAsserts) {
+    EXPECT_DEATH(world().RegisterScene("", [] {}), "a scene registered without a name or a builder");
+    EXPECT_DEATH(world().RegisterScene("Empty", nullptr), "a scene registered without a name or a builder");
+}
+
 }  // namespace
 }  // namespace sf::test

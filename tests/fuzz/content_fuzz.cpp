@@ -26,20 +26,20 @@ struct Fixture {
     std::size_t bundledObjects = 0;
 };
 
-Fixture* fixture = nullptr;
+Fixture* g_fixture = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fixture = new Fixture;
-    sf::RegisterGameTypes(fixture->types);
+    g_fixture = new Fixture;
+    sf::RegisterGameTypes(g_fixture->types);
     sf::ContentErrors errors;
     const std::vector<sf::ContentSource> bundled = sf::ReadContentFolder(STACKFORT_CONTENT_DIR, errors);
     if (!errors.Empty() || bundled.empty()) std::abort();
-    fixture->content = std::make_unique<sf::LayeredContent>(fixture->runtime.world(), bundled,
-                                                            STACKFORT_CONTENT_DIR, fixture->types);
-    if (!fixture->content->Base().Ok()) std::abort();
-    fixture->bundledObjects = fixture->runtime.world().ObjectCount();
+    g_fixture->content = std::make_unique<sf::LayeredContent>(g_fixture->runtime.world(), bundled,
+                                                              STACKFORT_CONTENT_DIR, g_fixture->types);
+    if (!g_fixture->content->Base().Ok()) std::abort();
+    g_fixture->bundledObjects = g_fixture->runtime.world().ObjectCount();
     return 0;
 }
 
@@ -52,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<sf::fuzz::ContentInput> input = sf::fuzz::ReadContentInput(data, size);
     if (!input) return -1;
     const std::vector<sf::ContentError> errors =
-        fixture->content->CheckOver({std::move(input->name), std::move(input->text)});
+        g_fixture->content->CheckOver({std::move(input->name), std::move(input->text)});
     for (const sf::ContentError& e : errors)
         if (e.file.empty() || e.message.empty()) std::abort();  // a fault a designer could not find
-    if (fixture->runtime.world().ObjectCount() != fixture->bundledObjects) std::abort();  // the input stayed
+    if (g_fixture->runtime.world().ObjectCount() != g_fixture->bundledObjects)
+        std::abort();  // the input stayed
     return 0;
 }

@@ -40,7 +40,7 @@ struct Fixture {
     sf::Runtime runtime;
 };
 
-Fixture* fixture = nullptr;
+Fixture* g_fixture = nullptr;
 
 std::optional<std::string> ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -53,13 +53,13 @@ void WriteFile(const fs::path& file, const std::string& text) {
 }
 
 void RemoveCopy() {
-    if (fixture != nullptr) fs::remove_all(fixture->folder);
+    if (g_fixture != nullptr) fs::remove_all(g_fixture->folder);
 }
 
 void Play(const sf::LoadedContent& content, const std::string& sceneName) {
-    sf::World& world = fixture->runtime.world();
+    sf::World& world = g_fixture->runtime.world();
     sf::MemorySettingsStore store;
-    fixture->runtime.services().SetSettings(&store);
+    g_fixture->runtime.services().SetSettings(&store);
     sf::Random::Seed(1);
     if (world.LoadSceneNow(sceneName) || world.LoadSceneNow(content.startScene)) {
         sf::Autoplay bot;
@@ -73,18 +73,18 @@ void Play(const sf::LoadedContent& content, const std::string& sceneName) {
     sf::Input::SetCurrent({});
     world.Reset();
     sf::Layers::Reset();
-    fixture->runtime.services().Reset();
+    g_fixture->runtime.services().Reset();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fixture = new Fixture;
-    fixture->folder = fs::temp_directory_path() / ("stackfort-content-fuzz-" + std::to_string(::getpid()));
-    fs::remove_all(fixture->folder);
-    fs::copy(STACKFORT_CONTENT_DIR, fixture->folder, fs::copy_options::recursive);
+    g_fixture = new Fixture;
+    g_fixture->folder = fs::temp_directory_path() / ("stackfort-content-fuzz-" + std::to_string(::getpid()));
+    fs::remove_all(g_fixture->folder);
+    fs::copy(STACKFORT_CONTENT_DIR, g_fixture->folder, fs::copy_options::recursive);
     std::atexit(RemoveCopy);
-    sf::RegisterGameTypes(fixture->types);
+    sf::RegisterGameTypes(g_fixture->types);
     return 0;
 }
 
@@ -97,18 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<sf::fuzz::ContentInput> input = sf::fuzz::ReadContentInput(data, size);
     if (!input) return -1;
 
-    const fs::path file = fixture->folder / input->name;
+    const fs::path file = g_fixture->folder / input->name;
     const std::optional<std::string> original = ReadFile(file);
     WriteFile(file, input->text);
 
     std::ostringstream out, err;
     const int result =
-        sf::RunContentCheck(fixture->runtime.world(), fixture->folder, fixture->types, out, err);
+        sf::RunContentCheck(g_fixture->runtime.world(), g_fixture->folder, g_fixture->types, out, err);
     if (result != 0 && result != 1) std::abort();
     if ((result == 0) != err.str().empty()) std::abort();  // a verdict without its reasons, or the reverse
     if (result == 0) {
         const sf::LoadedContent content =
-            sf::LoadContentFolder(fixture->runtime.world(), fixture->folder, fixture->types);
+            sf::LoadContentFolder(g_fixture->runtime.world(), g_fixture->folder, g_fixture->types);
         if (!content.Ok()) std::abort();  // the game refuses what the check passed
         Play(content, sf::fuzz::SceneOf(*input));
     }

@@ -25,7 +25,7 @@ namespace {
 
 using sf::SaveDataManager;
 
-sf::Runtime* runtime = nullptr;
+sf::Runtime* g_runtime = nullptr;
 
 int Set(sf::SettingsStore& store, const std::string& key, const std::string& value) {
     std::ostringstream out, err;
@@ -92,7 +92,7 @@ std::string Stored(const sf::SettingsStore& store, const std::string& key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    runtime = new sf::Runtime;
+    g_runtime = new sf::Runtime;
     return 0;
 }
 
@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string value = input.substr(newline + 1);
 
     sf::MemorySettingsStore store;
-    runtime->services().SetSettings(&store);
+    g_runtime->services().SetSettings(&store);
     if (Set(store, key, value) != 0) {
         if (!Untouched(store)) std::abort();
     } else {
@@ -119,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string shown = Shown(store, key);
         if (Set(store, key, shown) != 0 || Shown(store, key) != shown) std::abort();
     }
-    runtime->services().SetSettings(nullptr);
+    g_runtime->services().SetSettings(nullptr);
     return 0;
 }

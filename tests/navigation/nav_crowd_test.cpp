@@ -88,7 +88,7 @@ TEST_F(NavCrowdTest, RemainingLengthFollowsTheCornersThroughStepsStopsAndRemoval
                 1e-4f);
 
     crowd_->RemoveAgent(agent);
-    EXPECT_EQ(crowd_->RemainingLength(agent), std::nullopt);
+    EXPECT_FALSE(crowd_->Contains(agent));
     const NavAgentHandle reused = Add({-5.0f, 0.0f, 0.0f});
     ASSERT_EQ(reused.index, agent.index);
     EXPECT_EQ(crowd_->RemainingLength(reused), std::nullopt)
@@ -320,10 +320,12 @@ void* CountingDetourAlloc(size_t size, dtAllocHint) {
 
 TEST_F(NavCrowdTest, SteadyUpdateAllocatesNothing) {
     dtAllocSetCustom(CountingDetourAlloc, std::free);
+    NavAgentHandle first;
     for (int i = 0; i < 40; ++i) {
         const float z = -9.0f + static_cast<float>(i % 10) * 2.0f;
         const NavAgentHandle agent = Add({i < 20 ? -7.0f : 7.0f, 0.0f, z});
         ASSERT_TRUE(crowd_->SetDestination(agent, {i < 20 ? 7.0f : -7.0f, 0.0f, -z}));
+        if (i == 0) first = agent;
     }
     for (int i = 0; i < 20; ++i) crowd_->Update(kStep);  // plans settle
     std::vector<Vec3> corners(NavCrowd::kMaxPathCorners);
@@ -332,7 +334,7 @@ TEST_F(NavCrowdTest, SteadyUpdateAllocatesNothing) {
     const uint64_t detourBefore = g_detourAllocations.load();
     for (int i = 0; i < 200; ++i) {
         crowd_->Update(kStep);
-        crowd_->PathCorners(NavAgentHandle{0, 1}, corners);
+        EXPECT_GT(crowd_->PathCorners(first, corners), 0u);
     }
     EXPECT_EQ(bench::AllocationCount() - before, 0u);
     EXPECT_EQ(g_detourAllocations.load() - detourBefore, 0u);

@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(PlayerStoreTest, CountsAndSavedRecordsFollowEveryChangeInStoreOrderAndRowsInCatalogueOrder) {
+TEST_F(PlayerStoreTest, CountsRowsAndSavedRecordsFollowEveryChangeInStoreOrder) {
     PlayerRig rig = SpawnPlayer({0, 0, 0});
     Frame();
     PlayerMoveController& player = rig.controller;
@@ -43,14 +43,14 @@ TEST_F(PlayerStoreTest, CountsAndSavedRecordsFollowEveryChangeInStoreOrderAndRow
     player.RemoveFromStore(wood, 5);  // more than carried: the whole kind goes
     Add(player, crystal, 1);          // takes the freed first position in the store, not in the save
     EXPECT_THAT(Carried(player), ElementsAre(std::pair{crystal, 1}, std::pair{stone, 1}));
-    EXPECT_THAT(RowIcons(rig.storePanel), ElementsAre(stoneIcon, crystalIcon)) << "the catalogue's order";
+    EXPECT_THAT(RowIcons(rig.storePanel), ElementsAre(crystalIcon, stoneIcon));
     EXPECT_EQ(SavedStore(),
               R"({"Elements":[{"Count":1,"DropName":"Stone"},{"Count":1,"DropName":"Crystal"}]})");
 
     Add(player, crystal, 3);
     player.RemoveFromStore(crystal, 2);
     EXPECT_THAT(Carried(player), ElementsAre(std::pair{crystal, 2}, std::pair{stone, 1}));
-    EXPECT_THAT(RowTexts(rig.storePanel), ElementsAre("1", "2"));
+    EXPECT_THAT(RowTexts(rig.storePanel), ElementsAre("2", "1"));
     EXPECT_EQ(SavedStore(),
               R"({"Elements":[{"Count":1,"DropName":"Stone"},{"Count":2,"DropName":"Crystal"}]})");
 
@@ -184,7 +184,7 @@ TEST_F(PlayerStoreTest, TheSavedStoreIsCarriedAgainAtStartAndNamesTheCatalogueLa
     PlayerRig rig = SpawnPlayer({0, 0, 0});
     Frame();
     EXPECT_THAT(Carried(rig.controller), ElementsAre(std::pair{stone, 3}, std::pair{wood, 2}));
-    EXPECT_THAT(RowTexts(rig.storePanel), ElementsAre("2", "3")) << "wood first, as the catalogue lists it";
+    EXPECT_THAT(RowTexts(rig.storePanel), ElementsAre("3", "2"));
     EXPECT_EQ(LiveChildren(rig.stack).size(), 5u);
 
     rig.controller.AddToStore(wood);

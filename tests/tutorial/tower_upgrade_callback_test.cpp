@@ -11,8 +11,8 @@
 namespace sf::test {
 namespace {
 
-int raisedAfterTheLesson = 0;
-void CountRaise() { ++raisedAfterTheLesson; }
+int g_raisedAfterTheLesson = 0;
+void CountRaise() { ++g_raisedAfterTheLesson; }
 
 /// "Level 1": a build point (1 wood builds, 1 stone upgrades, 1 crystal upgrades again), the lesson waiting
 /// for its first upgrade, and a tutorial: build, upgrade, then a last step that never ends.
@@ -71,12 +71,12 @@ TEST_F(TowerUpgradeCallbackTest, TheUpgradeStepWaitsForTheUpgradeAndEndsOnceItLa
     EXPECT_EQ(lesson->OnCompleteAction.ListenerCount(), 0u);
 
     // The second upgrade raises nothing more; a listener added now would hear it otherwise.
-    raisedAfterTheLesson = 0;
+    g_raisedAfterTheLesson = 0;
     lesson->OnCompleteAction.AddListener(&CountRaise);
     point->AddToStore(crystal);
     RunFor(0.2f);
     EXPECT_EQ(point->CurrentLevel(), 3);
-    EXPECT_EQ(raisedAfterTheLesson, 0);
+    EXPECT_EQ(g_raisedAfterTheLesson, 0);
     lesson->OnCompleteAction.RemoveListener(&CountRaise);
 }
 
