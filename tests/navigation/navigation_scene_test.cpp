@@ -192,8 +192,10 @@ TEST_F(NavigationSceneTest, ACrowdGoesRoundTheWallAndEachOtherAndReadsTheRemaini
             const float searched = SearchedLength(mesh, at, agent.Destination());
             EXPECT_LE(remaining, searched * 1.03f + 0.2f) << "frame " << frame;
             EXPECT_GE(remaining, HorizontalDistance(at, agent.Destination()) - 0.05f) << "frame " << frame;
+            // The same way round once it is on its way: a corridor cut through to a corner in view may be
+            // somewhat shorter than a fresh search, never by as much as the other way round would differ.
             if (frame >= 100) {
-                EXPECT_NEAR(remaining, searched, 0.2f + 0.03f * searched) << "frame " << frame;
+                EXPECT_GE(remaining, searched * 0.92f - 0.2f) << "frame " << frame;
             }
             ++compared;
         }
