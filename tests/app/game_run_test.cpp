@@ -1,8 +1,8 @@
 // The game executable run as players, testers and CI run it: headless autoplay to a win (also by the guided
 // bot), the fight of Level 3 (won by the bot; lost by standing still, then rebuilt and won), a restart in the
 // middle of a level, a short playtest, and a real window under a virtual display.
+#include "app/run_summary.h"
 #include "game_process.h"
-#include "game_summary.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -26,9 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using sf::FindSummaryJson;
 using sf::RunSummary;
 using sf::test::GameRun;
-using sf::test::ParseSummary;
 
 GameRun RunGame(const std::string& arguments) {
     // Appended in place: GCC 12 sees a false out-of-bounds copy in `std::string(...) + " " + arguments`.
@@ -74,9 +75,10 @@ protected:
 TEST_F(GameRunTest, HeadlessAutoplayWinsLevelOneAndTheNextLevelIsSaved) {
     const GameRun run = RunGame("--headless --json --autoplay --until win " + DataDir());
     ASSERT_EQ(run.status, 0) << run.out;
-    RunSummary s;
     std::string error;
-    ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+    const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+    ASSERT_TRUE(sRead) << error << "\n" << run.out;
+    const RunSummary& s = *sRead;
     EXPECT_EQ(s.level, 2);
     EXPECT_EQ(s.scene, "Level 1");
     EXPECT_LT(s.seconds, 120.0) << "a bot that plays sensibly wins the first level in two minutes";
@@ -114,9 +116,10 @@ TEST_F(GameRunTest, TheGuidedBotWinsBothTutorialLevelsFollowingOnlyTheirArrows) 
         const GameRun run =
             RunGame("--headless --json --autoplay guided --until win --frames 36000 " + DataDir());
         ASSERT_EQ(run.status, 0) << run.out;
-        RunSummary s;
         std::string error;
-        ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+        const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+        ASSERT_TRUE(sRead) << error << "\n" << run.out;
+        const RunSummary& s = *sRead;
         EXPECT_EQ(s.scene, expected.scene);
         ASSERT_EQ(s.level, ++level) << "won within ten game minutes\n" << run.out;
         EXPECT_EQ(s.depositPointsCompleted, expected.completed) << run.out;
@@ -132,9 +135,10 @@ TEST_F(GameRunTest, TheGuidedBotRebuildsALostKeepFollowingTheArrowsAndWinsLevelT
     const GameRun run =
         RunGame("--headless --json --autoplay guided --until win --frames 36000 " + DataDir());
     ASSERT_EQ(run.status, 0) << run.out;
-    RunSummary s;
     std::string error;
-    ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+    const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+    ASSERT_TRUE(sRead) << error << "\n" << run.out;
+    const RunSummary& s = *sRead;
     EXPECT_EQ(s.scene, "Level 2");
     EXPECT_EQ(s.level, 3) << "won within ten game minutes\n" << run.out;
     const std::string progression = ReadFile(dataDir / "analytics_progression.jsonl");
@@ -170,9 +174,10 @@ TEST_F(GameRunTest, HeadlessAutoplayWinsLevelThreeBuildingTowersAndKillingEnemie
     ASSERT_EQ(RunGame("save set last_level 3 " + DataDir()).status, 0);
     const GameRun run = RunGame("--headless --json --autoplay --until win " + DataDir());
     ASSERT_EQ(run.status, 0) << run.out;
-    RunSummary s;
     std::string error;
-    ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+    const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+    ASSERT_TRUE(sRead) << error << "\n" << run.out;
+    const RunSummary& s = *sRead;
     EXPECT_EQ(s.scene, "Level 3");
     EXPECT_EQ(s.level, 4);
     EXPECT_GT(s.enemiesKilled, 0) << run.out;
@@ -194,9 +199,10 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     const GameRun idle =
         RunGame("--headless --json --script '" + still.string() + "' --until seconds:300 " + DataDir());
     ASSERT_EQ(idle.status, 0) << idle.out;
-    RunSummary lost;
     std::string error;
-    ASSERT_TRUE(ParseSummary(idle.out, lost, error)) << error << "\n" << idle.out;
+    const std::optional<RunSummary> lostRead = FindSummaryJson(idle.out, error);
+    ASSERT_TRUE(lostRead) << error << "\n" << idle.out;
+    const RunSummary& lost = *lostRead;
     EXPECT_EQ(lost.scene, "Level 3");
     EXPECT_EQ(lost.headquartersPercent.value_or(-1), 0) << idle.out;
     EXPECT_EQ(lost.towers, 1) << "only the pre-built one";
@@ -209,8 +215,9 @@ TEST_F(GameRunTest, StandingStillLosesTheHeadquartersAndAutoplayRebuildsItFromTh
     // The portal refuses items while the headquarters is lost, so a win means it was rebuilt first.
     const GameRun rebuild = RunGame("--headless --json --autoplay --until win " + DataDir());
     ASSERT_EQ(rebuild.status, 0) << rebuild.out;
-    RunSummary won;
-    ASSERT_TRUE(ParseSummary(rebuild.out, won, error)) << error << "\n" << rebuild.out;
+    const std::optional<RunSummary> wonRead = FindSummaryJson(rebuild.out, error);
+    ASSERT_TRUE(wonRead) << error << "\n" << rebuild.out;
+    const RunSummary& won = *wonRead;
     EXPECT_EQ(won.level, 4) << rebuild.out;
     const std::string after = ReadFile(dataDir / "analytics_progression.jsonl");
     EXPECT_EQ(Occurrences(after, R"("id":"lose_base")"), 2) << "lost again at the start, from the saved 0\n"
@@ -237,9 +244,10 @@ TEST_F(GameRunTest, AWinEndsTheFightAndTheNextLevelStartsWithAWholeHeadquarters)
     EXPECT_EQ(Occurrences(progression, R"("id":"lose_base")"), 0) << progression;
 
     const GameRun next = RunGame("--headless --json --frames 3 " + DataDir());
-    RunSummary start;
     std::string error;
-    ASSERT_TRUE(ParseSummary(next.out, start, error)) << error << "\n" << next.out;
+    const std::optional<RunSummary> startRead = FindSummaryJson(next.out, error);
+    ASSERT_TRUE(startRead) << error << "\n" << next.out;
+    const RunSummary& start = *startRead;
     EXPECT_EQ(start.scene, "Level 4");
     EXPECT_EQ(start.headquartersPercent.value_or(-1), 100) << next.out;
 }
@@ -264,9 +272,10 @@ TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
                   0);
         for (int restart = 0; restart < 2; ++restart) {
             const GameRun run = RunGame("--headless --json --frames 3 " + DataDir());
-            RunSummary s;
             std::string error;
-            ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+            const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+            ASSERT_TRUE(sRead) << error << "\n" << run.out;
+            const RunSummary& s = *sRead;
             EXPECT_EQ(s.enemiesKilled, 0) << run.out;
         }
     }
@@ -277,17 +286,19 @@ TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // open and the player carries what it gathered since.
     const GameRun first = RunGame("--headless --json --autoplay --until seconds:16 " + DataDir());
     ASSERT_EQ(first.status, 0) << first.out;
-    RunSummary before;
     std::string error;
-    ASSERT_TRUE(ParseSummary(first.out, before, error)) << error << "\n" << first.out;
+    const std::optional<RunSummary> beforeRead = FindSummaryJson(first.out, error);
+    ASSERT_TRUE(beforeRead) << error << "\n" << first.out;
+    const RunSummary& before = *beforeRead;
     ASSERT_EQ(before.scene, "Level 1");
     ASSERT_GE(before.depositPointsCompleted, 1);
     ASSERT_GT(before.itemsCarried, 0);
 
     const GameRun second = RunGame("--headless --json --frames 3 " + DataDir());
     ASSERT_EQ(second.status, 0) << second.out;
-    RunSummary after;
-    ASSERT_TRUE(ParseSummary(second.out, after, error)) << error << "\n" << second.out;
+    const std::optional<RunSummary> afterRead = FindSummaryJson(second.out, error);
+    ASSERT_TRUE(afterRead) << error << "\n" << second.out;
+    const RunSummary& after = *afterRead;
     EXPECT_EQ(after.scene, "Level 1");
     EXPECT_EQ(after.itemsCarried, before.itemsCarried);
     EXPECT_EQ(after.depositPointsCompleted, before.depositPointsCompleted);

@@ -1,13 +1,14 @@
 // The bundled level set as the executable plays it: the scene each saved number plays (the two tutorial
 // levels once, then Levels 3 to 6 over and over), and the bot winning every level, each in more game time
 // than the one before and none in more than fifteen game minutes.
+#include "app/run_summary.h"
 #include "game_process.h"
-#include "game_summary.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,9 @@ constexpr bool kOptimisedBuild = true;
 constexpr bool kOptimisedBuild = false;
 #endif
 
+using sf::FindSummaryJson;
 using sf::RunSummary;
 using sf::test::GameRun;
-using sf::test::ParseSummary;
 
 class LevelSetTest : public ::testing::Test {
 protected:
@@ -62,9 +63,10 @@ TEST_F(LevelSetTest, EachSavedNumberPlaysItsLevelAndLaterNumbersCycleThroughLeve
         SCOPED_TRACE(c.saved);
         const GameRun run = PlayFrom(c.saved, "--headless --json --frames 2");
         ASSERT_EQ(run.status, 0) << run.out;
-        RunSummary s;
         std::string error;
-        ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+        const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+        ASSERT_TRUE(sRead) << error << "\n" << run.out;
+        const RunSummary& s = *sRead;
         EXPECT_EQ(s.level, c.saved) << "the save keeps the number, not the scene";
         EXPECT_EQ(s.scene, c.scene);
     }
@@ -85,9 +87,10 @@ TEST_F(LevelSetTest, TheBotWinsEveryLevelEachTakingLongerThanTheOneBeforeAndNone
         SCOPED_TRACE(level);
         const GameRun run = runs[static_cast<std::size_t>(level - 1)].get();
         ASSERT_EQ(run.status, 0) << run.out;
-        RunSummary s;
         std::string error;
-        ASSERT_TRUE(ParseSummary(run.out, s, error)) << error << "\n" << run.out;
+        const std::optional<RunSummary> sRead = FindSummaryJson(run.out, error);
+        ASSERT_TRUE(sRead) << error << "\n" << run.out;
+        const RunSummary& s = *sRead;
         EXPECT_EQ(s.scene, "Level " + std::to_string(level));
         EXPECT_EQ(s.level, level + 1) << "won, and the next number saved";
         EXPECT_LT(s.seconds, 15.0 * 60.0);
