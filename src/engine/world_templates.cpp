@@ -119,7 +119,8 @@ void World::QueuePrewarm(const GameObject& source, std::size_t copies) {
 }
 
 void World::RunQueuedPrewarms() {
-    std::vector<GameObject*> trees;
+    std::vector<GameObject*>& trees = prewarmTrees_;
+    trees.clear();
     for (const auto& [source, copies] : prewarmsQueued_) {
         for (std::size_t i = 0; i < copies; ++i) {
             detail::CloneContext& context = BeginClone();
@@ -132,6 +133,7 @@ void World::RunQueuedPrewarms() {
     // All copies exist at once before any is freed, so the kept objects and recycled blocks reach the count
     // asked for. Never awake, they are released as they are; children before parents.
     for (auto it = trees.rbegin(); it != trees.rend(); ++it) Release(**it);
+    trees.clear();
 }
 
 }  // namespace sf
