@@ -75,8 +75,7 @@ TEST(FileAnalytics, LinesAreWhatTheJsonLibraryWritesByteForByte) {
     const std::string texts[] = {"",
                                  "Crossbow Tower Mark II",
                                  "quote \" and backslash \\",
-                                 "tab\tnewline\ncarriage\rbell\x07"
-                                 "del\x7f",
+                                 "tab\tnewline\ncarriage\rbell\adel\x7f",
                                  "caf\xc3\xa9 \xe2\x9c\x93",  // UTF-8
                                  "T\xff\xfe",                 // not UTF-8
                                  "/slash/ and {braces}: [1, 2]"};

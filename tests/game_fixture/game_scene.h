@@ -48,6 +48,11 @@ concept TakesElementsOf = requires(List& list, const V& value) {
     list.assign(value.begin(), value.end());
 } && std::is_constructible_v<typename List::value_type, const typename V::value_type&>;
 
+template <class List, class V>
+void AssignElements(List& list, const V& value) {
+    list.assign(value.begin(), value.end());
+}
+
 /// Sets a designer-set field by its content name, through the type's own field table, as content loading
 /// does. A name the table lacks, or a value the field cannot take, fails the test.
 template <class C, class V>
@@ -63,7 +68,7 @@ void SetField(C& component, std::string_view name, const V& value) {
                         component.*(field.member) = value;
                         ++matched;
                     } else if constexpr (TakesElementsOf<Member, V>) {
-                        (component.*(field.member)).assign(value.begin(), value.end());
+                        AssignElements(component.*(field.member), value);
                         ++matched;
                     } else {
                         ADD_FAILURE() << "field '" << name << "' cannot take this value";
