@@ -25,6 +25,8 @@ public:
     template <class T>
     using SaveContainer = sf::SaveContainer<T>;
 
+    // Each constant is its stored key in capitals, so that one is found from the other.
+    // NOLINTBEGIN(readability-identifier-naming)
     static constexpr std::string_view LAST_LEVEL = "last_level";
     static constexpr std::string_view DESTROYED_ENEMY_BASES = "destroyed_enemy_bases";
     static constexpr std::string_view LEVEL_DROP_OBJECTS = "level_drop_objects";
@@ -40,6 +42,7 @@ public:
     static constexpr std::string_view UPGRADES = "upgrades";
     static constexpr std::string_view LEVEL_BASE_LOST = "level_base_lost";
     static constexpr std::string_view HINTS_SEEN = "hints_seen";
+    // NOLINTEND(readability-identifier-naming)
 
     /// How a key's value is stored: a native int (a level number, or a count from 0) or float, or the JSON
     /// text of a list of ids or records.
@@ -59,7 +62,7 @@ public:
         Kind kind;
         bool levelProgress;  // one of the keys reset when a level is won
     };
-    static constexpr std::array<KeyInfo, 15> Keys = {{
+    static constexpr std::array<KeyInfo, 15> kKeys = {{
         {LAST_LEVEL, Kind::Int, false},
         {DESTROYED_ENEMY_BASES, Kind::IdList, true},
         {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},

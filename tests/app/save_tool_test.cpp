@@ -117,7 +117,7 @@ TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
     store.SetString("unrelated", "kept by a level reset");
 
     ASSERT_EQ(RunTool(store, {"reset"}).result, 0);
-    for (const auto& info : SaveDataManager::Keys)
+    for (const auto& info : SaveDataManager::kKeys)
         EXPECT_EQ(store.HasKey(info.key), !info.levelProgress) << info.key;
     EXPECT_EQ(store.GetInt("last_level"), 4);
     EXPECT_EQ(store.GetInt("coins"), 90);

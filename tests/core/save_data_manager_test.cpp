@@ -78,10 +78,10 @@ TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
                                                 "hints_seen"};
     const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades",
                                                    "hints_seen"};
-    ASSERT_EQ(SDM::Keys.size(), keys.size());
+    ASSERT_EQ(SDM::kKeys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(SDM::Keys[i].key, keys[i]);
-        EXPECT_EQ(SDM::Keys[i].levelProgress,
+        EXPECT_EQ(SDM::kKeys[i].key, keys[i]);
+        EXPECT_EQ(SDM::kKeys[i].levelProgress,
                   std::find(carried.begin(), carried.end(), keys[i]) == carried.end());
     }
 }
