@@ -3,8 +3,16 @@
 #include <DetourCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 // Every expression below is evaluated in the order Detour's obstacle avoidance evaluates it, so that the
 // same inputs score the same to the bit where the compilers agree, and the crowd keeps walking as it did on
@@ -15,11 +23,33 @@ namespace {
 
 constexpr int kMaxDivisions = 32;
 constexpr int kMaxRings = 4;
+static_assert(NavAvoidanceSampler::kMaxCandidates == kMaxDivisions * kMaxRings + 1);
 constexpr float kPi = 3.14159265f;
 // Impacts against a neighbour need a relative velocity at least this large (squared) to count.
 constexpr float kMinRelativeSpeedSquared = 0.0001f;
 // Closer than this (squared, metres) to a wall, the agent counts as touching it.
 constexpr float kTouchSquared = 0.01f * 0.01f;
+
+// Four candidates at a time, one to a lane: the same arithmetic as one at a time, lane by lane.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes Broadcast(float v) { return Lanes{v, v, v, v}; }
+Lanes Load(const float* p) {
+    Lanes v{};
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+void Store(float* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+Lanes Sqrt(Lanes v) {
+#if defined(__SSE2__)
+    return _mm_sqrt_ps(v);
+#elif defined(__aarch64__)
+    return std::bit_cast<Lanes>(vsqrtq_f32(std::bit_cast<float32x4_t>(v)));
+#else
+    for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+#endif
+}
 
 float AngleBetweenCandidates(int divisions) {
     const int n = std::clamp(divisions, 1, kMaxDivisions);
@@ -85,51 +115,73 @@ void NavAvoidanceSampler::AddSegment(const float* p, const float* q) {
     fromAcross_[i] = alongZ_[i] * fromX_[i] - alongX_[i] * fromZ_[i];
 }
 
-float NavAvoidanceSampler::Score(float vx, float vz, float inverseMaxSpeed, float minPenalty) const {
-    const float desiredX = desired_[0] - vx;
-    const float desiredZ = desired_[2] - vz;
-    const float currentX = velocity_[0] - vx;
-    const float currentZ = velocity_[2] - vz;
-    const float strayDesired =
-        params_.weightDesired * (std::sqrt(desiredX * desiredX + desiredZ * desiredZ) * inverseMaxSpeed);
-    const float strayCurrent =
-        params_.weightCurrent * (std::sqrt(currentX * currentX + currentZ * currentZ) * inverseMaxSpeed);
+// What makes up each candidate's score, worked out for all of them at once, four to a vector.
+struct NavAvoidanceSampler::Candidates {
+    static constexpr int kRoom = (kMaxCandidates + kLanes - 1) / kLanes * kLanes;
+    alignas(16) float x[kRoom];
+    alignas(16) float z[kRoom];
+    alignas(16) float strayDesired[kRoom];
+    alignas(16) float strayCurrent[kRoom];
+    alignas(16) float side[kRoom];    // summed over the neighbours
+    alignas(16) float impact[kRoom];  // the earliest impact with a neighbour, seconds, at most the horizon
+};
 
-    // The earliest impact that still lets this candidate beat the best so far.
-    const float left = minPenalty - strayDesired - strayCurrent;
-    const float threshold = (params_.weightImpact / left - 0.1f) * params_.horizonSeconds;
-    if (threshold - params_.horizonSeconds > -FLT_EPSILON) return minPenalty;
+void NavAvoidanceSampler::ScoreAgainstNeighbours(Candidates& candidates, int count,
+                                                 float inverseMaxSpeed) const {
+    const Lanes zero = Broadcast(0.0f);
+    const Lanes one = Broadcast(1.0f);
+    const Lanes half = Broadcast(0.5f);
+    const Lanes two = Broadcast(2.0f);
+    const Lanes minRelativeSpeed = Broadcast(kMinRelativeSpeedSquared);
+    for (int g = 0; g < count; g += kLanes) {
+        const Lanes vx = Load(candidates.x + g);
+        const Lanes vz = Load(candidates.z + g);
+        const Lanes desiredX = Broadcast(desired_[0]) - vx;
+        const Lanes desiredZ = Broadcast(desired_[2]) - vz;
+        const Lanes currentX = Broadcast(velocity_[0]) - vx;
+        const Lanes currentZ = Broadcast(velocity_[2]) - vz;
+        Store(candidates.strayDesired + g,
+              Broadcast(params_.weightDesired) *
+                  (Sqrt(desiredX * desiredX + desiredZ * desiredZ) * Broadcast(inverseMaxSpeed)));
+        Store(candidates.strayCurrent + g,
+              Broadcast(params_.weightCurrent) *
+                  (Sqrt(currentX * currentX + currentZ * currentZ) * Broadcast(inverseMaxSpeed)));
 
-    float impact = params_.horizonSeconds;
-    float side = 0.0f;
-    // The velocity relative to a neighbour that also avoids by half (reciprocal avoidance).
-    const float ownX = (vx + vx) - velocity_[0];
-    const float ownZ = (vz + vz) - velocity_[2];
-    for (int i = 0; i < circleCount_; ++i) {
-        const float ax = ownX - velocityX_[i];
-        const float az = ownZ - velocityZ_[i];
-        const float toward = towardX_[i] * ax + towardZ_[i] * az;
-        const float across = sideX_[i] * ax + sideZ_[i] * az;
-        side += std::clamp(std::min(toward * 0.5f + 0.5f, across * 2.0f), 0.0f, 1.0f);
+        // The velocity relative to a neighbour that also avoids by half (reciprocal avoidance).
+        const Lanes ownX = (vx + vx) - Broadcast(velocity_[0]);
+        const Lanes ownZ = (vz + vz) - Broadcast(velocity_[2]);
+        Lanes side = zero;
+        Lanes impact = Broadcast(params_.horizonSeconds);
+        for (int i = 0; i < circleCount_; ++i) {
+            const Lanes ax = ownX - Broadcast(velocityX_[i]);
+            const Lanes az = ownZ - Broadcast(velocityZ_[i]);
+            const Lanes toward = Broadcast(towardX_[i]) * ax + Broadcast(towardZ_[i]) * az;
+            const Lanes across = Broadcast(sideX_[i]) * ax + Broadcast(sideZ_[i]) * az;
+            const Lanes passing = toward * half + half;
+            const Lanes room = across * two;
+            const Lanes least = room < passing ? room : passing;
+            side = side + (least < zero ? zero : (one < least ? one : least));
 
-        const float a = ax * ax + az * az;
-        if (a < kMinRelativeSpeedSquared) continue;
-        const float b = ax * relativeX_[i] + az * relativeZ_[i];
-        // Apart and moving apart: both crossing times are in the past.
-        if (b < 0.0f && clearance_[i] > 0.0f) continue;
-        const float d = b * b - a * clearance_[i];
-        if (d < 0.0f) continue;
-        const float inverseA = 1.0f / a;
-        const float root = std::sqrt(d);
-        float hit = (b - root) * inverseA;
-        // Overlapping: the sooner they are out of each other the better.
-        if (hit < 0.0f && (b + root) * inverseA > 0.0f) hit = -hit * 0.5f;
-        if (hit >= 0.0f && hit < impact) {
-            impact = hit;
-            if (impact < threshold) return minPenalty;
+            // Where the candidate's path meets the neighbour's circle grown by the agent's radius. Lanes
+            // that do not meet it, or meet it behind, are left out by `meets`.
+            const Lanes a = ax * ax + az * az;
+            const Lanes b = ax * Broadcast(relativeX_[i]) + az * Broadcast(relativeZ_[i]);
+            const Lanes d = b * b - a * Broadcast(clearance_[i]);
+            const Lanes inverseA = one / a;
+            const Lanes root = Sqrt(d);
+            Lanes hit = (b - root) * inverseA;
+            // Overlapping: the sooner they are out of each other the better.
+            const auto overlapping = (hit < zero) & ((b + root) * inverseA > zero);
+            hit = overlapping ? -hit * half : hit;
+            const auto meets = (a >= minRelativeSpeed) & (d >= zero) & (hit >= zero) & (hit < impact);
+            impact = meets ? hit : impact;
         }
+        Store(candidates.side + g, side);
+        Store(candidates.impact + g, impact);
     }
+}
 
+float NavAvoidanceSampler::WallImpact(float vx, float vz, float impact) const {
     for (int i = 0; i < segmentCount_; ++i) {
         float hit = 0.0f;
         if (touching_[i]) {
@@ -146,16 +198,9 @@ float NavAvoidanceSampler::Score(float vx, float vz, float inverseMaxSpeed, floa
             // A wall ahead counts as twice as far off in time as it is: walking beside walls stays cheap.
             hit = t * 2.0f;
         }
-        if (hit < impact) {
-            impact = hit;
-            if (impact < threshold) return minPenalty;
-        }
+        if (hit < impact) impact = hit;
     }
-
-    if (circleCount_ > 0) side /= static_cast<float>(circleCount_);
-    const float sidePenalty = params_.weightSide * side;
-    const float impactPenalty = params_.weightImpact * (1.0f / (0.1f + impact * inverseHorizon_));
-    return strayDesired + strayCurrent + sidePenalty + impactPenalty;
+    return impact;
 }
 
 int NavAvoidanceSampler::Sample(float maxSpeed, float* chosen) const {
@@ -175,7 +220,7 @@ int NavAvoidanceSampler::Sample(float maxSpeed, float* chosen) const {
 
     const int divisions = std::clamp(params_.divisions, 1, kMaxDivisions);
     const int rings = std::clamp(params_.rings, 1, kMaxRings);
-    float pattern[(kMaxDivisions * kMaxRings + 1) * 2];
+    float pattern[kMaxCandidates * 2];
     int count = 0;
     pattern[count * 2 + 0] = 0.0f;
     pattern[count * 2 + 1] = 0.0f;
@@ -211,17 +256,36 @@ int NavAvoidanceSampler::Sample(float maxSpeed, float* chosen) const {
     float centreX = desired_[0] * params_.velocityBias;
     float centreZ = desired_[2] * params_.velocityBias;
     const float reachable = (maxSpeed + 0.001f) * (maxSpeed + 0.001f);
+    const float horizon = params_.horizonSeconds;
     int scored = 0;
+    Candidates candidates;
     for (int k = 0; k < params_.depth; ++k) {
+        for (int i = 0; i < (count + kLanes - 1) / kLanes * kLanes; ++i) {
+            candidates.x[i] = i < count ? centreX + pattern[i * 2 + 0] * spread : 0.0f;
+            candidates.z[i] = i < count ? centreZ + pattern[i * 2 + 1] * spread : 0.0f;
+        }
+        ScoreAgainstNeighbours(candidates, count, inverseMaxSpeed);
+
+        // In order, the first of equal scores winning. A candidate whose impacts cannot let it beat the best
+        // so far is dropped without its walls.
         float minPenalty = FLT_MAX;
         float bestX = 0.0f;
         float bestZ = 0.0f;
         for (int i = 0; i < count; ++i) {
-            const float vx = centreX + pattern[i * 2 + 0] * spread;
-            const float vz = centreZ + pattern[i * 2 + 1] * spread;
+            const float vx = candidates.x[i];
+            const float vz = candidates.z[i];
             if (vx * vx + vz * vz > reachable) continue;
-            const float penalty = Score(vx, vz, inverseMaxSpeed, minPenalty);
             ++scored;
+            const float strays = candidates.strayDesired[i] + candidates.strayCurrent[i];
+            const float left = minPenalty - candidates.strayDesired[i] - candidates.strayCurrent[i];
+            const float threshold = (params_.weightImpact / left - 0.1f) * horizon;
+            if (threshold - horizon > -FLT_EPSILON) continue;
+            const float impact = WallImpact(vx, vz, candidates.impact[i]);
+            if (impact < threshold) continue;
+            float side = candidates.side[i];
+            if (circleCount_ > 0) side /= static_cast<float>(circleCount_);
+            const float penalty = strays + params_.weightSide * side +
+                                  params_.weightImpact * (1.0f / (0.1f + impact * inverseHorizon_));
             if (penalty < minPenalty) {
                 minPenalty = penalty;
                 bestX = vx;

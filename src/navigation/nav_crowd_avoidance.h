@@ -4,25 +4,28 @@
 // scores it: how far it strays from the desired and the current velocity, which side it passes the others
 // on, and how soon it would hit something. What Detour works out again for every candidate (where each
 // neighbour is relative to the agent, their radii summed, a wall's direction) is worked out once per agent
-// when the obstacle is added, and a candidate stops being scored as soon as it cannot beat the best so far.
+// when the obstacle is added; the candidates are scored against the neighbours four at a time, and against
+// the walls only while they can still beat the best so far.
 namespace sf {
 
 struct NavAvoidanceParams {
-    float velocityBias = 0.5f;     ///< the pattern is centred this far (0..1) toward the desired velocity
-    float weightDesired = 2.0f;    ///< cost of straying from the desired velocity
-    float weightCurrent = 0.75f;   ///< cost of straying from the current velocity
-    float weightSide = 0.75f;      ///< cost of passing a neighbour on the side it is not making room on
-    float weightImpact = 2.5f;     ///< cost of an early impact
-    float horizonSeconds = 2.5f;   ///< impacts later than this cost nothing more
-    int divisions = 5;             ///< candidates on each ring, in [1, 32]
-    int rings = 2;                 ///< rings of candidates, in [1, 4]
-    int depth = 1;                 ///< refinements, each round the best of the last at half the spread
+    float velocityBias = 0.5f;    ///< the pattern is centred this far (0..1) toward the desired velocity
+    float weightDesired = 2.0f;   ///< cost of straying from the desired velocity
+    float weightCurrent = 0.75f;  ///< cost of straying from the current velocity
+    float weightSide = 0.75f;     ///< cost of passing a neighbour on the side it is not making room on
+    float weightImpact = 2.5f;    ///< cost of an early impact
+    float horizonSeconds = 2.5f;  ///< impacts later than this cost nothing more
+    int divisions = 5;            ///< candidates on each ring, in [1, 32]
+    int rings = 2;                ///< rings of candidates, in [1, 4]
+    int depth = 1;                ///< refinements, each round the best of the last at half the spread
 };
 
 class NavAvoidanceSampler {
 public:
     static constexpr int kMaxCircles = 8;
     static constexpr int kMaxSegments = 8;
+    static constexpr int kMaxCandidates =
+        32 * 4 + 1;  ///< the centre and the most divisions on the most rings
 
     explicit NavAvoidanceSampler(const NavAvoidanceParams& params = {});
 
@@ -39,7 +42,10 @@ public:
     int Sample(float maxSpeed, float* chosen) const;
 
 private:
-    float Score(float vx, float vz, float inverseMaxSpeed, float minPenalty) const;
+    static constexpr int kLanes = 4;
+    struct Candidates;
+    void ScoreAgainstNeighbours(Candidates& candidates, int count, float inverseMaxSpeed) const;
+    float WallImpact(float vx, float vz, float impact) const;
 
     NavAvoidanceParams params_;
     float inverseHorizon_;

@@ -90,9 +90,9 @@ struct DetourQuery {
         for (const Segment& w : s.segments) query->addSegment(w.p.data(), w.q.data());
         const dtObstacleAvoidanceParams detourParams = DetourParams(params);
         Choice choice;
-        choice.scored = query->sampleVelocityAdaptive(s.position.data(), s.radius, s.maxSpeed,
-                                                      s.velocity.data(), s.desired.data(), choice.velocity.data(),
-                                                      &detourParams, nullptr);
+        choice.scored =
+            query->sampleVelocityAdaptive(s.position.data(), s.radius, s.maxSpeed, s.velocity.data(),
+                                          s.desired.data(), choice.velocity.data(), &detourParams, nullptr);
         return choice;
     }
 
@@ -179,7 +179,7 @@ std::vector<Situation> Situations() {
 
 std::vector<NavAvoidanceParams> Patterns() {
     return {
-        NavAvoidanceParams{},  // what the crowd uses
+        NavAvoidanceParams{},                                        // what the crowd uses
         NavAvoidanceParams{.divisions = 7, .rings = 2, .depth = 5},  // Detour's own crowd defaults
         NavAvoidanceParams{.velocityBias = 0.3f, .divisions = 9, .rings = 3, .depth = 2},
         NavAvoidanceParams{.divisions = 1, .rings = 4, .depth = 1},
@@ -251,8 +251,8 @@ TEST(NavAvoidanceSamplerTest, AgreesWithDetourOverRandomSituations) {
         // Where Detour's library is built to fuse multiplies and adds, two candidates that score the same to
         // within rounding may be picked differently; anything more often is a fault.
         ++different;
-        differences += "\nsituation " + std::to_string(n) + ": ours " + Describe(ours.velocity) + ", Detour's " +
-                       Describe(theirs.velocity);
+        differences += "\nsituation " + std::to_string(n) + ": ours " + Describe(ours.velocity) +
+                       ", Detour's " + Describe(theirs.velocity);
     }
     EXPECT_LE(different, kSituations / 1000) << differences;
 }
