@@ -122,8 +122,9 @@ struct NavAvoidanceSampler::Candidates {
     alignas(16) float z[kRoom];
     alignas(16) float strayDesired[kRoom];
     alignas(16) float strayCurrent[kRoom];
-    alignas(16) float side[kRoom];    // summed over the neighbours
-    alignas(16) float impact[kRoom];  // the earliest impact with a neighbour, seconds, at most the horizon
+    alignas(16) float side[kRoom];     // the mean over the neighbours
+    alignas(16) float impact[kRoom];   // the earliest impact with a neighbour, seconds, at most the horizon
+    alignas(16) float penalty[kRoom];  // the whole cost but for the walls, which can only add to it
 };
 
 void NavAvoidanceSampler::ScoreAgainstNeighbours(Candidates& candidates, int count,
@@ -140,12 +141,14 @@ void NavAvoidanceSampler::ScoreAgainstNeighbours(Candidates& candidates, int cou
         const Lanes desiredZ = Broadcast(desired_[2]) - vz;
         const Lanes currentX = Broadcast(velocity_[0]) - vx;
         const Lanes currentZ = Broadcast(velocity_[2]) - vz;
-        Store(candidates.strayDesired + g,
-              Broadcast(params_.weightDesired) *
-                  (Sqrt(desiredX * desiredX + desiredZ * desiredZ) * Broadcast(inverseMaxSpeed)));
-        Store(candidates.strayCurrent + g,
-              Broadcast(params_.weightCurrent) *
-                  (Sqrt(currentX * currentX + currentZ * currentZ) * Broadcast(inverseMaxSpeed)));
+        const Lanes strayDesired =
+            Broadcast(params_.weightDesired) *
+            (Sqrt(desiredX * desiredX + desiredZ * desiredZ) * Broadcast(inverseMaxSpeed));
+        const Lanes strayCurrent =
+            Broadcast(params_.weightCurrent) *
+            (Sqrt(currentX * currentX + currentZ * currentZ) * Broadcast(inverseMaxSpeed));
+        Store(candidates.strayDesired + g, strayDesired);
+        Store(candidates.strayCurrent + g, strayCurrent);
 
         // The velocity relative to a neighbour that also avoids by half (reciprocal avoidance).
         const Lanes ownX = (vx + vx) - Broadcast(velocity_[0]);
@@ -176,9 +179,19 @@ void NavAvoidanceSampler::ScoreAgainstNeighbours(Candidates& candidates, int cou
             const auto meets = (a >= minRelativeSpeed) & (d >= zero) & (hit >= zero) & (hit < impact);
             impact = meets ? hit : impact;
         }
+        if (circleCount_ > 0) side = side / Broadcast(static_cast<float>(circleCount_));
         Store(candidates.side + g, side);
         Store(candidates.impact + g, impact);
+        Store(candidates.penalty + g,
+              strayDesired + strayCurrent + Broadcast(params_.weightSide) * side +
+                  Broadcast(params_.weightImpact) *
+                      (one / (Broadcast(0.1f) + impact * Broadcast(inverseHorizon_))));
     }
+}
+
+float NavAvoidanceSampler::Penalty(const Candidates& candidates, int i, float impact) const {
+    return candidates.strayDesired[i] + candidates.strayCurrent[i] + params_.weightSide * candidates.side[i] +
+           params_.weightImpact * (1.0f / (0.1f + impact * inverseHorizon_));
 }
 
 float NavAvoidanceSampler::WallImpact(float vx, float vz, float impact) const {
@@ -266,8 +279,9 @@ int NavAvoidanceSampler::Sample(float maxSpeed, float* chosen) const {
         }
         ScoreAgainstNeighbours(candidates, count, inverseMaxSpeed);
 
-        // In order, the first of equal scores winning. A candidate whose impacts cannot let it beat the best
-        // so far is dropped without its walls.
+        // In order, the first of equal costs winning. A candidate that costs no less than the best so far
+        // without its walls is passed over at once; one that would beat it is also held to the impact
+        // threshold by which Detour drops a candidate part way, which can differ from the cost in rounding.
         float minPenalty = FLT_MAX;
         float bestX = 0.0f;
         float bestZ = 0.0f;
@@ -276,21 +290,23 @@ int NavAvoidanceSampler::Sample(float maxSpeed, float* chosen) const {
             const float vz = candidates.z[i];
             if (vx * vx + vz * vz > reachable) continue;
             ++scored;
-            const float strays = candidates.strayDesired[i] + candidates.strayCurrent[i];
+            float penalty = candidates.penalty[i];
+            if (!(penalty < minPenalty)) continue;
+            float impact = candidates.impact[i];
+            if (segmentCount_ > 0) {
+                const float walls = WallImpact(vx, vz, impact);
+                if (walls != impact) {
+                    impact = walls;
+                    penalty = Penalty(candidates, i, impact);
+                    if (!(penalty < minPenalty)) continue;
+                }
+            }
             const float left = minPenalty - candidates.strayDesired[i] - candidates.strayCurrent[i];
             const float threshold = (params_.weightImpact / left - 0.1f) * horizon;
-            if (threshold - horizon > -FLT_EPSILON) continue;
-            const float impact = WallImpact(vx, vz, candidates.impact[i]);
-            if (impact < threshold) continue;
-            float side = candidates.side[i];
-            if (circleCount_ > 0) side /= static_cast<float>(circleCount_);
-            const float penalty = strays + params_.weightSide * side +
-                                  params_.weightImpact * (1.0f / (0.1f + impact * inverseHorizon_));
-            if (penalty < minPenalty) {
-                minPenalty = penalty;
-                bestX = vx;
-                bestZ = vz;
-            }
+            if (threshold - horizon > -FLT_EPSILON || impact < threshold) continue;
+            minPenalty = penalty;
+            bestX = vx;
+            bestZ = vz;
         }
         centreX = bestX;
         centreZ = bestZ;

@@ -46,6 +46,7 @@ private:
     struct Candidates;
     void ScoreAgainstNeighbours(Candidates& candidates, int count, float inverseMaxSpeed) const;
     float WallImpact(float vx, float vz, float impact) const;
+    float Penalty(const Candidates& candidates, int i, float impact) const;
 
     NavAvoidanceParams params_;
     float inverseHorizon_;
