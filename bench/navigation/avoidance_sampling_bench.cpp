@@ -2,6 +2,7 @@
 // agents: walkers in a stream toward a goal, each with six neighbours round it and, for some, the walls of a
 // lane beside it. The two take turns over the same agents in every iteration, so both see the same load;
 // `ratio` is ours over Detour's time.
+#include "detour_avoidance_params.h"
 #include "navigation/nav_crowd_avoidance.h"
 
 #include <DetourObstacleAvoidance.h>
@@ -58,17 +59,7 @@ void AvoidanceSampling(benchmark::State& state) {
     constexpr float kRadius = 0.5f;
     constexpr float kMaxSpeed = 3.5f;
     const NavAvoidanceParams params{};  // the crowd's: 5 divisions, 2 rings, 1 refinement
-    dtObstacleAvoidanceParams detourParams{};
-    detourParams.velBias = params.velocityBias;
-    detourParams.weightDesVel = params.weightDesired;
-    detourParams.weightCurVel = params.weightCurrent;
-    detourParams.weightSide = params.weightSide;
-    detourParams.weightToi = params.weightImpact;
-    detourParams.horizTime = params.horizonSeconds;
-    detourParams.gridSize = 33;
-    detourParams.adaptiveDivs = static_cast<unsigned char>(params.divisions);
-    detourParams.adaptiveRings = static_cast<unsigned char>(params.rings);
-    detourParams.adaptiveDepth = static_cast<unsigned char>(params.depth);
+    const dtObstacleAvoidanceParams detourParams = bench::DetourAvoidanceParams(params);
 
     const std::vector<Agent> agents = StreamOfAgents(256);
     NavAvoidanceSampler ours(params);

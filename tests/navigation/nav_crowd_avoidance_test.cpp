@@ -1,4 +1,5 @@
 #include "navigation/nav_crowd_avoidance.h"
+#include "detour_avoidance_params.h"
 
 #include <DetourObstacleAvoidance.h>
 #include <gtest/gtest.h>
@@ -44,21 +45,6 @@ struct Situation {
     std::vector<Segment> segments{};
 };
 
-dtObstacleAvoidanceParams DetourParams(const NavAvoidanceParams& p) {
-    dtObstacleAvoidanceParams params{};
-    params.velBias = p.velocityBias;
-    params.weightDesVel = p.weightDesired;
-    params.weightCurVel = p.weightCurrent;
-    params.weightSide = p.weightSide;
-    params.weightToi = p.weightImpact;
-    params.horizTime = p.horizonSeconds;
-    params.gridSize = 33;
-    params.adaptiveDivs = static_cast<unsigned char>(p.divisions);
-    params.adaptiveRings = static_cast<unsigned char>(p.rings);
-    params.adaptiveDepth = static_cast<unsigned char>(p.depth);
-    return params;
-}
-
 struct Choice {
     V3 velocity{};
     int scored = 0;
@@ -88,7 +74,7 @@ struct DetourQuery {
         for (const Circle& c : s.circles)
             query->addCircle(c.position.data(), c.radius, c.velocity.data(), c.desired.data());
         for (const Segment& w : s.segments) query->addSegment(w.p.data(), w.q.data());
-        const dtObstacleAvoidanceParams detourParams = DetourParams(params);
+        const dtObstacleAvoidanceParams detourParams = bench::DetourAvoidanceParams(params);
         Choice choice;
         choice.scored =
             query->sampleVelocityAdaptive(s.position.data(), s.radius, s.maxSpeed, s.velocity.data(),
