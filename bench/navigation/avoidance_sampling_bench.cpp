@@ -24,11 +24,15 @@ struct Walker {
     Point desired{};
 };
 
+struct Wall {
+    Point p{};
+    Point q{};
+};
+
 struct Agent {
     Walker self;
     std::array<Walker, 6> neighbours{};
-    int walls = 0;
-    std::array<Point, 4> wallEnds{};  // two walls, p then q
+    std::vector<Wall> walls{};
 };
 
 std::vector<Agent> StreamOfAgents(int count) {
@@ -46,9 +50,8 @@ std::vector<Agent> StreamOfAgents(int count) {
         Agent agent{.self = walker({0.0f, 0.0f, 0.0f})};
         for (Walker& neighbour : agent.neighbours) neighbour = walker({around(random), 0.0f, around(random)});
         if (i % 4 == 0) {
-            agent.walls = 2;
-            agent.wallEnds = {Point{-4.0f, 0.0f, 1.2f}, Point{4.0f, 0.0f, 1.2f}, Point{4.0f, 0.0f, -1.8f},
-                              Point{-4.0f, 0.0f, -1.8f}};
+            agent.walls = {{.p = {-4.0f, 0.0f, 1.2f}, .q = {4.0f, 0.0f, 1.2f}},
+                           {.p = {4.0f, 0.0f, -1.8f}, .q = {-4.0f, 0.0f, -1.8f}}};
         }
         agents.push_back(agent);
     }
@@ -74,9 +77,7 @@ void AvoidanceSampling(benchmark::State& state) {
             ours.Begin(a.self.position.data(), kRadius, a.self.velocity.data(), a.self.desired.data());
             for (const Walker& n : a.neighbours)
                 ours.AddCircle(n.position.data(), kRadius, n.velocity.data(), n.desired.data());
-            for (int w = 0; w < a.walls; ++w)
-                ours.AddSegment(a.wallEnds[static_cast<size_t>(w * 2)].data(),
-                                a.wallEnds[static_cast<size_t>(w * 2 + 1)].data());
+            for (const Wall& w : a.walls) ours.AddSegment(w.p.data(), w.q.data());
             ours.Sample(kMaxSpeed, chosen);
             benchmark::DoNotOptimize(chosen);
         }
@@ -87,9 +88,7 @@ void AvoidanceSampling(benchmark::State& state) {
             detour->reset();
             for (const Walker& n : a.neighbours)
                 detour->addCircle(n.position.data(), kRadius, n.velocity.data(), n.desired.data());
-            for (int w = 0; w < a.walls; ++w)
-                detour->addSegment(a.wallEnds[static_cast<size_t>(w * 2)].data(),
-                                   a.wallEnds[static_cast<size_t>(w * 2 + 1)].data());
+            for (const Wall& w : a.walls) detour->addSegment(w.p.data(), w.q.data());
             detour->sampleVelocityAdaptive(a.self.position.data(), kRadius, kMaxSpeed, a.self.velocity.data(),
                                            a.self.desired.data(), chosen, &detourParams, nullptr);
             benchmark::DoNotOptimize(chosen);

@@ -301,8 +301,8 @@ int NavAvoidanceSampler::Sample(float maxSpeed, float* chosen) const {
                     if (!(penalty < minPenalty)) continue;
                 }
             }
-            const float left = minPenalty - candidates.strayDesired[i] - candidates.strayCurrent[i];
-            const float threshold = (params_.weightImpact / left - 0.1f) * horizon;
+            const float budget = minPenalty - candidates.strayDesired[i] - candidates.strayCurrent[i];
+            const float threshold = (params_.weightImpact / budget - 0.1f) * horizon;
             if (threshold - horizon > -FLT_EPSILON || impact < threshold) continue;
             minPenalty = penalty;
             bestX = vx;

@@ -24,8 +24,8 @@ class NavAvoidanceSampler {
 public:
     static constexpr int kMaxCircles = 8;
     static constexpr int kMaxSegments = 8;
-    static constexpr int kMaxCandidates =
-        32 * 4 + 1;  ///< the centre and the most divisions on the most rings
+    /// The centre and the most divisions on the most rings.
+    static constexpr int kMaxCandidates = 32 * 4 + 1;
 
     explicit NavAvoidanceSampler(const NavAvoidanceParams& params = {});
 
