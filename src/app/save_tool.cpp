@@ -181,6 +181,8 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
             }
             if (key == SaveDataManager::COINS)
                 SaveDataManager::SetCoins(count);
+            else if (key == SaveDataManager::LEVEL_PLAY_SECONDS)
+                SaveDataManager::SetLevelPlaySeconds(count);
             else
                 SaveDataManager::SetLevelBaseLost(count > 0);
             return 0;

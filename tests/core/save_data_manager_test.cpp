@@ -68,14 +68,11 @@ TEST_F(SaveDataManagerTest, UpgradeLevelsAreKeptOnePerUpgradeAndABadCoinCountRea
 }
 
 TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
-    const std::vector<std::string_view> keys = {"last_level",         "destroyed_enemy_bases",
-                                                "level_drop_objects", "level_buy_objects",
-                                                "tower_levels",       "player_store",
-                                                "player_hp",          "player_base_hp",
-                                                "level_collected",    "level_spent",
-                                                "level_base_lost",    "coins",
-                                                "level_stars",        "upgrades",
-                                                "hints_seen"};
+    const std::vector<std::string_view> keys = {
+        "last_level",      "destroyed_enemy_bases", "level_drop_objects", "level_buy_objects",
+        "tower_levels",    "player_store",          "player_hp",          "player_base_hp",
+        "level_collected", "level_spent",           "level_base_lost",    "level_play_seconds",
+        "coins",           "level_stars",           "upgrades",           "hints_seen"};
     const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades",
                                                    "hints_seen"};
     ASSERT_EQ(SDM::kKeys.size(), keys.size());
