@@ -2,12 +2,13 @@
 // dropping wood and being replaced, a player on patrol who fights and picks up (what nobody picks up is
 // cleared after ten seconds, see LootSweep), the camera following it, and
 // every frame as the game runs it: the app's loop around the world's frame, the run's kill tally and the
-// frame built for the screen (headless: built, not drawn). 6,000 measured frames of 1/60 s after 70 s of
-// battle, each timed alone; reported are the median, p99, p99.9 and maximum, the heap allocations in the
-// measured frames, the mean milliseconds of the largest sections and the draw calls the frames take, and
-// what lived meanwhile: enemies on average, deaths and spawns a second, shots in
-// flight and loose drops on average (sampled once a second, outside the timed frames). The larger scenes
-// also report their median over the 1x one of the same process (`ratio`).
+// frame built for the screen (headless: built, not drawn). 6,000 measured frames of 1/60 s, each timed
+// alone, once the battle has stopped rising (see WarmUp); reported are the median, p99, p99.9 and maximum,
+// the heap allocations in the measured frames, the mean milliseconds of the largest sections and the draw
+// calls the frames take, the seconds of battle before the measured frames (`warmup_s`), and what lived
+// meanwhile: enemies on average, deaths and spawns a second, shots in flight and loose drops on average
+// (sampled once a second, outside the timed frames). The larger scenes also report their median over the
+// 1x one of the same process (`ratio`).
 #include "allocation_counter.h"
 #include "app/game_loop.h"
 #include "app/kill_tally.h"
@@ -37,7 +38,6 @@ namespace {
 using bench::HeadlessGame;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kWarmUpFrames = 70 * 60;
 constexpr Vec2 kScreen{1080.0f, 1920.0f};
 
 /// Enemies that have started, as the waves make them.
@@ -54,6 +54,12 @@ private:
     long spawns_ = 0;
 };
 
+int LooseDrops() {
+    int loose = 0;
+    for (const Drop* drop : FindObjectsOfType<Drop>()) loose += drop->transform().Parent() == nullptr;
+    return loose;
+}
+
 /// What lives in the battle, summed over the samples.
 struct Census {
     double enemies = 0.0, shots = 0.0, drops = 0.0;
@@ -62,32 +68,74 @@ struct Census {
     void Take() {
         enemies += static_cast<double>(Enemy::Started().size());
         shots += static_cast<double>(FindObjectsOfType<Bullet>().size());
-        int loose = 0;
-        for (const Drop* drop : FindObjectsOfType<Drop>()) loose += drop->transform().Parent() == nullptr;
-        drops += loose;
+        drops += LooseDrops();
         ++samples;
     }
+};
+
+/// The battle before the measured frames. For its first minute or more it rises: the first waves are still
+/// walking the 130 m to the towers, then loot starts to lie, and every new high of what lives at once (the
+/// enemies, their loot, the player's stack) grows some list for the first time, which is the start of a
+/// battle, not its steady state. So the battle runs in stretches of ten seconds, sampled once a second,
+/// until one stretch's highest counts of enemies and of loose drops are no higher than the stretch's
+/// before, or for five minutes at most. (One lane settles in about 90 s.)
+class WarmUp {
+public:
+    static constexpr int kStretchFrames = 600;
+    static constexpr int kMaxStretches = 30;
+
+    /// Runs `frame` (which sweeps the loot) until the battle has stopped rising; returns the frames run.
+    template <typename Frame>
+    static int Run(Frame&& frame) {
+        Highs before;
+        int frames = 0;
+        for (int stretch = 0; stretch < kMaxStretches; ++stretch) {
+            Highs highs;
+            for (int i = 0; i < kStretchFrames; ++i, ++frames) {
+                frame(frames);
+                if (frames % 60 == 0) highs.Take();
+            }
+            const bool rising = highs.enemies > before.enemies || highs.drops > before.drops;
+            before = highs;
+            if (!rising) break;
+        }
+        return frames;
+    }
+
+private:
+    struct Highs {
+        int enemies = 0, drops = 0;
+        void Take() {
+            enemies = std::max(enemies, static_cast<int>(Enemy::Started().size()));
+            drops = std::max(drops, LooseDrops());
+        }
+    };
 };
 
 /// Loot that has lain where it fell for ten seconds is cleared between frames, as if picked up (its
 /// destruction is timed with the next frame): the player patrols the first lane only, and without this the
 /// other lanes' loot would pile up all through the run, so that no two stretches of it cost the same.
+/// Lying loot bobs up and down, so where it lies is read on the ground.
 class LootSweep {
 public:
     static constexpr int kEveryFrames = 600;
 
     void Sweep() {
         for (const auto& [drop, at] : lying_)
-            if (Drop* still = drop.Get(); still && glm::distance(still->transform().Position(), at) < 0.1f)
+            if (Drop* still = drop.Get(); still && glm::distance(Ground(*still), at) < 0.1f)
                 Destroy(still->gameObject());
         lying_.clear();
         for (Drop* drop : FindObjectsOfType<Drop>())
-            if (drop->transform().Parent() == nullptr)
-                lying_.emplace_back(drop, drop->transform().Position());
+            if (drop->transform().Parent() == nullptr) lying_.emplace_back(drop, Ground(*drop));
     }
 
 private:
-    std::vector<std::pair<Ref<Drop>, Vec3>> lying_;
+    static Vec2 Ground(const Drop& drop) {
+        const Vec3 at = drop.transform().Position();
+        return {at.x, at.z};
+    }
+
+    std::vector<std::pair<Ref<Drop>, Vec2>> lying_;
 };
 
 double g_livingMedianAt1x = 0.0;
@@ -117,10 +165,10 @@ void BM_LivingBattle(benchmark::State& state) {
         loop.Advance(input, kFrame);
     };
     LootSweep sweep;
-    for (int i = 0; i < kWarmUpFrames; ++i) {
+    const int warmUpFrames = WarmUp::Run([&](int i) {
         frame();
         if (i % LootSweep::kEveryFrames == 0) sweep.Sweep();
-    }
+    });
     // Where the measured frames' time goes, by section (about a microsecond a frame).
     FrameStats stats(&bench::AllocationCount);
     world.SetFrameStats(&stats);
@@ -166,6 +214,7 @@ void BM_LivingBattle(benchmark::State& state) {
           std::pair{FrameSection::RenderBuild, "build_ms"}})
         state.counters[name] = stats.Section(section).meanMs;
     state.counters["draw_calls"] = stats.DrawCalls().mean;
+    state.counters["warmup_s"] = static_cast<double>(warmUpFrames) * static_cast<double>(kFrame);
     if (lanes == 1) g_livingMedianAt1x = median;
     if (lanes > 1 && g_livingMedianAt1x > 0.0) state.counters["ratio"] = median / g_livingMedianAt1x;
 }
