@@ -18,6 +18,22 @@
 #include <algorithm>
 
 namespace sf {
+namespace {
+
+/// The deposit points' records as saved, read and written back at every hand-over so that they keep their
+/// memory between writes. Each point readies a spare record with room for its needs as it starts; its
+/// first record takes that spare, and a record a point empties goes back to the spares.
+struct SavedPointRecords {
+    std::vector<LevelDrops> records;
+    std::vector<LevelDrops> spares;
+};
+
+SavedPointRecords& PointRecords() {
+    static SavedPointRecords saved;
+    return saved;
+}
+
+}  // namespace
 
 bool TakeDrop::CanAddDrop() const {
     return !isLockedOnLosePlayerBase || vaultManager == nullptr || vaultManager->IsPlayerBaseAlive();
@@ -25,6 +41,9 @@ bool TakeDrop::CanAddDrop() const {
 
 void TakeDrop::Start() {
     needDrops = GrownNeeds(needDrops);
+    currentDrop.Reserve(needDrops.size());
+    onTheWay.Reserve(needDrops.size());
+    ReadyRecord();
     if (!RestoreCompletion()) RestoreProgress();
     FinishStart();
 }
@@ -152,14 +171,29 @@ void TakeDrop::WriteProgress() const {
     WriteRecord(counted);
 }
 
+void TakeDrop::ReadyRecord() const {
+    SavedPointRecords& saved = PointRecords();
+    LevelDrops& spare = saved.spares.emplace_back();
+    spare.Id.reserve(id.size());
+    spare.Store.reserve(needDrops.size());
+    // Every record yet to come takes a spare, so this is room for all of them.
+    saved.records.reserve(saved.records.size() + saved.spares.size());
+}
+
 void TakeDrop::WriteRecord(const DropStore& counted) const {
-    // Written at every hand-over, so the records read and written back keep their memory between writes.
-    static std::vector<LevelDrops> records;
+    SavedPointRecords& saved = PointRecords();
+    std::vector<LevelDrops>& records = saved.records;
     SaveDataManager::ReadLevelDropObjects(records);
     // This point's record goes last, after the others in their order; a point with nothing counted has none.
     auto own = std::find_if(records.begin(), records.end(), [&](const LevelDrops& r) { return r.Id == id; });
     if (own == records.end()) {
-        records.emplace_back().Id.assign(id);
+        if (saved.spares.empty()) {
+            records.emplace_back();
+        } else {
+            records.push_back(std::move(saved.spares.back()));
+            saved.spares.pop_back();
+        }
+        records.back().Id.assign(id);
     } else {
         std::rotate(own, own + 1, records.end());
         // Later records of the same id (a save edited by hand) are dropped, as before.
@@ -174,7 +208,10 @@ void TakeDrop::WriteRecord(const DropStore& counted) const {
         store[kinds++].DropName.assign(kind->Name);
     });
     store.resize(kinds);
-    if (store.empty()) records.pop_back();
+    if (store.empty()) {
+        saved.spares.push_back(std::move(records.back()));
+        records.pop_back();
+    }
     SaveDataManager::SetLevelDropObjects(records);
 }
 

@@ -93,6 +93,8 @@ private:
     void WriteProgress() const;
     /// Replaces the point's record by `counted`; an empty one is removed.
     void WriteRecord(const DropStore& counted) const;
+    /// Readies room for the point's record before its first hand-over.
+    void ReadyRecord() const;
 
     Ref<GameObject> canvasTransform;
     Ref<StoreUIElement> dropPrefab;

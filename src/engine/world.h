@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -258,10 +259,15 @@ private:
         void Add(Component& c);
         void Remove(Component& c);
         void Compact();
+        /// Room for the components among `objects` that take `hook`, beside those already listed.
+        void ReserveFor(std::span<GameObject* const> objects, uint32_t hook);
         void Clear() {
             buckets.clear();
             holes = 0;
         }
+
+    private:
+        std::vector<Component*>& Bucket(int order);
     };
 
     GameObject& NewObject(std::string name, Transform* parent, bool isTemplate);

@@ -6,6 +6,7 @@
 #include "platform/assert.h"
 
 #include <algorithm>
+#include <array>
 
 namespace sf {
 namespace {
@@ -15,13 +16,39 @@ bool ActiveAndEnabled(const Component& c) { return c.Enabled() && c.gameObject()
 // ---- hook lists
 // ---------------------------------------------------------------------------------------------
 
-void World::HookList::Add(Component& c) {
-    const int order = c.type().executionOrder;
+std::vector<Component*>& World::HookList::Bucket(int order) {
     auto it = std::lower_bound(buckets.begin(), buckets.end(), order,
                                [](const auto& bucket, int o) { return bucket.first < o; });
     if (it == buckets.end() || it->first != order) it = buckets.insert(it, {order, {}});
-    c.*place = static_cast<uint32_t>(it->second.size());
-    it->second.push_back(&c);
+    return it->second;
+}
+
+void World::HookList::Add(Component& c) {
+    std::vector<Component*>& list = Bucket(c.type().executionOrder);
+    c.*place = static_cast<uint32_t>(list.size());
+    list.push_back(&c);
+}
+
+void World::HookList::ReserveFor(std::span<GameObject* const> objects, uint32_t hook) {
+    // Counted by execution order: a level's types use a handful of orders, and a tower built in play asks
+    // for its shots' room in a frame that must not reach the heap for this tally.
+    constexpr std::size_t kOrders = 16;
+    std::array<std::pair<int, std::size_t>, kOrders> more{};
+    std::size_t orders = 0;
+    for (const GameObject* object : objects)
+        for (const auto& c : object->Components()) {
+            if ((c->type().hooks & hook) == 0) continue;
+            const int order = c->type().executionOrder;
+            std::size_t i = 0;
+            while (i < orders && more[i].first != order) ++i;
+            if (i == kOrders) continue;  // more orders than that: their lists grow as they fill
+            if (i == orders) more[orders++] = {order, 0};
+            ++more[i].second;
+        }
+    for (std::size_t i = 0; i < orders; ++i) {
+        std::vector<Component*>& list = Bucket(more[i].first);
+        list.reserve(list.size() + more[i].second);
+    }
 }
 
 void World::HookList::Remove(Component& c) {

@@ -130,6 +130,10 @@ void World::RunQueuedPrewarms() {
         }
     }
     prewarmsQueued_.clear();
+    // What a level asks room for is what its fight holds at once, so the lists that will tick those copies
+    // get their room now too, rather than growing at the fight's first peak.
+    tickList_.ReserveFor(trees, kHookTick);
+    physicsTickList_.ReserveFor(trees, kHookPhysicsTick);
     // All copies exist at once before any is freed, so the kept objects and recycled blocks reach the count
     // asked for. Never awake, they are released as they are; children before parents.
     for (auto it = trees.rbegin(); it != trees.rend(); ++it) Release(**it);

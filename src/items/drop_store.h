@@ -31,6 +31,9 @@ public:
     /// Takes the kind out; absent kinds are ignored.
     void Remove(const DropInfo* kind);
     void Clear();
+    /// Room for `kinds` kinds, so that a store whose kinds are known ahead (a deposit point's needs) does not
+    /// grow while it fills.
+    void Reserve(std::size_t kinds) { slots_.reserve(kinds); }
 
     std::size_t Size() const { return size_; }
     bool Empty() const { return size_ == 0; }

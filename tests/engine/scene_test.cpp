@@ -297,6 +297,33 @@ TEST_F(SceneTest, WavesOfCopiesWithTheirOwnListsAfterAPrewarmReachNoHeap) {
 #endif
 }
 
+// A level prewarms what its fight holds at once; the first time the fight holds it, the lists that tick
+// those copies have their room already.
+TEST_F(SceneTest, TheFirstWaveAfterAPrewarmFindsRoomInTheListsThatTickIt) {
+    constexpr int kWave = 40;
+    GameObject& pattern = world().CreateTemplate("grunt");
+    pattern.AddComponent<Part>();
+    GameObject& still = world().CreateTemplate("stone");
+    still.AddComponent<Links>();
+    world().Prewarm(pattern, kWave);
+    // A wave that does not tick first, so that what any wave needs (the start queues, objects kept for
+    // reuse) has its room before the count.
+    const auto wave = [&](const GameObject& source) {
+        std::array<GameObject*, kWave> made{};
+        for (GameObject*& object : made) object = &Instantiate(source, Vec3{0.0f}, kIdentity);
+        Frame();
+        for (GameObject* object : made) Destroy(*object);
+        Frame();
+    };
+    wave(still);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    [[maybe_unused]] const uint64_t before = bench::AllocationCount();
+    wave(pattern);
+#if !defined(SF_ADDRESS_SANITIZER)  // there every block comes from the heap anew
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+#endif
+}
+
 TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {
     auto& a = CreateObject("a").AddComponent<Part>();
     GameObject& hidden = CreateObject("hidden");
