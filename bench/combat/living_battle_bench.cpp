@@ -76,13 +76,14 @@ struct Census {
 /// The battle before the measured frames. For its first minute or more it rises: the first waves are still
 /// walking the 130 m to the towers, then loot starts to lie, and every new high of what lives at once (the
 /// enemies, their loot, the player's stack) grows some list for the first time, which is the start of a
-/// battle, not its steady state. So the battle runs in stretches of ten seconds, sampled once a second,
-/// until one stretch's highest counts of enemies and of loose drops are no higher than the stretch's
-/// before, or for five minutes at most. (One lane settles in about 90 s.)
+/// battle, not its steady state. So the battle runs in stretches of thirty seconds, sampled once a second,
+/// until a stretch sets no new high of enemies or of loose drops (no higher than any stretch before), or
+/// for five minutes at most. (Stretches of ten seconds ended the warm-up of two and four lanes while their
+/// highs still came every half minute or so.)
 class WarmUp {
 public:
-    static constexpr int kStretchFrames = 600;
-    static constexpr int kMaxStretches = 30;
+    static constexpr int kStretchFrames = 1800;
+    static constexpr int kMaxStretches = 10;
 
     /// Runs `frame` (which sweeps the loot) until the battle has stopped rising; returns the frames run.
     template <typename Frame>
@@ -96,7 +97,8 @@ public:
                 if (frames % 60 == 0) highs.Take();
             }
             const bool rising = highs.enemies > before.enemies || highs.drops > before.drops;
-            before = highs;
+            before.enemies = std::max(before.enemies, highs.enemies);
+            before.drops = std::max(before.drops, highs.drops);
             if (!rising) break;
         }
         return frames;
