@@ -1,6 +1,8 @@
 #include "platform/animator.h"
 
+#include "engine/figure_culling.h"
 #include "engine/prefetch.h"
+#include "engine/world.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -92,7 +94,25 @@ void Animator::Start() {
 void Animator::Tick(float deltaSeconds) {
     UseParameters();
     Advance(deltaSeconds);
-    ApplyPose();
+    if (MayShow())
+        ApplyPose();
+    else
+        World::Of(*this).figureCulling().Defer(*this);
+}
+
+void Animator::OnTeardown() { World::Of(*this).figureCulling().Forget(*this); }
+
+bool Animator::MayShow() const {
+    if (!(offScreenRadius > 0.0f)) return true;
+    const World& world = World::Of(*this);
+    const Vec3 scale = glm::abs(transform().LossyScale());
+    return world.figureCulling().MayShow(transform().Position(),
+                                         offScreenRadius * std::max({scale.x, scale.y, scale.z}),
+                                         world.clock().frames);
+}
+
+void Animator::PoseIfShown() const {
+    if (MayShow()) ApplyPose();
 }
 
 void Animator::UseParameters() {

@@ -3,15 +3,54 @@
 #include "runtime/runtime.h"
 
 #include "engine/world.h"
+#include "platform/animator.h"
 #include "platform/camera.h"
 #include "platform/scene.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <utility>
+
 namespace sf {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+
+/// A running figure: a body carrying an arm, and a leg, as content builds them.
+struct Figure {
+    GameObject* root = nullptr;
+    std::array<GameObject*, 3> parts{};
+
+    static Figure At(Vec3 position, float offScreenRadius) {
+        Figure f;
+        f.root = &CreateObject("Figure");
+        f.root->transform().SetPosition(position);
+        GameObject& body = CreateObject("Body", &f.root->transform());
+        body.transform().SetLocalPosition({0, 0.8f, 0});
+        GameObject& arm = CreateObject("Arm", &body.transform());
+        arm.transform().SetLocalPosition({0.4f, 0.4f, 0});
+        GameObject& leg = CreateObject("Leg", &f.root->transform());
+        leg.transform().SetLocalPosition({0.15f, 0.5f, 0});
+        f.parts = {&body, &arm, &leg};
+        Animator& animator = f.root->AddComponent<Animator>();
+        animator.body = &body;
+        animator.rightArm = &arm;
+        animator.rightLeg = &leg;
+        animator.offScreenRadius = offScreenRadius;
+        animator.SetBool("IsRun", true);
+        return f;
+    }
+    Animator& animator() const { return *root->GetComponent<Animator>(); }
+    /// The parts' local poses, which are all the animator writes.
+    std::array<std::pair<Vec3, Quat>, 3> Pose() const {
+        std::array<std::pair<Vec3, Quat>, 3> pose{};
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            pose[i] = {parts[i]->transform().LocalPosition(), parts[i]->transform().LocalRotation()};
+        return pose;
+    }
+};
 
 class CameraSystemTest : public testing::Test {
 protected:
@@ -180,6 +219,54 @@ TEST_F(CameraSystemTest, AHeldRegionSharesTheScreenWithTheSubjectAndTheViewEases
             last = CameraPosition();
         }
         EXPECT_LT(glm::distance(CameraPosition(), rest), 0.01f) << "back to the plain follow";
+    }
+}
+
+// The rig places the camera after the frame's ticks, so a figure judged unseen in its tick may come into
+// view before the frame is drawn.
+TEST_F(CameraSystemTest, AnUnseenFigureIsLeftUnposedAndShowsItsTruePoseTheFirstFrameItMayShow) {
+    Figure culled;
+    Figure always;
+    const struct {
+        const char* how;
+        std::function<void()> bringIntoView;
+    } ways[] = {
+        {"the camera follows the player to it",
+         [&] {
+             player->transform().SetPosition({60, 0, 0});
+         }},
+        {"it is moved in front of the camera",
+         [&] { culled.root->transform().SetPosition(player->transform().Position()); }},
+        {"the main camera is switched off", [&] { camera->SetEnabled(false); }},
+        {"an attack starts as it comes into view",
+         [&] {
+             culled.animator().SetTrigger("Attack");
+             always.animator().SetTrigger("Attack");
+             player->transform().SetPosition({60, 0, 0});
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        // Far to the side of the view, which is a few metres wide where the player stands.
+        culled = Figure::At({60, 0, 0}, 3.0f);
+        // Posed every frame wherever it is: what the culled figure must show once it can be seen.
+        always = Figure::At({-60, 0, 0}, 0.0f);
+        detail::CurrentWorld().RunFrame(kDt);
+        detail::CurrentWorld().RunFrame(kDt);  // the first frame posed both: no view was known yet
+        const auto unseen = culled.Pose();
+        for (int i = 0; i < 20; ++i) detail::CurrentWorld().RunFrame(kDt);
+        EXPECT_EQ(culled.Pose(), unseen) << "nothing posed while unseen";
+        EXPECT_NE(always.Pose(), unseen) << "the stride went on";
+
+        way.bringIntoView();
+        detail::CurrentWorld().RunFrame(kDt);
+        EXPECT_EQ(culled.Pose(), always.Pose()) << "the first frame in view";
+        for (int i = 0; i < 10; ++i) {
+            detail::CurrentWorld().RunFrame(kDt);
+            EXPECT_EQ(culled.Pose(), always.Pose());
+        }
+        TearDown();
+        SetUp();
     }
 }
 
