@@ -105,10 +105,10 @@ void Animator::OnTeardown() { World::Of(*this).figureCulling().Forget(*this); }
 bool Animator::MayShow() const {
     if (!(offScreenRadius > 0.0f)) return true;
     const World& world = World::Of(*this);
+    const FigureCulling& culling = world.figureCulling();
+    if (!culling.HasView(world.clock().frames)) return true;
     const Vec3 scale = glm::abs(transform().LossyScale());
-    return world.figureCulling().MayShow(transform().Position(),
-                                         offScreenRadius * std::max({scale.x, scale.y, scale.z}),
-                                         world.clock().frames);
+    return culling.MayShow(transform().Position(), offScreenRadius * std::max({scale.x, scale.y, scale.z}));
 }
 
 void Animator::PoseIfShown() const {

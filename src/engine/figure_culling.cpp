@@ -6,10 +6,9 @@
 
 namespace sf {
 
-bool FigureCulling::MayShow(Vec3 centre, float radius, uint64_t frame) const {
+bool FigureCulling::HasView(uint64_t frame) const {
     // A view from longer ago (or from before the clock was reset) is no longer the camera's.
-    if (view_ == nullptr || frame < viewFrame_ || frame - viewFrame_ > 1) return true;
-    return view_->MayShow(centre, radius);
+    return view_ != nullptr && frame >= viewFrame_ && frame - viewFrame_ <= 1;
 }
 
 void FigureCulling::Defer(Animator& animator) {

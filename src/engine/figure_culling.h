@@ -25,9 +25,13 @@ public:
         ~View() = default;
     };
 
-    /// Whether a sphere may show from the view placed in this frame or the one before; true when there is
-    /// none (no rig runs, or it stopped), so without a camera every figure is posed.
-    bool MayShow(Vec3 centre, float radius, uint64_t frame) const;
+    /// Whether frame `frame` has a view to test: one placed in this frame or the one before. Without one (no
+    /// rig runs, or it stopped) every figure is posed.
+    bool HasView(uint64_t frame) const;
+    /// Whether a sphere may show from the view; true when there is none.
+    bool MayShow(Vec3 centre, float radius) const {
+        return view_ == nullptr || view_->MayShow(centre, radius);
+    }
     /// Notes an animator that left its parts unposed in frame `frame`'s ticks.
     void Defer(Animator& animator);
     void Forget(const Animator& animator);
