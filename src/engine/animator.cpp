@@ -86,6 +86,12 @@ GameObject* Animator::PartObject(Part part) const {
 }
 
 void Animator::Start() {
+    // A copy of a figure that waits for the camera in this frame is not among those waiting.
+    deferred_ = false;
+    // A copy of a figure already under way keeps its rest pose: its parts hold a pose, or none if it was off
+    // screen, not the rest.
+    if (started_) return;
+    started_ = true;
     for (int i = 0; i < kPartCount; ++i)
         if (GameObject* part = PartObject(static_cast<Part>(i)))
             rest_[i] = {part->transform().LocalPosition(), part->transform().LocalRotation()};

@@ -28,7 +28,8 @@ class FigureCulling;
 /// trigger.
 /// Names other than the four are ignored (GetBool reads false); HasParameter tells them apart.
 ///
-/// Each part is a reference to a child object. Its local pose when the animator starts is its rest pose; each
+/// Each part is a reference to a child object. Its local pose when the animator starts is its rest pose (a
+/// copy of a figure that has started keeps the original's rest pose, whatever pose its parts hold); each
 /// tick writes rest pose + animation into the part's local position and rotation, so nothing else should move
 /// a referenced part (a turret's head is turned by its tower: reference only the barrel under it). Missing or
 /// destroyed parts are left alone. Weights move toward their targets at `blendSpeed` per second, so every
@@ -131,6 +132,7 @@ private:
     bool recoveryWaiting_ = false;
     bool down_ = false;
     bool deferred_ = false;  // left unposed in this frame's tick, waiting for the camera (FigureCulling)
+    bool started_ = false;   // rest_ holds the rest pose (copied along with it)
     float runWeight_ = 0.0f;
     float downWeight_ = 0.0f;
     float stridePhase_ = 0.0f;    // radians, [0, 2 pi)

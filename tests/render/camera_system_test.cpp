@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace sf {
 namespace {
@@ -41,6 +42,13 @@ struct Figure {
         animator.offScreenRadius = offScreenRadius;
         animator.SetBool("IsRun", true);
         return f;
+    }
+    /// The figure a copy of one made by At is.
+    static Figure Of(GameObject& root) {
+        Transform& body = *root.transform().Children()[0];
+        return {&root,
+                {&body.gameObject(), &body.Children()[0]->gameObject(),
+                 &root.transform().Children()[1]->gameObject()}};
     }
     Animator& animator() const { return *root->GetComponent<Animator>(); }
     /// The parts' local poses, which are all the animator writes.
@@ -268,6 +276,37 @@ TEST_F(CameraSystemTest, AnUnseenFigureIsLeftUnposedAndShowsItsTruePoseTheFirstF
         TearDown();
         SetUp();
     }
+}
+
+/// Copies figures in its tick, which comes after the animators' and before the camera is placed: a figure
+/// left unposed there is waiting for the camera as it is copied.
+class LateCopier : public Component {
+public:
+    static constexpr int kExecutionOrder = Animator::kExecutionOrder + 1;
+    void Tick(float /*deltaSeconds*/) override {
+        for (const auto& [source, at] : orders) copies.push_back(&Instantiate(*source, at, kIdentity));
+        orders.clear();
+    }
+    std::vector<std::pair<const GameObject*, Vec3>> orders;
+    std::vector<GameObject*> copies;
+};
+
+TEST_F(CameraSystemTest, ACopyOfAFigureWaitingForTheCameraIsPosedTheFirstFrameItMayShow) {
+    const Figure culled = Figure::At({60, 0, 0}, 3.0f);
+    const Figure always = Figure::At({-60, 0, 0}, 0.0f);
+    auto& copier = CreateObject("Copier").AddComponent<LateCopier>();
+    for (int i = 0; i < 5; ++i) detail::CurrentWorld().RunFrame(kDt);
+    copier.orders = {{culled.root, {80, 0, 0}}, {always.root, {-80, 0, 0}}};
+    detail::CurrentWorld().RunFrame(kDt);
+    ASSERT_EQ(copier.copies.size(), 2u);
+    const Figure copy = Figure::Of(*copier.copies[0]);
+    const Figure alwaysCopy = Figure::Of(*copier.copies[1]);
+    for (int i = 0; i < 20; ++i) detail::CurrentWorld().RunFrame(kDt);
+    ASSERT_NE(copy.Pose(), alwaysCopy.Pose()) << "the copy was left unposed while unseen";
+
+    player->transform().SetPosition({80, 0, 0});
+    detail::CurrentWorld().RunFrame(kDt);
+    EXPECT_EQ(copy.Pose(), alwaysCopy.Pose()) << "the first frame in view";
 }
 
 }  // namespace
