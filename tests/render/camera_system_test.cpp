@@ -1,10 +1,12 @@
 #include "render/camera_system.h"
 #include "engine/current_world.h"
+#include "render/frame_builder.h"
 #include "runtime/runtime.h"
 
 #include "engine/world.h"
 #include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +309,58 @@ TEST_F(CameraSystemTest, ACopyOfAFigureWaitingForTheCameraIsPosedTheFirstFrameIt
     player->transform().SetPosition({80, 0, 0});
     detail::CurrentWorld().RunFrame(kDt);
     EXPECT_EQ(copy.Pose(), alwaysCopy.Pose()) << "the first frame in view";
+}
+
+/// Resources of a frame that is built and never drawn.
+class NoResources : public FrameResources {
+public:
+    SpriteId SpriteFor(const Sprite& /*sprite*/) override { return SpriteId{}; }
+    ScreenEffectId EffectFor(const ScreenMaterial& /*material*/) override { return ScreenEffectId{}; }
+};
+
+// The whole path: the rig pans fast along a line of running figures, and every frame the real frame builder
+// makes is the same draw for draw whether the unseen figures are posed or not.
+TEST_F(CameraSystemTest, FramesBuiltOfAPanAlongRunningFiguresAreTheSameWithUnseenFiguresUnposed) {
+    struct Run {
+        std::vector<std::vector<DrawItem>> frames;
+        Quat farArm{1.0f, 0.0f, 0.0f, 0.0f};  // the last figure's arm while the camera is far from it
+    };
+    const auto pan = [&](float offScreenRadius) {
+        TearDown();
+        SetUp();
+        std::vector<Figure> figures;
+        for (int i = 0; i < 17; ++i) {
+            figures.push_back(Figure::At({-40.0f + 5.0f * static_cast<float>(i), 0, 0}, offScreenRadius));
+            for (GameObject* part : figures.back().parts) part->AddComponent<MeshRenderer>();
+        }
+        player->transform().SetPosition({-40, 0, 0});
+        FrameBuilder builder{runtime.world()};
+        NoResources resources;
+        Run run;
+        for (int frame = 0; frame < 160; ++frame) {
+            player->transform().SetPosition(player->transform().Position() + Vec3{0.5f, 0, 0});
+            runtime.world().RunFrame(kDt);
+            const RenderFrame& built = builder.Build(ScreenArea::Whole({540.0f, 960.0f}), resources);
+            run.frames.emplace_back(built.draws.begin(), built.draws.end());
+            if (frame == 10) run.farArm = figures.back().parts[1]->transform().LocalRotation();
+        }
+        return run;
+    };
+    const Run posed = pan(0.0f);
+    const Run culled = pan(3.0f);
+    ASSERT_NE(posed.farArm, culled.farArm) << "the far figure was left unposed";
+    ASSERT_EQ(culled.frames.size(), posed.frames.size());
+    std::size_t shown = 0;
+    for (std::size_t f = 0; f < posed.frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        shown += posed.frames[f].size();
+        ASSERT_EQ(culled.frames[f].size(), posed.frames[f].size());
+        for (std::size_t d = 0; d < posed.frames[f].size(); ++d) {
+            EXPECT_EQ(culled.frames[f][d].mesh, posed.frames[f][d].mesh);
+            EXPECT_EQ(culled.frames[f][d].model, posed.frames[f][d].model) << "draw " << d;
+        }
+    }
+    EXPECT_GT(shown, 3 * posed.frames.size()) << "figures were in view all along the pan";
 }
 
 }  // namespace
