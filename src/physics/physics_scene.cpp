@@ -103,9 +103,9 @@ void PhysicsScene::Register(Collider& collider) {
     desc.enabled = r.enabled = collider.IsActiveAndEnabled();
     desc.userValue = reinterpret_cast<uintptr_t>(&collider);
     r.body = world_.Create(desc);
-    r.simulated = world_.GetPose(r.body);
     collider.record_ = static_cast<uint32_t>(records_.size());
     records_.push_back(r);
+    simulated_.push_back(world_.GetPose(r.body));
     fresh_.push_back(&collider);
 }
 
@@ -116,9 +116,11 @@ void PhysicsScene::Unregister(Collider& collider) {
     world_.Destroy(records_[index].body);
     if (index + 1 != records_.size()) {
         records_[index] = records_.back();
+        simulated_[index] = simulated_.back();
         records_[index].collider->record_ = index;
     }
     records_.pop_back();
+    simulated_.pop_back();
     collider.record_ = Collider::kNotInWorld;
 }
 
@@ -264,7 +266,7 @@ void PhysicsScene::Sync(Record& r) {
         world_.MoveKinematic(r.body, pose);
     } else {
         world_.SetPose(r.body, pose);
-        if (r.motion == Motion::Dynamic) r.simulated = world_.GetPose(r.body);
+        if (r.motion == Motion::Dynamic) simulated_[r.collider->record_] = world_.GetPose(r.body);
     }
 }
 
@@ -282,11 +284,12 @@ void PhysicsScene::SyncFresh() {
 }
 
 void PhysicsScene::WriteBack() {
-    for (Record& r : records_) {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        Record& r = records_[i];
         if (r.motion != Motion::Dynamic || !world_.IsAwake(r.body)) continue;
         const Pose simulated = world_.GetPose(r.body);
-        if (SamePose(simulated, r.simulated)) continue;
-        r.simulated = simulated;
+        if (SamePose(simulated, simulated_[i])) continue;
+        simulated_[i] = simulated;
         Transform& t = r.collider->transform();
         const Vec3 scale = t.LossyScale();
         t.SetPositionAndRotation(simulated.position - simulated.rotation * (r.collider->center * scale),

@@ -72,8 +72,6 @@ private:
         uint32_t transformVersion = 0;
         Vec3 scale{1.0f};
         Vec3 center{0.0f};
-        /// A dynamic body's pose as the simulation last left it.
-        Pose simulated;
         Shape shape;
         Motion motion = Motion::Static;
         /// Whether the body is in the world, as last given (kept here so a step need not ask the world).
@@ -110,6 +108,9 @@ private:
     World& objects_;
     PhysicsWorld world_;
     std::vector<Record> records_;
+    // A dynamic body's pose as the simulation last left it, by record: apart, since few bodies are dynamic
+    // and the sync reads every record each step.
+    std::vector<Pose> simulated_;
     std::vector<Rigidbody*> movesQueued_;
     std::vector<Rigidbody*> sweeping_;
     std::vector<Rigidbody*> driven_;  // dynamic bodies moved by MovePosition/MoveRotation in this step
