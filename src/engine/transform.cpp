@@ -7,6 +7,7 @@ namespace sf {
 void Transform::MarkDirty() {
     if (dirty_) return;  // descendants of a dirty transform are dirty already
     dirty_ = true;
+    ++version_;
     if (descendantsDirty_) return;
     for (Transform* child : children_) child->MarkDirty();
     descendantsDirty_ = true;

@@ -44,6 +44,10 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Mat4 LocalToWorld() const;
 
+    /// Changes whenever the world values may have changed (this transform or an ancestor was moved, scaled,
+    /// turned or re-parented), so a reader that kept them can tell at a glance whether to read them again.
+    uint32_t Version() const { return version_; }
+
     Transform* Parent() const { return parent_; }
     std::span<Transform* const> Children() const { return children_; }
     /// Re-parents; with `keepWorld` the world pose stays as it was, otherwise the local values do.
@@ -64,6 +68,8 @@ private:
     // Every descendant is dirty, so marking this one needs no visit to them: most moving parts have their
     // world values read only for drawing, if at all, so their subtrees stay marked from one move to the next.
     mutable bool descendantsDirty_ = false;
+    // Counts the times this transform became dirty: its world values cannot have changed while it stays put.
+    uint32_t version_ = 0;
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
     GameObject* owner_;

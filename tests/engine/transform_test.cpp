@@ -1,6 +1,8 @@
 #include "platform/scene.h"
 #include "world_fixture.h"
 
+#include <functional>
+
 namespace sf::test {
 namespace {
 
@@ -53,6 +55,52 @@ TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween
     grandchild.SetParent(&other, false);  // a read transform joins a read parent that moves next
     other.SetPosition({0, 6, 0});
     ExpectNear(grandchild.Position(), {0, 6, 1});
+}
+
+TEST_F(TransformTest, TheVersionChangesWithEveryChangeOfTheWorldValuesAndOnlyThen) {
+    Transform& root = CreateObject("root").transform();
+    Transform& child = CreateObject("child", &root).transform();
+    Transform& grandchild = CreateObject("grandchild", &child).transform();
+    Transform& other = CreateObject("other").transform();
+    // Each step changes the grandchild's world values; whether anything was read before it varies.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"its own move",
+         [&] {
+             grandchild.SetLocalPosition({0, 0, 1});
+         }},
+        {"the root moved twice, nothing read between",
+         [&] {
+             root.SetPosition({1, 0, 0});
+             root.SetPosition({2, 0, 0});
+         }},
+        {"the child read, then the root turned",
+         [&] {
+             (void)child.Position();
+             root.SetRotation(EulerDegrees({0, 90, 0}));
+         }},
+        {"the child scaled", [&] { child.SetLocalScale(Vec3{2}); }},
+        {"moved under another parent, local values kept", [&] { grandchild.SetParent(&other, false); }},
+        {"its new parent moved",
+         [&] {
+             other.SetPosition({0, 3, 0});
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        (void)grandchild.Position();
+        const uint32_t before = grandchild.Version();
+        (void)grandchild.Rotation();
+        EXPECT_EQ(grandchild.Version(), before) << "reading changes nothing";
+        c.change();
+        EXPECT_NE(grandchild.Version(), before);
+    }
+    (void)grandchild.Position();
+    const uint32_t still = grandchild.Version();
+    root.SetPosition({9, 9, 9});  // no longer an ancestor
+    EXPECT_EQ(grandchild.Version(), still);
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
