@@ -4,45 +4,38 @@
 
 namespace sf {
 
-void Transform::MarkDirty() {
-    if (dirty_) return;  // descendants of a dirty transform are dirty already
-    dirty_ = true;
-    if (descendantsDirty_) return;
-    for (Transform* child : children_) child->MarkDirty();
-    descendantsDirty_ = true;
-}
-
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
     if (parent_ == nullptr) {
+        if (!localChanged_) return;
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
-        const Vec3 parentPosition = parent_->Position();
-        const Quat parentRotation = parent_->Rotation();
-        const Vec3 parentScale = parent_->LossyScale();
-        worldPosition_ = parentPosition + parentRotation * (parentScale * localPosition_);
-        worldRotation_ = parentRotation * localRotation_;
-        worldScale_ = parentScale * localScale_;
-        parent_->descendantsDirty_ = false;
+        parent_->UpdateWorld();
+        if (!localChanged_ && parentVersionSeen_ == parent_->worldVersion_) return;
+        worldPosition_ =
+            parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
+        parentVersionSeen_ = parent_->worldVersion_;
     }
-    dirty_ = false;
+    localChanged_ = false;
+    ++worldVersion_;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    MarkDirty();
+    localChanged_ = true;
 }
 
 void Transform::SetLocalRotation(Quat r) {
     localRotation_ = glm::normalize(r);
-    MarkDirty();
+    localChanged_ = true;
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    MarkDirty();
+    localChanged_ = true;
 }
 
 Vec3 Transform::Position() const {
@@ -60,14 +53,19 @@ Vec3 Transform::LossyScale() const {
     return worldScale_;
 }
 
+// These read the world values once worked out: each read walks up to the root to check them.
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    const Vec3 scale = LossyScale();
-    const Vec3 local = glm::inverse(Rotation()) * (world - Position());
+    UpdateWorld();
+    const Vec3 scale = worldScale_;
+    const Vec3 local = glm::inverse(worldRotation_) * (world - worldPosition_);
     return {scale.x != 0.0f ? local.x / scale.x : 0.0f, scale.y != 0.0f ? local.y / scale.y : 0.0f,
             scale.z != 0.0f ? local.z / scale.z : 0.0f};
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation() * (LossyScale() * local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    UpdateWorld();
+    return worldPosition_ + worldRotation_ * (worldScale_ * local);
+}
 
 void Transform::SetPosition(Vec3 worldPosition) {
     SetLocalPosition(parent_ == nullptr ? worldPosition : parent_->InverseTransformPoint(worldPosition));
@@ -89,12 +87,13 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 }
 
 Mat4 Transform::LocalToWorld() const {
-    Mat4 m = glm::mat4_cast(Rotation());
-    const Vec3 s = LossyScale();
+    UpdateWorld();
+    Mat4 m = glm::mat4_cast(worldRotation_);
+    const Vec3 s = worldScale_;
     m[0] *= s.x;
     m[1] *= s.y;
     m[2] *= s.z;
-    m[3] = Vec4(Position(), 1.0f);
+    m[3] = Vec4(worldPosition_, 1.0f);
     return m;
 }
 
@@ -118,12 +117,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         localScale_ = {parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
                        parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
                        parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z};
-        dirty_ = false;
-        MarkDirty();
+        localChanged_ = true;
         SetPositionAndRotation(position, rotation);
     } else {
-        dirty_ = false;
-        MarkDirty();
+        localChanged_ = true;
     }
 }
 

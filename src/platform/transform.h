@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/math.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -10,7 +11,9 @@ class GameObject;
 class World;
 
 /// Position, rotation and scale of a scene object, relative to its parent. World values are derived on
-/// demand and cached; setting any local value marks the object and its descendants for recomputation.
+/// demand and cached; a read works them out again when the object's local values or an ancestor's world
+/// values changed since (each transform counts how often its world values were worked out, and remembers
+/// its parent's count when it last worked out its own), so a move touches the moving object alone.
 /// World scale is the product of local scales (no shear), as a game engine's "lossy scale".
 class Transform {
 public:
@@ -53,24 +56,26 @@ public:
 
 private:
     friend class World;  // sizes the child list of a template's copy before the children are made
-    void MarkDirty();
+    /// Works the world values out again if this transform's local values or an ancestor's world values
+    /// changed since they were last worked out.
     void UpdateWorld() const;
 
-    // What a pose writes comes first and together, with the flag the write reads: animating a crowd's limbs
-    // touches one cache line of each moving part.
+    // What a move writes and what a read checks come first and together: a crowd's moves touch one cache
+    // line of each moving object, and a read of a clean one one line of it and of each ancestor.
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localPosition_{0.0f};
-    mutable bool dirty_ = false;  // the world values are to be worked out again; then so are the descendants'
-    // Every descendant is dirty, so marking this one needs no visit to them: most moving parts have their
-    // world values read only for drawing, if at all, so their subtrees stay marked from one move to the next.
-    mutable bool descendantsDirty_ = false;
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
-    GameObject* owner_;
-    std::vector<Transform*> children_;
-    mutable Vec3 worldPosition_{0.0f};
+    // Counts of the world values worked out: this transform's own, and its parent's when this one last
+    // worked its own out. Equality is all that is asked of them, so they may wrap.
+    mutable uint32_t worldVersion_ = 0;
+    mutable uint32_t parentVersionSeen_ = 0;
+    mutable bool localChanged_ = false;  // since the world values were last worked out, or the parent changed
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldPosition_{0.0f};
     mutable Vec3 worldScale_{1.0f};
+    std::vector<Transform*> children_;
+    GameObject* owner_;
 };
 
 }  // namespace sf

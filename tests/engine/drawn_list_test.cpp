@@ -55,46 +55,48 @@ TEST_F(DrawnListTest, ShowingHidingEnablingAndDestroyingKeepEachKindsListInCreat
     bar.AddComponent<Body>();
 
     std::mt19937 random(23);
-    const auto below = [&random](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random); };
+    const auto below = [&random](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
     std::vector<Ref<GameObject>> objects;
     for (int step = 0; step < 3000; ++step) {
         std::erase_if(objects, [](const Ref<GameObject>& o) { return !o; });
         GameObject* some = objects.empty() ? nullptr : objects[below(objects.size())].Get();
         switch (objects.size() < 8 ? below(2) : below(7)) {
-        case 0: {
-            Transform* parent = some != nullptr && below(2) == 0 ? &some->transform() : nullptr;
-            GameObject& made = CreateObject("made", parent);
-            if (below(2) == 0) made.AddComponent<Body>();
-            if (below(2) == 0) made.AddComponent<Label>();
-            made.AddComponent<Plain>();
-            objects.emplace_back(made);
-            break;
-        }
-        case 1: {
-            GameObject& copy = Instantiate(pattern, Vec3{0.0f}, some != nullptr ? &some->transform() : nullptr);
-            objects.emplace_back(copy);
-            objects.emplace_back(copy.transform().Children().front()->gameObject());
-            break;
-        }
-        case 2:
-        case 3:
-            if (some != nullptr) some->SetActive(!some->ActiveSelf());
-            break;
-        case 4:
-            if (some != nullptr && !some->Components().empty()) {
-                Component& c = *some->Components()[below(some->Components().size())];
-                c.SetEnabled(!c.Enabled());
+            case 0: {
+                Transform* parent = some != nullptr && below(2) == 0 ? &some->transform() : nullptr;
+                GameObject& made = CreateObject("made", parent);
+                if (below(2) == 0) made.AddComponent<Body>();
+                if (below(2) == 0) made.AddComponent<Label>();
+                made.AddComponent<Plain>();
+                objects.emplace_back(made);
+                break;
             }
-            break;
-        case 5:
-            if (some != nullptr) Destroy(*some);
-            break;
-        default:
-            Frame();
-            break;
+            case 1: {
+                GameObject& copy =
+                    Instantiate(pattern, Vec3{0.0f}, some != nullptr ? &some->transform() : nullptr);
+                objects.emplace_back(copy);
+                objects.emplace_back(copy.transform().Children().front()->gameObject());
+                break;
+            }
+            case 2:
+            case 3:
+                if (some != nullptr) some->SetActive(!some->ActiveSelf());
+                break;
+            case 4:
+                if (some != nullptr && !some->Components().empty()) {
+                    Component& c = *some->Components()[below(some->Components().size())];
+                    c.SetEnabled(!c.Enabled());
+                }
+                break;
+            case 5:
+                if (some != nullptr) Destroy(*some);
+                break;
+            default: Frame(); break;
         }
         for (DrawRole role : {DrawRole::Mesh, DrawRole::Ui}) {
-            ASSERT_EQ(Listed(role), Expected(role)) << "after step " << step << ", kind " << static_cast<int>(role);
+            ASSERT_EQ(Listed(role), Expected(role))
+                << "after step " << step << ", kind " << static_cast<int>(role);
         }
         ASSERT_TRUE(Listed(DrawRole::Shadow).empty());
     }

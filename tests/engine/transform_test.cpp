@@ -1,6 +1,9 @@
 #include "platform/scene.h"
 #include "world_fixture.h"
 
+#include <random>
+#include <vector>
+
 namespace sf::test {
 namespace {
 
@@ -28,8 +31,8 @@ TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
 }
 
 TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween) {
-    // Moves mark only descendants whose world values were worked out since the last mark, so this reads
-    // the chain at different depths between moves.
+    // A read works out again only what changed since the transform's own last read, so this reads the
+    // chain at different depths between moves.
     Transform& root = CreateObject("root").transform();
     Transform& child = CreateObject("child", &root).transform();
     Transform& grandchild = CreateObject("grandchild", &child).transform();
@@ -53,6 +56,53 @@ TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween
     grandchild.SetParent(&other, false);  // a read transform joins a read parent that moves next
     other.SetPosition({0, 6, 0});
     ExpectNear(grandchild.Position(), {0, 6, 1});
+}
+
+// The world values a read gives are those the parent chain gives worked out afresh from the root, bit for
+// bit, whatever was moved, read, re-parented or left unread in between.
+TEST_F(TransformTest, EveryReadEqualsTheChainWorkedOutAfreshAfterAnyMovesReadsAndReparentings) {
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    const auto afresh = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p != nullptr; p = p->Parent()) chain.push_back(p);
+        Pose pose{chain.back()->LocalPosition(), chain.back()->LocalRotation(), chain.back()->LocalScale()};
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+            pose = {pose.position + pose.rotation * (pose.scale * (*it)->LocalPosition()),
+                    pose.rotation * (*it)->LocalRotation(), pose.scale * (*it)->LocalScale()};
+        }
+        return pose;
+    };
+    std::vector<Transform*> nodes;
+    for (int i = 0; i < 10; ++i)
+        nodes.push_back(
+            &CreateObject("node", i > 0 ? nodes[static_cast<std::size_t>(i - 1) / 2] : nullptr).transform());
+    std::mt19937 random(7);
+    const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto value = [&random] { return std::uniform_real_distribution<float>(-2.0f, 2.0f)(random); };
+    for (int step = 0; step < 4000; ++step) {
+        Transform& t = *nodes[static_cast<std::size_t>(below(10))];
+        switch (below(6)) {
+            case 0: t.SetLocalPosition({value(), value(), value()}); break;
+            case 1: t.SetLocalRotation(EulerDegrees({value() * 90, value() * 90, value() * 90})); break;
+            case 2: t.SetLocalScale({1.5f + value() * 0.5f, 1.0f, 0.75f}); break;
+            case 3: {
+                Transform* parent = below(4) == 0 ? nullptr : nodes[static_cast<std::size_t>(below(10))];
+                t.SetParent(parent, below(2) == 0);  // refused where it would make a cycle
+                break;
+            }
+            default: {
+                const Pose expected = afresh(t);
+                ASSERT_EQ(t.Position(), expected.position) << "step " << step;
+                ASSERT_EQ(t.Rotation(), expected.rotation) << "step " << step;
+                ASSERT_EQ(t.LossyScale(), expected.scale) << "step " << step;
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
