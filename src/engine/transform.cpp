@@ -4,38 +4,50 @@
 
 namespace sf {
 
+namespace {
+// Changes of local values so far, of every transform: a transform checked since the last change needs no
+// second look, so reading every part of a figure checks each of its ancestors once, not once per part.
+// Starts at 1, as 0 marks local values changed; 64 bits never wrap.
+uint64_t g_changes = 1;
+}  // namespace
+
+void Transform::LocalChanged() {
+    workedOutAt_ = 0;
+    ++g_changes;
+}
+
 void Transform::UpdateWorld() const {
+    if (checkedAt_ == g_changes) return;
+    checkedAt_ = g_changes;
     if (parent_ == nullptr) {
-        if (!localChanged_) return;
+        if (workedOutAt_ != 0) return;
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
         parent_->UpdateWorld();
-        if (!localChanged_ && parentVersionSeen_ == parent_->worldVersion_) return;
+        if (workedOutAt_ != 0 && parent_->workedOutAt_ <= workedOutAt_) return;
         worldPosition_ =
             parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
         worldRotation_ = parent_->worldRotation_ * localRotation_;
         worldScale_ = parent_->worldScale_ * localScale_;
-        parentVersionSeen_ = parent_->worldVersion_;
     }
-    localChanged_ = false;
-    ++worldVersion_;
+    workedOutAt_ = g_changes;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    localChanged_ = true;
+    LocalChanged();
 }
 
 void Transform::SetLocalRotation(Quat r) {
     localRotation_ = glm::normalize(r);
-    localChanged_ = true;
+    LocalChanged();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    localChanged_ = true;
+    LocalChanged();
 }
 
 Vec3 Transform::Position() const {
@@ -117,10 +129,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         localScale_ = {parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
                        parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
                        parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z};
-        localChanged_ = true;
+        LocalChanged();
         SetPositionAndRotation(position, rotation);
     } else {
-        localChanged_ = true;
+        LocalChanged();
     }
 }
 

@@ -12,9 +12,8 @@ class World;
 
 /// Position, rotation and scale of a scene object, relative to its parent. World values are derived on
 /// demand and cached; a read works them out again when the object's local values or an ancestor's world
-/// values changed since (each transform counts how often its world values were worked out, and remembers
-/// its parent's count when it last worked out its own), so a move touches the moving object alone.
-/// World scale is the product of local scales (no shear), as a game engine's "lossy scale".
+/// values changed since, so a move touches the moving object alone. World scale is the product of local
+/// scales (no shear), as a game engine's "lossy scale".
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -59,18 +58,20 @@ private:
     /// Works the world values out again if this transform's local values or an ancestor's world values
     /// changed since they were last worked out.
     void UpdateWorld() const;
+    void LocalChanged();
 
     // What a move writes and what a read checks come first and together: a crowd's moves touch one cache
-    // line of each moving object, and a read of a clean one one line of it and of each ancestor.
+    // line of each moving object, and a read one line of it and of the ancestors not checked since the last
+    // change.
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localPosition_{0.0f};
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
-    // Counts of the world values worked out: this transform's own, and its parent's when this one last
-    // worked its own out. Equality is all that is asked of them, so they may wrap.
-    mutable uint32_t worldVersion_ = 0;
-    mutable uint32_t parentVersionSeen_ = 0;
-    mutable bool localChanged_ = false;  // since the world values were last worked out, or the parent changed
+    // Counted in changes of any transform's local values (engine/transform.cpp): when the world values were
+    // last worked out (0: the local values changed since, so they are to be worked out again), and when
+    // they were last found current. A child's are current while worked out no earlier than its parent's.
+    mutable uint64_t workedOutAt_ = 0;
+    mutable uint64_t checkedAt_ = 0;
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 worldPosition_{0.0f};
     mutable Vec3 worldScale_{1.0f};
