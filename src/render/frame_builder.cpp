@@ -164,9 +164,11 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         }
     };
     drawn(DrawRole::Mesh, [this](Component& c) {
+        // Tested from the pose before the matrix is made: in a big battle half the parts lie off the screen.
+        const Transform& transform = c.transform();
+        if (!frustum_.MayShowMesh(transform.Position(), transform.LossyScale())) return;
         const auto& mesh = static_cast<const MeshRenderer&>(c);
-        const Mat4 model = c.transform().LocalToWorld();
-        if (frustum_.MayShowMesh(model)) draws_.Submit(mesh.mesh, model, mesh.DrawColor());
+        draws_.Submit(mesh.mesh, transform.LocalToWorld(), mesh.DrawColor());
     });
     shadows_.clear();
     drawn(DrawRole::Shadow, [this](Component& c) {
