@@ -10,6 +10,11 @@ void DrawnList::Add(Component& component, uint64_t sequence) {
     if (sequences_.empty() || sequence > sequences_.back()) {
         sequences_.push_back(sequence);
         components_.push_back(&component);
+        // The merge's room grows with the list, at its new highs (a level's start), not in a later frame.
+        if (mergedComponents_.capacity() < components_.capacity()) {
+            mergedSequences_.reserve(sequences_.capacity());
+            mergedComponents_.reserve(components_.capacity());
+        }
         return;
     }
     const auto at = std::lower_bound(sequences_.begin(), sequences_.end(), sequence);
@@ -47,6 +52,9 @@ void DrawnList::Merge() {
     std::sort(waiting_.begin(), waiting_.end());
     mergedSequences_.clear();
     mergedComponents_.clear();
+    // Room for more than the list holds only when many wait at once.
+    mergedSequences_.reserve(components_.size() + waiting_.size());
+    mergedComponents_.reserve(components_.size() + waiting_.size());
     auto next = waiting_.begin();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         for (; next != waiting_.end() && next->first < sequences_[i]; ++next) {
