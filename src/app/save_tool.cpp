@@ -37,7 +37,7 @@ private:
 };
 
 const KeyInfo* FindKey(std::string_view key) {
-    for (const KeyInfo& info : SaveDataManager::Keys)
+    for (const KeyInfo& info : SaveDataManager::kKeys)
         if (info.key == key) return &info;
     return nullptr;
 }
@@ -50,7 +50,7 @@ bool IsSetting(std::string_view key) {
 
 std::string KeyList() {
     std::string list;
-    for (const KeyInfo& info : SaveDataManager::Keys)
+    for (const KeyInfo& info : SaveDataManager::kKeys)
         list += (list.empty() ? "" : ", ") + std::string(info.key);
     for (const SettingKey& setting : SettingKeys()) list += ", " + std::string(setting.key);
     return list;
@@ -125,7 +125,7 @@ std::string Describe(const SettingsStore& store, const KeyInfo& info) {
 }
 
 int Show(const SettingsStore& store, std::ostream& out) {
-    for (const KeyInfo& info : SaveDataManager::Keys)
+    for (const KeyInfo& info : SaveDataManager::kKeys)
         out << info.key << " = " << Describe(store, info) << '\n';
     for (const SettingKey& setting : SettingKeys())
         out << setting.key << " = " << DescribeSetting(store, setting.key) << '\n';
@@ -138,7 +138,7 @@ int Reset(SettingsStore& store, bool all, std::ostream& out) {
         out << "cleared every key\n";
     } else {
         std::string kept;
-        for (const KeyInfo& info : SaveDataManager::Keys) {
+        for (const KeyInfo& info : SaveDataManager::kKeys) {
             if (info.levelProgress)
                 store.DeleteKey(info.key);
             else
@@ -181,6 +181,8 @@ int Set(const KeyInfo& info, std::string_view text, std::ostream& err) {
             }
             if (key == SaveDataManager::COINS)
                 SaveDataManager::SetCoins(count);
+            else if (key == SaveDataManager::LEVEL_PLAY_SECONDS)
+                SaveDataManager::SetLevelPlaySeconds(count);
             else
                 SaveDataManager::SetLevelBaseLost(count > 0);
             return 0;

@@ -16,6 +16,7 @@ public:
     public:
         Link() = default;
         Link(const Link&) {}
+        // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a link is never copied, not even onto itself
         Link& operator=(const Link&) { return *this; }
 
     private:
@@ -27,6 +28,7 @@ public:
 
     ShotList() = default;
     ShotList(const ShotList&) {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): as a link's
     ShotList& operator=(const ShotList&) { return *this; }
 
     /// Links `shot`, first unlinking it from whatever list held it.

@@ -91,9 +91,9 @@ struct RecordInfo {
 /// The unqualified name of a type ("sf::BuildTower::TowerLevels" -> "TowerLevels").
 template <class T>
 constexpr std::string_view ShortTypeName() {
-    constexpr std::string_view full = detail::TypeNameOf<T>();
-    constexpr auto colon = full.rfind("::");
-    return colon == std::string_view::npos ? full : full.substr(colon + 2);
+    constexpr std::string_view kFull = detail::TypeNameOf<T>();
+    constexpr auto kColon = kFull.rfind("::");
+    return kColon == std::string_view::npos ? kFull : kFull.substr(kColon + 2);
 }
 
 template <class T>
@@ -122,18 +122,18 @@ constexpr std::size_t kFieldCount = std::tuple_size_v<decltype(FieldTableOf<T>()
 
 template <class T>
 constexpr auto FieldNames() {
-    constexpr auto table = FieldTableOf<T>();
+    constexpr auto kTable = FieldTableOf<T>();
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<std::string_view, sizeof...(I)>{std::get<I>(table).name...};
+        return std::array<std::string_view, sizeof...(I)>{std::get<I>(kTable).name...};
     }(std::make_index_sequence<kFieldCount<T>>{});
 }
 
 template <class T>
 constexpr bool FieldNamesAreUnique() {
-    constexpr auto names = FieldNames<T>();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        for (std::size_t j = i + 1; j < names.size(); ++j)
-            if (names[i] == names[j]) return false;
+    constexpr auto kNames = FieldNames<T>();
+    for (std::size_t i = 0; i < kNames.size(); ++i)
+        for (std::size_t j = i + 1; j < kNames.size(); ++j)
+            if (kNames[i] == kNames[j]) return false;
     return true;
 }
 
@@ -167,10 +167,10 @@ inline constexpr bool kUnsupportedField = false;
 
 template <class E>
 struct EnumTable {
-    static constexpr auto entries = EnumNames(E{});
-    static constexpr auto names = [] {
-        std::array<std::string_view, entries.size()> n{};
-        for (std::size_t i = 0; i < entries.size(); ++i) n[i] = entries[i].name;
+    static constexpr auto kEntries = EnumNames(E{});
+    static constexpr auto kNames = [] {
+        std::array<std::string_view, kEntries.size()> n{};
+        for (std::size_t i = 0; i < kEntries.size(); ++i) n[i] = kEntries[i].name;
         return n;
     }();
 };
@@ -206,9 +206,9 @@ ValueInfo MakeValueInfo() {
         static_assert(NamedEnum<M>, "an enum field needs an EnumNames overload (see platform/fields.h)");
         info.kind = ValueKind::Enum;
         info.typeName = ShortTypeName<M>();
-        info.enumNames = EnumTable<M>::names;
+        info.enumNames = EnumTable<M>::kNames;
         info.setEnum = [](void* slot, std::size_t i) {
-            *static_cast<M*>(slot) = EnumTable<M>::entries[i].value;
+            *static_cast<M*>(slot) = EnumTable<M>::kEntries[i].value;
         };
     } else if constexpr (std::is_pointer_v<M>) {
         using A = std::remove_cv_t<std::remove_pointer_t<M>>;
@@ -271,16 +271,16 @@ constexpr std::string_view DeclaringTypeOf(const Field<Owner, Member>&) {
 
 template <class T, std::size_t I>
 FieldInfo FieldInfoAt() {
-    static constexpr auto field = std::get<I>(FieldTableOf<T>());
-    using Member = std::remove_cvref_t<decltype(std::declval<T&>().*(field.member))>;
-    static_assert(field.rule == FieldRule::None || std::is_same_v<Member, std::string>,
+    static constexpr auto kField = std::get<I>(FieldTableOf<T>());
+    using Member = std::remove_cvref_t<decltype(std::declval<T&>().*(kField.member))>;
+    static_assert(kField.rule == FieldRule::None || std::is_same_v<Member, std::string>,
                   "FieldRule::Unique, File and Image apply to std::string fields");
-    return {field.name,
+    return {kField.name,
             &ValueInfoOf<Member>,
-            [](void* owner) -> void* { return &(static_cast<T*>(owner)->*(field.member)); },
-            field.rule,
-            field.range,
-            DeclaringTypeOf(field)};
+            [](void* owner) -> void* { return &(static_cast<T*>(owner)->*(kField.member)); },
+            kField.rule,
+            kField.range,
+            DeclaringTypeOf(kField)};
 }
 
 }  // namespace detail

@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/settings_store.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace sf {
@@ -29,9 +30,11 @@ void GameVaultManager::LosePlayerBase() {
 
 void GameVaultManager::PlayerWin(int time, int deathCount) {
     isLevelOver_ = true;
-    // Before the listeners hear of the win, so the win panel shows what it earned.
+    // Before the listeners hear of the win, so the win panel shows what it earned. The par star counts the
+    // level's whole play time: the player saves it before it wins, and a quit and resume does not restart it.
+    const int played = std::max(time, SaveDataManager::LevelPlaySeconds());
     if (progression)
-        progression->RecordWin(SaveDataManager::LastLevel(), static_cast<float>(time),
+        progression->RecordWin(SaveDataManager::LastLevel(), static_cast<float>(played),
                                !isPlayerBaseAlive_ || SaveDataManager::LevelBaseLost());
     OnPlayerWin.Invoke();
     HideAllWalkableEnemies();
@@ -55,6 +58,7 @@ void GameVaultManager::ResetPlayerSave() {
     SaveDataManager::SetPlayerHp(1.0f);
     SaveDataManager::SetPlayerBaseHp(1.0f);
     SaveDataManager::SetLevelBaseLost(false);
+    SaveDataManager::SetLevelPlaySeconds(0);
     SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_COLLECTED, {});
     SaveDataManager::SetStoreDataList(SaveDataManager::LEVEL_SPENT, {});
 }

@@ -44,10 +44,20 @@ float Progression::EnemyHealthFactor(int level) const {
     return Grown(TuningOf(level).CycleHealthGrowth, level);
 }
 
+int Progression::GrownCount(float growth, int count, int level) const {
+    const float grown = static_cast<float>(count) * Grown(growth, level);
+    // Rounded up, but from a hair under: 25 grown by a fifth is 30.000002 in floats and must stay 30. A count
+    // grown past what an int holds (a need authored huge, many passes on) stays at the most it holds.
+    const double rounded = std::ceil(static_cast<double>(grown) - 1e-4);
+    return static_cast<int>(std::min(rounded, static_cast<double>(std::numeric_limits<int>::max())));
+}
+
 int Progression::WaveSize(int authoredSize, int level) const {
-    const float grown = static_cast<float>(authoredSize) * Grown(TuningOf(level).CycleWaveGrowth, level);
-    // Rounded up, but from a hair under: 25 grown by a fifth is 30.000002 in floats and must stay 30.
-    return static_cast<int>(std::ceil(grown - 1e-4f));
+    return GrownCount(TuningOf(level).CycleWaveGrowth, authoredSize, level);
+}
+
+int Progression::NeedCount(int authoredCount, int level) const {
+    return GrownCount(TuningOf(level).CycleNeedGrowth, authoredCount, level);
 }
 
 float Progression::ParSeconds(int level) const {

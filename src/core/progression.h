@@ -55,12 +55,14 @@ public:
             return sf::Fields(Field{"ParSeconds", &T::ParSeconds, Range{0.0, 3600.0}},
                               Field{"CycleParGrowth", &T::CycleParGrowth, Range{0.0, 10.0}},
                               Field{"CycleHealthGrowth", &T::CycleHealthGrowth, Range{0.0, 10.0}},
-                              Field{"CycleWaveGrowth", &T::CycleWaveGrowth, Range{0.0, 10.0}});
+                              Field{"CycleWaveGrowth", &T::CycleWaveGrowth, Range{0.0, 10.0}},
+                              Field{"CycleNeedGrowth", &T::CycleNeedGrowth, Range{0.0, 10.0}});
         }
         float ParSeconds = 0.0f;  // 0: no par star on this scene
         float CycleParGrowth = 0.0f;
         float CycleHealthGrowth = 0.0f;
         float CycleWaveGrowth = 0.0f;
+        float CycleNeedGrowth = 0.0f;
     };
 
     static constexpr auto Fields() {
@@ -77,6 +79,10 @@ public:
     /// (before the spawner's own cap on a wave). A scene without tuning does not grow.
     float EnemyHealthFactor(int level) const;
     int WaveSize(int authoredSize, int level) const;
+    /// What a deposit point authored to need `authoredCount` of a kind asks for on `level`, by its scene's
+    /// factor: the gates, the portal and the rebuild of a later pass want more. Build points do not grow:
+    /// the towers are what a player answers the tougher waves with.
+    int NeedCount(int authoredCount, int level) const;
 
     /// The time a good player wins `level` in; 0 when its scene has none set (no par star to earn).
     float ParSeconds(int level) const;
@@ -117,6 +123,8 @@ private:
     SceneTuning TuningOf(int level) const;
     /// 1 on the authored levels, 1 + growth x the pass past them.
     float Grown(float growth, int level) const;
+    /// `count` grown by `growth` on `level`, rounded up.
+    int GrownCount(float growth, int count, int level) const;
 
     const LoadLevelManager* levels = nullptr;
     std::vector<SceneTuning> scenes;  // by scene: the first entry is Level 1's

@@ -60,11 +60,7 @@ int SaveDataManager::LastLevel() {
     return IsValidLevel(level) ? level : kDefaultLevel;
 }
 
-void SaveDataManager::SetLastLevel(int level) {
-    SettingsStore& store = Services::Settings();
-    store.SetInt(LAST_LEVEL, level);
-    store.Flush();
-}
+void SaveDataManager::SetLastLevel(int level) { SetInt(LAST_LEVEL, level); }
 
 std::vector<std::string> SaveDataManager::DestroyedEnemyBases() {
     return GetListFromJson<std::string>(DESTROYED_ENEMY_BASES);
@@ -129,24 +125,28 @@ void SaveDataManager::AddToCount(std::string_view key, std::string_view dropName
     SaveListToJson(key, counts);
 }
 
-int SaveDataManager::Coins() {
-    const int coins = Services::Settings().GetInt(COINS, 0);
-    return IsValidCount(coins) ? coins : 0;
+int SaveDataManager::GetCount(std::string_view key) {
+    const int count = Services::Settings().GetInt(key, 0);
+    return IsValidCount(count) ? count : 0;
 }
 
-void SaveDataManager::SetCoins(int coins) {
+void SaveDataManager::SetInt(std::string_view key, int value) {
     SettingsStore& store = Services::Settings();
-    store.SetInt(COINS, coins);
+    store.SetInt(key, value);
     store.Flush();
 }
+
+int SaveDataManager::Coins() { return GetCount(COINS); }
+
+void SaveDataManager::SetCoins(int coins) { SetInt(COINS, coins); }
 
 bool SaveDataManager::LevelBaseLost() { return Services::Settings().GetInt(LEVEL_BASE_LOST, 0) > 0; }
 
-void SaveDataManager::SetLevelBaseLost(bool lost) {
-    SettingsStore& store = Services::Settings();
-    store.SetInt(LEVEL_BASE_LOST, lost ? 1 : 0);
-    store.Flush();
-}
+void SaveDataManager::SetLevelBaseLost(bool lost) { SetInt(LEVEL_BASE_LOST, lost ? 1 : 0); }
+
+int SaveDataManager::LevelPlaySeconds() { return GetCount(LEVEL_PLAY_SECONDS); }
+
+void SaveDataManager::SetLevelPlaySeconds(int seconds) { SetInt(LEVEL_PLAY_SECONDS, seconds); }
 
 std::vector<LevelStars> SaveDataManager::LevelStarsList() { return GetListFromJson<LevelStars>(LEVEL_STARS); }
 

@@ -25,6 +25,8 @@ public:
     template <class T>
     using SaveContainer = sf::SaveContainer<T>;
 
+    // Each constant is its stored key in capitals, so that one is found from the other.
+    // NOLINTBEGIN(readability-identifier-naming)
     static constexpr std::string_view LAST_LEVEL = "last_level";
     static constexpr std::string_view DESTROYED_ENEMY_BASES = "destroyed_enemy_bases";
     static constexpr std::string_view LEVEL_DROP_OBJECTS = "level_drop_objects";
@@ -39,7 +41,9 @@ public:
     static constexpr std::string_view LEVEL_STARS = "level_stars";
     static constexpr std::string_view UPGRADES = "upgrades";
     static constexpr std::string_view LEVEL_BASE_LOST = "level_base_lost";
+    static constexpr std::string_view LEVEL_PLAY_SECONDS = "level_play_seconds";
     static constexpr std::string_view HINTS_SEEN = "hints_seen";
+    // NOLINTEND(readability-identifier-naming)
 
     /// How a key's value is stored: a native int (a level number, or a count from 0) or float, or the JSON
     /// text of a list of ids or records.
@@ -59,7 +63,7 @@ public:
         Kind kind;
         bool levelProgress;  // one of the keys reset when a level is won
     };
-    static constexpr std::array<KeyInfo, 15> Keys = {{
+    static constexpr std::array<KeyInfo, 16> kKeys = {{
         {LAST_LEVEL, Kind::Int, false},
         {DESTROYED_ENEMY_BASES, Kind::IdList, true},
         {LEVEL_DROP_OBJECTS, Kind::LevelDropsList, true},
@@ -70,7 +74,8 @@ public:
         {PLAYER_BASE_HP, Kind::Float, true},
         {LEVEL_COLLECTED, Kind::StoreDataList, true},
         {LEVEL_SPENT, Kind::StoreDataList, true},
-        {LEVEL_BASE_LOST, Kind::Count, true},  // 1 once the headquarters fell on the level in play
+        {LEVEL_BASE_LOST, Kind::Count, true},     // 1 once the headquarters fell on the level in play
+        {LEVEL_PLAY_SECONDS, Kind::Count, true},  // whole seconds played on the level in play, over restarts
         // What carries from level to level: kept by a level's progress reset, cleared only by a full reset.
         {COINS, Kind::Count, false},
         {LEVEL_STARS, Kind::LevelStarsList, false},
@@ -127,6 +132,11 @@ public:
     static bool LevelBaseLost();
     static void SetLevelBaseLost(bool lost);
 
+    /// Whole seconds played on the level in play before the scene now running, kept over restarts of the app
+    /// so the par star counts the whole level; a negative saved value reads as 0.
+    static int LevelPlaySeconds();
+    static void SetLevelPlaySeconds(int seconds);
+
     /// The best stars won on each saved level number, in the order the levels were first won.
     static std::vector<LevelStars> LevelStarsList();
     static void SetLevelStars(const std::vector<LevelStars>& records);
@@ -164,6 +174,9 @@ private:
     static void SaveListToJson(std::string_view key, const std::vector<T>& list);
     static void AddToCount(std::string_view key, std::string_view dropName, int count);
     static float GetHpFraction(std::string_view key);
+    /// A count key's value; a negative one reads as 0.
+    static int GetCount(std::string_view key);
+    static void SetInt(std::string_view key, int value);
     static void SetFloat(std::string_view key, float value);
 };
 

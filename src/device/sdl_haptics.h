@@ -1,7 +1,15 @@
 #pragma once
 #include "platform/haptics.h"
 
-struct _SDL_Haptic;  // NOLINT(bugprone-reserved-identifier): SDL's own name for SDL_Haptic
+// SDL's own name for SDL_Haptic, declared so that this header needs none of SDL's.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreserved-identifier"
+#endif
+struct _SDL_Haptic;
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 namespace sf {
 

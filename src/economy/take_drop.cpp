@@ -1,6 +1,7 @@
 #include "economy/take_drop.h"
 
 #include "core/game_vault_manager.h"
+#include "core/progression.h"
 #include "core/save_data_manager.h"
 #include "items/drop.h"
 #include "items/drop_info.h"
@@ -23,6 +24,7 @@ bool TakeDrop::CanAddDrop() const {
 }
 
 void TakeDrop::Start() {
+    needDrops = GrownNeeds(needDrops);
     if (!RestoreCompletion()) RestoreProgress();
     FinishStart();
 }
@@ -120,6 +122,15 @@ void TakeDrop::AfterTakenDrops(bool /*isInit*/) {
 }
 
 bool TakeDrop::MaySave() const { return vaultManager == nullptr || !vaultManager->IsLevelOver(); }
+
+std::vector<DropCount> TakeDrop::GrownNeeds(const std::vector<DropCount>& authored) const {
+    std::vector<DropCount> needs = authored;
+    const Progression* progression = vaultManager ? vaultManager->progression : nullptr;
+    if (progression == nullptr) return needs;
+    const int level = SaveDataManager::LastLevel();
+    for (DropCount& need : needs) need.Count = progression->NeedCount(need.Count, level);
+    return needs;
+}
 
 void TakeDrop::SaveDropProgress() {
     // A met or locked point writes nothing: its record already counts everything sent to it (WriteProgress at

@@ -72,6 +72,9 @@ protected:
     void BeginStage();
     /// False once the level is over (won or left): its progress was reset and must stay so.
     bool MaySave() const;
+    /// `authored` as the level in play asks for it: a later pass of the cycle may want more of each kind
+    /// (Progression::NeedCount). Build points keep their costs and do not call it.
+    std::vector<DropCount> GrownNeeds(const std::vector<DropCount>& authored) const;
 
     void RefreshDropCanvas();
     void ClearDropContainer();

@@ -8,7 +8,6 @@
 #include <DetourLocalBoundary.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
 #include <algorithm>
@@ -23,7 +22,8 @@ constexpr float kSameDestinationSquared = 1e-3f * 1e-3f;
 // tick at longer ranges.
 constexpr float kAvoidanceRangeInRadii = 4.0f;
 constexpr int kMaxNeighbours = 6;
-constexpr int kMaxAvoidanceSegments = 8;
+// Detour's local boundary keeps the 8 nearest walls, as many as the sampler takes.
+static_assert(kMaxNeighbours <= NavAvoidanceSampler::kMaxCircles && NavAvoidanceSampler::kMaxSegments >= 8);
 // The longest corridor an agent keeps; a longer way is walked in pieces, each extended when it runs short.
 constexpr int kMaxPath = 256;
 constexpr int kExtendBelow = 10;
@@ -49,20 +49,7 @@ constexpr float kSeparationWeight = 2.0f;
 
 // Detour's cheapest adaptive sampling that still lets crowds pass each other (5 directions, 2 rings, 1
 // refinement); finer settings cost several times more per agent.
-dtObstacleAvoidanceParams AvoidanceParams() {
-    dtObstacleAvoidanceParams params{};
-    params.velBias = 0.5f;
-    params.weightDesVel = 2.0f;
-    params.weightCurVel = 0.75f;
-    params.weightSide = 0.75f;
-    params.weightToi = 2.5f;
-    params.horizTime = 2.5f;
-    params.gridSize = 33;
-    params.adaptiveDivs = 5;
-    params.adaptiveRings = 2;
-    params.adaptiveDepth = 1;
-    return params;
-}
+NavAvoidanceParams AvoidanceParams() { return {.divisions = 5, .rings = 2, .depth = 1}; }
 
 Vec3 ToVec3(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
@@ -112,9 +99,6 @@ struct NavCrowd::Agent {
 };
 
 void NavCrowd::DetourDeleter::operator()(dtNavMeshQuery* query) const { dtFreeNavMeshQuery(query); }
-void NavCrowd::DetourDeleter::operator()(dtObstacleAvoidanceQuery* query) const {
-    dtFreeObstacleAvoidanceQuery(query);
-}
 
 NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings& settings) {
     auto fail = [](std::string error) { return NavResult<NavCrowd>{nullptr, std::move(error)}; };
@@ -140,9 +124,7 @@ NavResult<NavCrowd> NavCrowd::Create(const NavMesh& mesh, const NavCrowdSettings
     if (crowd->settings_.maxAgentRadius == 0.0f)
         crowd->settings_.maxAgentRadius = mesh.settings().agentRadius;
     crowd->query_.reset(dtAllocNavMeshQuery());
-    crowd->avoidance_.reset(dtAllocObstacleAvoidanceQuery());
     if (!crowd->query_ || dtStatusFailed(crowd->query_->init(&mesh.detour(), kSearchNodes)) ||
-        !crowd->avoidance_ || !crowd->avoidance_->init(kMaxNeighbours, kMaxAvoidanceSegments) ||
         !crowd->GrowTo(std::min<uint32_t>(static_cast<uint32_t>(settings.maxAgents), 64) + 1)) {
         return fail("navigation crowd: Detour could not set up its queries");
     }
@@ -168,7 +150,7 @@ void NavCrowd::Restart(const NavMesh& mesh) {
 }
 
 NavCrowd::NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings)
-    : mesh_(&mesh), settings_(settings) {}
+    : mesh_(&mesh), settings_(settings), avoidance_(AvoidanceParams()) {}
 
 NavCrowd::~NavCrowd() = default;
 
@@ -589,19 +571,17 @@ void NavCrowd::Separate(Agent& agent) {
 }
 
 void NavCrowd::Avoid(Agent& agent) {
-    avoidance_->reset();
+    avoidance_.Begin(agent.pos, agent.params.radius, agent.vel, agent.desiredVel);
     for (int j = 0; j < agent.neighbourCount; ++j) {
         const Agent& other = *agents_[agent.neighbours[j]];
-        avoidance_->addCircle(other.pos, other.params.radius, other.vel, other.desiredVel);
+        avoidance_.AddCircle(other.pos, other.params.radius, other.vel, other.desiredVel);
     }
     for (int j = 0; j < agent.boundary.getSegmentCount(); ++j) {
         const float* segment = agent.boundary.getSegment(j);
         if (dtTriArea2D(agent.pos, segment, segment + 3) < 0.0f) continue;
-        avoidance_->addSegment(segment, segment + 3);
+        avoidance_.AddSegment(segment, segment + 3);
     }
-    static const dtObstacleAvoidanceParams params = AvoidanceParams();
-    avoidance_->sampleVelocityAdaptive(agent.pos, agent.params.radius, agent.desiredSpeed, agent.vel,
-                                       agent.desiredVel, agent.newVel, &params, nullptr);
+    avoidance_.Sample(agent.desiredSpeed, agent.newVel);
 }
 
 void NavCrowd::SeparateCollisions() {

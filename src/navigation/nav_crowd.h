@@ -6,6 +6,7 @@
 // cheap read or a request that Update carries out.
 #include "engine/generational_pool.h"
 #include "navigation/nav_agent_handle.h"
+#include "navigation/nav_crowd_avoidance.h"
 #include "navigation/nav_mesh.h"
 #include "navigation/nav_neighbour_grid.h"
 #include "navigation/nav_result.h"
@@ -19,7 +20,6 @@
 #include <vector>
 
 class dtNavMeshQuery;
-class dtObstacleAvoidanceQuery;
 
 namespace sf {
 class NavGoalField;
@@ -134,7 +134,6 @@ private:
     struct Agent;
     struct DetourDeleter {
         void operator()(dtNavMeshQuery* query) const;
-        void operator()(dtObstacleAvoidanceQuery* query) const;
     };
 
     NavCrowd(const NavMesh& mesh, const NavCrowdSettings& settings);
@@ -157,7 +156,7 @@ private:
     const NavMesh* mesh_;
     NavCrowdSettings settings_;
     std::unique_ptr<dtNavMeshQuery, DetourDeleter> query_;
-    std::unique_ptr<dtObstacleAvoidanceQuery, DetourDeleter> avoidance_;
+    NavAvoidanceSampler avoidance_;
     NavNeighbourGrid grid_;
     GenerationalPool<Slot, NavAgentHandle> slots_;
     std::vector<std::unique_ptr<Agent>> agents_;  // by slot index; made when a slot is first used

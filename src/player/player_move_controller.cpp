@@ -15,6 +15,8 @@
 #include "widgets/face_camera.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace sf {
 
@@ -53,6 +55,7 @@ void PlayerMoveController::Start() {
     RefreshHpBar();
     lastHpRecoveryTime = 0.0;
     levelTime = 0.0f;
+    playedBefore_ = SaveDataManager::LevelPlaySeconds();
     itemsGathered = 0;
     deathCount = 0;
     startPosition = transform().Position();
@@ -101,6 +104,7 @@ void PlayerMoveController::OnTriggerEnter(Collider& other) {
     Portal* portal = object.GetComponent<Portal>();
     if (point != nullptr && point->CanAddDrop() && !IsHandingOverTo(*point)) StartHandOver(*point);
     if (portal != nullptr && portal->IsActive()) {
+        SavePlaySeconds();
         if (gameVaultManager) gameVaultManager->PlayerWin(static_cast<int>(levelTime), deathCount);
         isCanMove_ = false;
         currentHp = baseHp;
@@ -127,6 +131,20 @@ void PlayerMoveController::SaveCloseData() {
     // A level that is over has had its health reset to full for the next one.
     if (gameVaultManager != nullptr && gameVaultManager->IsLevelOver()) return;
     SaveDataManager::SetPlayerHp(currentHp / baseHp);
+    SavePlaySeconds();
+}
+
+int PlayerMoveController::LevelPlaySeconds() const {
+    // Rounded, not truncated: a quit and resume neither gains nor costs the player a second on average.
+    const long long total = static_cast<long long>(playedBefore_) + std::llround(levelTime);
+    return static_cast<int>(std::min<long long>(total, std::numeric_limits<int>::max()));
+}
+
+void PlayerMoveController::SavePlaySeconds() const {
+    // The level's own clock starts again with each scene (analytics reports that); the save carries the
+    // seconds of the scenes before, so quitting and resuming does not earn the par star.
+    if (gameVaultManager != nullptr && gameVaultManager->IsLevelOver()) return;
+    SaveDataManager::SetLevelPlaySeconds(LevelPlaySeconds());
 }
 
 void PlayerMoveController::SaveEarnedCoins() const {

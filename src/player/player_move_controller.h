@@ -83,6 +83,8 @@ public:
 
     // ---- what the game's summary and tests read --------------------------------------------------------
     float LevelTime() const { return levelTime; }
+    /// Whole seconds played on the level, over restarts of the app: what the par star is judged by.
+    int LevelPlaySeconds() const;
     /// Items that reached the store since the level began (restored ones not counted).
     int ItemsGathered() const { return itemsGathered; }
     int DeathCount() const { return deathCount; }
@@ -123,6 +125,7 @@ private:
     void RefreshHpBar();
     void SaveCloseData();
     void SaveEarnedCoins() const;
+    void SavePlaySeconds() const;
     /// The bought upgrades strengthen the authored speed, swing and hand-over.
     void ApplyUpgrades();
     void OnUpgradeBought(UpgradeKind kind);
@@ -190,6 +193,7 @@ private:
     RoutineHandle enemyDelayCoroutine;
     RoutineHandle resourceDelayCoroutine;
     float levelTime = 0.0f;
+    int playedBefore_ = 0;  // whole seconds the save held from before this scene started
     int itemsGathered = 0;
     int deathCount = 0;
     DropStore store_;

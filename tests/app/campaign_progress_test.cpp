@@ -2,6 +2,7 @@
 // stars for a win shown one by one, upgrades that strengthen the fields they name (at once, when bought
 // during a level), and each scene growing by its own factors.
 #include "bundled_content_test.h"
+#include "combat/build_tower.h"
 #include "combat/enemy.h"
 #include "combat/player_base.h"
 #include "combat/walkable_enemy.h"
@@ -9,6 +10,9 @@
 #include "core/load_level_manager.h"
 #include "core/progression.h"
 #include "core/save_data_manager.h"
+#include "economy/open_location_trigger.h"
+#include "economy/take_drop.h"
+#include "items/drop_info.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/scene.h"
@@ -17,6 +21,9 @@
 #include "ui/win_summary.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace sf {
@@ -87,6 +94,79 @@ TEST_F(CampaignProgressTest, LevelSevenIsLevelThreeWithBiggerWavesOfTougherEnemi
         << "a tougher enemy starts at full health";
     EXPECT_GE(cycled.size(), authoredCount);
     EXPECT_EQ(SaveDataManager::LastLevel(), 7) << "the saved number stays what the player reached";
+}
+
+// What each deposit point in play asks for, by id and kind.
+std::map<std::string, std::map<std::string, int>> NeedsInPlay() {
+    std::map<std::string, std::map<std::string, int>> needs;
+    for (const TakeDrop* point : FindObjectsOfType<TakeDrop>())
+        for (const DropCount& need : point->NeedDrops()) needs[point->Id()][need.Drop->Name] = need.Count;
+    return needs;
+}
+
+TEST_F(CampaignProgressTest, LevelSevenAsksMoreForTheWayOnButTheTowersCostTheSame) {
+    const auto towers = [] {
+        std::vector<std::string> ids;
+        for (const BuildTower* pad : FindObjectsOfType<BuildTower>()) ids.push_back(pad->Id());
+        return ids;
+    };
+    Play(3, "Level 3");
+    const auto authored = NeedsInPlay();
+    const std::vector<std::string> pads = towers();
+    ASSERT_TRUE(authored.contains("portal-3"));
+    ASSERT_TRUE(authored.contains("field-gate"));
+    ASSERT_TRUE(authored.contains("crossbow-east")) << "a pre-built tower shows its first upgrade's cost";
+
+    Play(7, "Level 3");
+    const auto grown = NeedsInPlay();
+    ASSERT_EQ(grown.size(), authored.size());
+    for (const auto& [id, kinds] : authored) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(grown.contains(id));
+        ASSERT_EQ(grown.at(id).size(), kinds.size()) << "the same kinds";
+        const bool tower = std::find(pads.begin(), pads.end(), id) != pads.end();
+        for (const auto& [kind, count] : kinds) {
+            SCOPED_TRACE(kind);
+            if (tower) {
+                EXPECT_EQ(grown.at(id).at(kind), count);
+            } else {
+                EXPECT_EQ(grown.at(id).at(kind), progression().NeedCount(count, 7));
+                EXPECT_GT(grown.at(id).at(kind), count);
+            }
+        }
+    }
+}
+
+OpenLocationTrigger* FieldGate() {
+    for (OpenLocationTrigger* point : FindObjectsOfType<OpenLocationTrigger>())
+        if (point->Id() == "field-gate") return point;
+    return nullptr;
+}
+
+TEST_F(CampaignProgressTest, ARestartedLaterPassCountsWhatWasDeliveredAgainstItsGrownNeed) {
+    Play(3, "Level 3");
+    const auto authored = NeedsInPlay().at("field-gate");
+
+    // Level 7's gate is given what Level 3's gate needs, and the app ends: saved, that is not yet enough.
+    Play(7, "Level 3");
+    ASSERT_NE(FieldGate(), nullptr);
+    for (const DropCount& need : FieldGate()->NeedDrops())
+        for (int unit = 0; unit < authored.at(need.Drop->Name); ++unit) FieldGate()->AddToStore(need.Drop);
+    ASSERT_FALSE(FieldGate()->IsOpen());
+    Play(7, "Level 3");
+    OpenLocationTrigger* gate = FieldGate();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_FALSE(gate->IsOpen()) << "the level restarted asks what it asked before";
+    for (const DropCount& need : gate->NeedDrops()) {
+        SCOPED_TRACE(need.Drop->Name);
+        ASSERT_EQ(need.Count, progression().NeedCount(authored.at(need.Drop->Name), 7));
+        EXPECT_EQ(gate->NeedDropCount(need.Drop), need.Count - authored.at(need.Drop->Name));
+    }
+
+    // The rest opens it.
+    for (const DropCount& need : gate->NeedDrops())
+        for (int left = gate->NeedDropCount(need.Drop); left > 0; --left) gate->AddToStore(need.Drop);
+    EXPECT_TRUE(gate->IsOpen());
 }
 
 TEST_F(CampaignProgressTest, ADefeatedEnemyPaysCoinsAtTheNextSaveAndOneThatVanishesPaysNone) {
@@ -262,7 +342,8 @@ protected:
             {"type": "Sprite", "name": "Star", "file": ""},
             {"type": "Progression", "name": "Progression", "levels": "Levels",
              "scenes": [{"ParSeconds": 30}, {"ParSeconds": 45},
-                        {"ParSeconds": 100, "CycleHealthGrowth": 1, "CycleWaveGrowth": 0.1, "CycleParGrowth": 0.5},
+                        {"ParSeconds": 100, "CycleHealthGrowth": 1, "CycleWaveGrowth": 0.1, "CycleParGrowth": 0.5,
+                         "CycleNeedGrowth": 0.5},
                         {"ParSeconds": 200, "CycleHealthGrowth": 0.25}],
              "coinsPerWin": 10, "coinsPerStar": 5, "upgrades": []}]})";
         const LoadedContent content = LoadContent(runtime.world(), sources, types);
@@ -288,17 +369,18 @@ TEST_F(SceneTuningTest, EachSceneGrowsByItsOwnFactorsEachPass) {
         int waveOf25;
         int waveOf3;
         float par;
+        int needOf5;
     };
     const Case cases[] = {
-        {1, 1.0f, 25, 3, 30.0f},
-        {3, 1.0f, 25, 3, 100.0f},
-        {4, 1.0f, 25, 3, 200.0f},
-        {7, 2.0f, 28, 4, 150.0f},
-        {8, 1.25f, 25, 3, 200.0f},
-        {11, 3.0f, 30, 4, 200.0f},  // a fifth more than 25 is 30, though 25 x 1.2 in floats is 30.000002
-        {12, 1.5f, 25, 3, 200.0f},
-        {5, 1.0f, 25, 3, 0.0f},
-        {9, 1.0f, 25, 3, 0.0f},  // no tuning: no growth and no par
+        {1, 1.0f, 25, 3, 30.0f, 5},
+        {3, 1.0f, 25, 3, 100.0f, 5},
+        {4, 1.0f, 25, 3, 200.0f, 5},
+        {7, 2.0f, 28, 4, 150.0f, 8},  // half again as much as 5 is 7.5: a need rounds up
+        {8, 1.25f, 25, 3, 200.0f, 5},
+        {11, 3.0f, 30, 4, 200.0f, 10},  // a fifth more than 25 is 30, though 25 x 1.2 in floats is 30.000002
+        {12, 1.5f, 25, 3, 200.0f, 5},
+        {5, 1.0f, 25, 3, 0.0f, 5},
+        {9, 1.0f, 25, 3, 0.0f, 5},  // no tuning: no growth and no par
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -306,7 +388,11 @@ TEST_F(SceneTuningTest, EachSceneGrowsByItsOwnFactorsEachPass) {
         EXPECT_EQ(progression->WaveSize(25, c.level), c.waveOf25);
         EXPECT_EQ(progression->WaveSize(3, c.level), c.waveOf3);
         EXPECT_FLOAT_EQ(progression->ParSeconds(c.level), c.par);
+        EXPECT_EQ(progression->NeedCount(5, c.level), c.needOf5);
     }
+    EXPECT_EQ(progression->NeedCount(0, 11), 0) << "nothing asked stays nothing";
+    EXPECT_EQ(progression->NeedCount(2'000'000'000, 11), std::numeric_limits<int>::max())
+        << "a huge need stays the most a count holds";
     EXPECT_EQ(progression->StarsFor(9, 1.0f, false), 2) << "a scene without par has no par star";
     EXPECT_EQ(progression->StarsFor(7, 150.0f, false), 3);
     EXPECT_EQ(progression->StarsFor(7, 151.0f, false), 2);

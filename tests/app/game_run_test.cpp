@@ -281,6 +281,39 @@ TEST_F(GameRunTest, ARestartOfALevelWhoseCampsAreDestroyedCountsNoKill) {
     }
 }
 
+TEST_F(GameRunTest, TheParStarCountsTheLevelsPlayTimeOverRestarts) {
+    // Level 1 stood on for 20 s, quit, resumed and stood on for 15 s more: the save holds the level's 35 s,
+    // though each run's own clock began at 0 (rounded to whole seconds at each quit).
+    for (const char* seconds : {"20", "15"}) {
+        const GameRun idle = RunGame(std::string("--headless --until seconds:") + seconds + " " + DataDir());
+        ASSERT_EQ(idle.status, 0) << idle.out;
+    }
+    const GameRun idled = RunGame("save show " + DataDir());
+    ASSERT_EQ(idled.status, 0) << idled.out;
+    const int played = std::stoi("0" + SavedValue(idled.out, "level_play_seconds"));
+    EXPECT_GE(played, 34) << idled.out;
+    EXPECT_LE(played, 35) << idled.out;
+
+    // The bot then wins in well under Level 1's par, but the level as a whole took longer: no par star. The
+    // same win from a fresh folder earns all three (the campaign test's first level).
+    const GameRun win = RunGame("--headless --json --autoplay --until win " + DataDir());
+    ASSERT_EQ(win.status, 0) << win.out;
+    std::string error;
+    const std::optional<RunSummary> summary = FindSummaryJson(win.out, error);
+    ASSERT_TRUE(summary) << error << "\n" << win.out;
+    EXPECT_EQ(summary->level, 2);
+    const GameRun after = RunGame("save show " + DataDir());
+    EXPECT_EQ(SavedValue(after.out, "level_stars"), R"({"Elements":[{"Level":1,"Stars":2}]})") << after.out;
+    EXPECT_EQ(SavedValue(after.out, "level_play_seconds"), "0") << "the next level's clock starts at 0";
+
+    fs::remove_all(dataDir);
+    const GameRun fresh = RunGame("--headless --json --autoplay --until win " + DataDir());
+    ASSERT_EQ(fresh.status, 0) << fresh.out;
+    const GameRun freshSave = RunGame("save show " + DataDir());
+    EXPECT_EQ(SavedValue(freshSave.out, "level_stars"), R"({"Elements":[{"Level":1,"Stars":3}]})")
+        << freshSave.out;
+}
+
 TEST_F(GameRunTest, ARestartMidLevelRestoresCarriedItemsAndCompletedPoints) {
     // Seeded and stepped by a fixed delta, so the run is the same every time: by 16 s of play the gate is
     // open and the player carries what it gathered since.

@@ -38,6 +38,7 @@ void FillValid(SettingsStore& store) {
     store.SetString("player_store", R"({"Elements":[{"Count":2,"DropName":"Stone"}]})");
     store.SetFloat("player_hp", 0.5f);
     store.SetFloat("player_base_hp", 0.25f);
+    store.SetInt("level_play_seconds", 42);
     store.SetInt("coins", 90);
     store.SetString("level_stars", R"({"Elements":[{"Level":3,"Stars":2}]})");
     store.SetString("upgrades", R"({"Elements":[{"Id":"speed","Level":1}]})");
@@ -84,6 +85,7 @@ TEST(SaveTool, ShowPrintsEveryKeyAndHowTheGameReadsBadOrMissingValues) {
         "expected a whole number from 1 to 2147483647; reads as an empty list)\n"
         "level_spent = (not set; reads as an empty list)\n"
         "level_base_lost = (not set; reads as 0)\n"
+        "level_play_seconds = (not set; reads as 0)\n"
         "coins = -4 (below 0; reads as 0)\n"
         "level_stars = (not set; reads as an empty list)\n"
         "upgrades = {\"Elements\":[{\"Id\":\"speed\",\"Level\":2}]}\n"
@@ -117,7 +119,7 @@ TEST(SaveTool, ResetClearsTheLevelProgressOrEverything) {
     store.SetString("unrelated", "kept by a level reset");
 
     ASSERT_EQ(RunTool(store, {"reset"}).result, 0);
-    for (const auto& info : SaveDataManager::Keys)
+    for (const auto& info : SaveDataManager::kKeys)
         EXPECT_EQ(store.HasKey(info.key), !info.levelProgress) << info.key;
     EXPECT_EQ(store.GetInt("last_level"), 4);
     EXPECT_EQ(store.GetInt("coins"), 90);
@@ -155,6 +157,8 @@ TEST(SaveTool, SetStoresAcceptedValuesInTheGamesOwnLayout) {
         {"destroyed_enemy_bases", R"({"Elements":[]})", R"({"Elements":[]})"},
         {"coins", "0", "0"},
         {"coins", "1250", "1250"},
+        {"level_play_seconds", "0", "0"},
+        {"level_play_seconds", "315", "315"},
         {"level_stars", R"({"Elements":[{"Stars":2,"Level":7}]})", R"({"Elements":[{"Level":7,"Stars":2}]})"},
         {"upgrades", R"({"Elements":[{"Id":"speed","Level":3}]})",
          R"({"Elements":[{"Id":"speed","Level":3}]})"},
@@ -213,6 +217,8 @@ TEST(SaveTool, ABadCommandKeyOrValueIsNamedAndChangesNothing) {
         {{"set", "player_hp", "0.5x"}, "not '0.5x'"},
         {{"set", "coins", "-1"}, "coins wants a whole number from 0 to 2147483647, not '-1'"},
         {{"set", "coins", "12.5"}, "not '12.5'"},
+        {{"set", "level_play_seconds", "-3"},
+         "level_play_seconds wants a whole number from 0 to 2147483647, not '-3'"},
         {{"set", "level_stars", R"({"Elements":[{"Level":1,"Stars":4}]})"},
          "refused: Elements[0].Stars: expected a whole number from 1 to 3"},
         {{"set", "level_stars", R"({"Elements":[{"Level":0,"Stars":1}]})"}, "Elements[0].Level: expected"},

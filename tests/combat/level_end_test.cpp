@@ -59,7 +59,7 @@ protected:
     /// Writes of level progress in the journal since it was last cleared.
     std::vector<std::string> ProgressWrites() const {
         std::vector<std::string> writes;
-        for (const auto& key : SaveDataManager::Keys)
+        for (const auto& key : SaveDataManager::kKeys)
             if (key.levelProgress && std::find(settings.journal.begin(), settings.journal.end(),
                                                "set " + std::string(key.key)) != settings.journal.end())
                 writes.emplace_back(key.key);
@@ -120,7 +120,7 @@ TEST_F(LevelEndTest, NothingOfALevelThatIsOverFightsOnOrWritesTheProgressResetFo
         level->screen.StartNextLevel();
         Frame();  // the old scene is torn down and the next one built: its headquarters has woken
         ASSERT_EQ(world().ActiveSceneName(), c.next);
-        for (const auto& key : SaveDataManager::Keys) {
+        for (const auto& key : SaveDataManager::kKeys) {
             if (!key.levelProgress) continue;
             const std::string written = "set " + std::string(key.key);
             const auto first = std::find(settings.journal.begin(), settings.journal.end(), written);

@@ -87,6 +87,11 @@ std::vector<SpoiltCase> SpoiltCases() {
         {"waves with a denormal delay",
          replace("scenes/level_3.json", R"("SpawnDelay": 14)", R"("SpawnDelay": 1e-320)"),
          "EnemyBase.parts[0].SpawnDelay: expected a number from 1 to 86400, got 1e-320"},
+        {"a need growth below nothing",
+         replace("assets/progression.json", R"("CycleNeedGrowth": 4.5)", R"("CycleNeedGrowth": -1)"),
+         "assets/progression.json: Progression: Progression.scenes[2].CycleNeedGrowth: expected a number "
+         "from 0 "
+         "to 10, got -1"},
         {"a tower that fires every frame",
          replace("templates/towers.json", R"("attackRate": 1.0)", R"("attackRate": 0)"),
          "GunTower.attackRate: expected a number from 0.05 to 86400, got 0"},

@@ -65,17 +65,13 @@ TEST_F(GameVaultManagerTest, AWinReportsTheSavedLevelThenAdvancesItAndResetsTheL
                                       {{"level_number", 7}, {"time", 83}, {"death", 2}}}}));
     // One change each, the win's with the next level's number: a kill between them would start the next
     // level with the won one's progress.
-    const std::vector<std::string> reset = {"begin", "set player_store",
-                                            "flush", "set level_drop_objects",
-                                            "flush", "set level_buy_objects",
-                                            "flush", "set tower_levels",
-                                            "flush", "set destroyed_enemy_bases",
-                                            "flush", "set player_hp",
-                                            "flush", "set player_base_hp",
-                                            "flush", "set level_base_lost",
-                                            "flush", "set level_collected",
-                                            "flush", "set level_spent",
-                                            "flush", "commit"};
+    const std::vector<std::string> reset = {
+        "begin", "set player_store",          "flush", "set level_drop_objects",
+        "flush", "set level_buy_objects",     "flush", "set tower_levels",
+        "flush", "set destroyed_enemy_bases", "flush", "set player_hp",
+        "flush", "set player_base_hp",        "flush", "set level_base_lost",
+        "flush", "set level_play_seconds",    "flush", "set level_collected",
+        "flush", "set level_spent",           "flush", "commit"};
     std::vector<std::string> win = {"begin", "set last_level", "flush"};
     win.insert(win.end(), reset.begin(), reset.end());
     win.emplace_back("commit");

@@ -68,20 +68,17 @@ TEST_F(SaveDataManagerTest, UpgradeLevelsAreKeptOnePerUpgradeAndABadCoinCountRea
 }
 
 TEST_F(SaveDataManagerTest, KeysAreTheSavedNames) {
-    const std::vector<std::string_view> keys = {"last_level",         "destroyed_enemy_bases",
-                                                "level_drop_objects", "level_buy_objects",
-                                                "tower_levels",       "player_store",
-                                                "player_hp",          "player_base_hp",
-                                                "level_collected",    "level_spent",
-                                                "level_base_lost",    "coins",
-                                                "level_stars",        "upgrades",
-                                                "hints_seen"};
+    const std::vector<std::string_view> keys = {
+        "last_level",      "destroyed_enemy_bases", "level_drop_objects", "level_buy_objects",
+        "tower_levels",    "player_store",          "player_hp",          "player_base_hp",
+        "level_collected", "level_spent",           "level_base_lost",    "level_play_seconds",
+        "coins",           "level_stars",           "upgrades",           "hints_seen"};
     const std::vector<std::string_view> carried = {"last_level", "coins", "level_stars", "upgrades",
                                                    "hints_seen"};
-    ASSERT_EQ(SDM::Keys.size(), keys.size());
+    ASSERT_EQ(SDM::kKeys.size(), keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(SDM::Keys[i].key, keys[i]);
-        EXPECT_EQ(SDM::Keys[i].levelProgress,
+        EXPECT_EQ(SDM::kKeys[i].key, keys[i]);
+        EXPECT_EQ(SDM::kKeys[i].levelProgress,
                   std::find(carried.begin(), carried.end(), keys[i]) == carried.end());
     }
 }

@@ -47,7 +47,7 @@ std::string Shown(sf::SettingsStore& store, const std::string& key) {
 }
 
 bool Untouched(const sf::SettingsStore& store) {
-    for (const SaveDataManager::KeyInfo& info : SaveDataManager::Keys)
+    for (const SaveDataManager::KeyInfo& info : SaveDataManager::kKeys)
         if (store.HasKey(info.key)) return false;
     for (const sf::SettingKey& setting : sf::SettingKeys())
         if (store.HasKey(setting.key)) return false;

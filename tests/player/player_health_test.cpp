@@ -110,10 +110,12 @@ TEST_F(PlayerHealthTest, TheSavedFractionSetsTheStartingHealthAndPausingSavesIt)
     rig.controller.AddDamage(50.0f);
     settings.journal.clear();
     world().SetPaused(true);
-    EXPECT_THAT(settings.journal, ElementsAre("set player_hp", "flush"));
+    // The level's play time rides along with the health, for the par star after a restart.
+    const auto paused = ElementsAre("set player_hp", "flush", "set level_play_seconds", "flush");
+    EXPECT_THAT(settings.journal, paused);
     EXPECT_FLOAT_EQ(settings.values.GetFloat(SaveDataManager::PLAYER_HP), 0.75f);
     world().SetPaused(false);
-    EXPECT_THAT(settings.journal, ElementsAre("set player_hp", "flush")) << "resuming writes nothing";
+    EXPECT_THAT(settings.journal, paused) << "resuming writes nothing";
 
     rig.controller.AddDamage(100.0f);
     Destroy(rig.controller.gameObject());
