@@ -46,6 +46,14 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Mat4 LocalToWorld() const;
 
+    /// Changes whenever the world values change (this transform or an ancestor was moved, scaled, turned or
+    /// re-parented), so a reader that kept them can tell whether to read them again. Works them out first,
+    /// as a read does; never repeats.
+    uint64_t Version() const {
+        UpdateWorld();
+        return workedOutAt_;
+    }
+
     Transform* Parent() const { return parent_; }
     std::span<Transform* const> Children() const { return children_; }
     /// Re-parents; with `keepWorld` the world pose stays as it was, otherwise the local values do.

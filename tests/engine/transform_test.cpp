@@ -2,6 +2,7 @@
 #include "world_fixture.h"
 
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace sf::test {
@@ -59,7 +60,8 @@ TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween
 }
 
 // The world values a read gives are those the parent chain gives worked out afresh from the root, bit for
-// bit, whatever was moved, read, re-parented or left unread in between.
+// bit, whatever was moved, read, re-parented or left unread in between; and a version read again unchanged
+// means values unchanged.
 TEST_F(TransformTest, EveryReadEqualsTheChainWorkedOutAfreshAfterAnyMovesReadsAndReparentings) {
     struct Pose {
         Vec3 position;
@@ -83,8 +85,11 @@ TEST_F(TransformTest, EveryReadEqualsTheChainWorkedOutAfreshAfterAnyMovesReadsAn
     std::mt19937 random(7);
     const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
     const auto value = [&random] { return std::uniform_real_distribution<float>(-2.0f, 2.0f)(random); };
+    // What each node's last read gave, with its version then: an equal version must mean equal values.
+    std::vector<std::pair<uint64_t, Pose>> seen(nodes.size(), {0, Pose{}});
     for (int step = 0; step < 4000; ++step) {
-        Transform& t = *nodes[static_cast<std::size_t>(below(10))];
+        const auto index = static_cast<std::size_t>(below(10));
+        Transform& t = *nodes[index];
         switch (below(6)) {
             case 0: t.SetLocalPosition({value(), value(), value()}); break;
             case 1: t.SetLocalRotation(EulerDegrees({value() * 90, value() * 90, value() * 90})); break;
@@ -99,6 +104,12 @@ TEST_F(TransformTest, EveryReadEqualsTheChainWorkedOutAfreshAfterAnyMovesReadsAn
                 ASSERT_EQ(t.Position(), expected.position) << "step " << step;
                 ASSERT_EQ(t.Rotation(), expected.rotation) << "step " << step;
                 ASSERT_EQ(t.LossyScale(), expected.scale) << "step " << step;
+                if (t.Version() == seen[index].first) {
+                    ASSERT_EQ(expected.position, seen[index].second.position) << "step " << step;
+                    ASSERT_EQ(expected.rotation, seen[index].second.rotation) << "step " << step;
+                    ASSERT_EQ(expected.scale, seen[index].second.scale) << "step " << step;
+                }
+                seen[index] = {t.Version(), expected};
                 break;
             }
         }
