@@ -157,6 +157,10 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
         const std::span<Component* const> list = world_.Drawn(role);
         for (std::size_t i = 0; i < list.size(); ++i) {
             PrefetchComponentAndObject(list, i, [](Component* c) { return c; });
+            // A part's world values are worked out from its parent's, which a figure's first part finds
+            // cold: its object, fetched two turns ago, names the parent by now.
+            if (i + 2 < list.size() && list[i + 2] != nullptr)
+                if (const Transform* parent = list[i + 2]->transform().Parent()) Prefetch(parent);
             Component* c = list[i];
             if (c == nullptr || c->gameObject().IsDestroyRequested()) continue;
             SF_ASSERT(c->IsActiveAndEnabled(), "a drawn list holds a component that is switched off");
