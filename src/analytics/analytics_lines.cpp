@@ -1,20 +1,50 @@
 #include "analytics/analytics_lines.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 
 namespace sf {
+namespace {
+// Printable ASCII other than the quote and the backslash is written as it is; anything else (escapes,
+// bytes past ASCII, which may not be UTF-8) is left to the library, so its rules are the only ones.
+bool Plain(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+}
+}  // namespace
 
-nlohmann::ordered_json ToJson(const AnalyticsParams& params) {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : params)
-        std::visit([&object, &k = key](const auto& v) { object[k] = v; }, value);
-    return object;
+void AppendJsonString(std::string& out, std::string_view text) {
+    if (!Plain(text)) {
+        out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
 }
 
-std::string ToJsonLine(const nlohmann::ordered_json& value) {
-    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+void AppendJsonObject(std::string& out, const AnalyticsParams& params) {
+    out += '{';
+    bool first = true;
+    for (const auto& [key, value] : params) {
+        if (!first) out += ',';
+        first = false;
+        AppendJsonString(out, key);
+        out += ':';
+        if (const int* number = std::get_if<int>(&value)) {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+            out.append(digits, end);
+        } else {
+            AppendJsonString(out, std::get<std::string>(value));
+        }
+    }
+    out += '}';
 }
 
 std::ofstream OpenForAppend(const std::filesystem::path& folder, const char* fileName) {
@@ -29,7 +59,7 @@ std::ofstream OpenForAppend(const std::filesystem::path& folder, const char* fil
     return out;
 }
 
-bool AppendLine(std::ofstream& out, const std::string& line) {
+bool AppendLine(std::ofstream& out, std::string_view line) {
     out.clear();
     out << line << '\n';
     out.flush();

@@ -10,17 +10,25 @@ FileEventAnalytics::FileEventAnalytics(const std::filesystem::path& dataFolder)
 FileEventAnalytics::~FileEventAnalytics() { SendNow(); }
 
 void FileEventAnalytics::ReportEvent(std::string_view name, const AnalyticsParams& params) {
-    nlohmann::ordered_json event;
-    event["event"] = name;
-    event["parameters"] = ToJson(params);
-    buffer_.push_back(ToJsonLine(event));
+    buffer_ += R"({"event":)";
+    AppendJsonString(buffer_, name);
+    buffer_ += R"(,"parameters":)";
+    AppendJsonObject(buffer_, params);
+    buffer_ += "}\n";
+    ++buffered_;
 }
 
 void FileEventAnalytics::SendNow() {
+    const std::string_view pending = buffer_;
     std::size_t sent = 0;
-    while (sent < buffer_.size() && AppendLine(out_, buffer_[sent])) ++sent;
-    if (sent < buffer_.size()) lastError_ = "appending to analytics file " + file_.string() + " failed";
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(sent));
+    while (buffered_ > 0) {
+        const std::size_t end = pending.find('\n', sent);
+        if (!AppendLine(out_, pending.substr(sent, end - sent))) break;
+        sent = end + 1;
+        --buffered_;
+    }
+    if (buffered_ > 0) lastError_ = "appending to analytics file " + file_.string() + " failed";
+    buffer_.erase(0, sent);
 }
 
 }  // namespace sf

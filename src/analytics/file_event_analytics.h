@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace sf {
 
@@ -24,13 +23,16 @@ public:
     void ReportEvent(std::string_view name, const AnalyticsParams& params) override;
     void SendNow() override;
 
-    std::size_t BufferedCount() const { return buffer_.size(); }
+    std::size_t BufferedCount() const { return buffered_; }
     const std::string& LastError() const { return lastError_; }
 
 private:
     std::filesystem::path file_;
     std::ofstream out_;
-    std::vector<std::string> buffer_;
+    // The events waiting, each a line ended by its newline (JSON text has none of its own), in one text
+    // that keeps its memory between sends.
+    std::string buffer_;
+    std::size_t buffered_ = 0;
     std::string lastError_;
 };
 

@@ -7,28 +7,34 @@ namespace sf {
 FileProgressionAnalytics::FileProgressionAnalytics(const std::filesystem::path& dataFolder)
     : file_(dataFolder / kFileName), out_(OpenForAppend(dataFolder, kFileName)) {}
 
-void FileProgressionAnalytics::Initialize() { Append(ToJsonLine({{"kind", "initialize"}})); }
+void FileProgressionAnalytics::Initialize() {
+    line_ = R"({"kind":"initialize"})";
+    Append();
+}
 
 void FileProgressionAnalytics::ProgressionEvent(ProgressionStatus status, std::string_view progression,
                                                 const AnalyticsParams& customFields) {
-    nlohmann::ordered_json event;
-    event["kind"] = "progression";
-    event["status"] = ToString(status);
-    event["progression"] = progression;
-    event["fields"] = ToJson(customFields);
-    Append(ToJsonLine(event));
+    line_ = R"({"kind":"progression","status":)";
+    AppendJsonString(line_, ToString(status));
+    line_ += R"(,"progression":)";
+    AppendJsonString(line_, progression);
+    line_ += R"(,"fields":)";
+    AppendJsonObject(line_, customFields);
+    line_ += '}';
+    Append();
 }
 
 void FileProgressionAnalytics::DesignEvent(std::string_view eventId, const AnalyticsParams& customFields) {
-    nlohmann::ordered_json event;
-    event["kind"] = "design";
-    event["id"] = eventId;
-    event["fields"] = ToJson(customFields);
-    Append(ToJsonLine(event));
+    line_ = R"({"kind":"design","id":)";
+    AppendJsonString(line_, eventId);
+    line_ += R"(,"fields":)";
+    AppendJsonObject(line_, customFields);
+    line_ += '}';
+    Append();
 }
 
-void FileProgressionAnalytics::Append(const std::string& line) {
-    if (!AppendLine(out_, line)) lastError_ = "appending to analytics file " + file_.string() + " failed";
+void FileProgressionAnalytics::Append() {
+    if (!AppendLine(out_, line_)) lastError_ = "appending to analytics file " + file_.string() + " failed";
 }
 
 }  // namespace sf

@@ -28,10 +28,12 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    void Append(const std::string& line);
+    /// Appends line_.
+    void Append();
 
     std::filesystem::path file_;
     std::ofstream out_;
+    std::string line_;  // each call's line, written into the memory of the last
     std::string lastError_;
 };
 

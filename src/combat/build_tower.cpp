@@ -57,7 +57,7 @@ void BuildTower::AfterTakenDrops(bool isInit) {
     showOnNeedDrop = upgradeObjects;
     if (!isInit && (!isPreBuild || isBuilded)) {
         PlayBuildEffects();
-        const std::string towerName = chosen ? chosen->gameObject().Name() : std::string();
+        const std::string_view towerName = chosen ? std::string_view(chosen->gameObject().Name()) : "";
         if (!isPreBuild && !isBuilded)
             AnalyticsController::BuiltTower(SaveDataManager::LastLevel(), towerName);
         if (isBuilded) {

@@ -5,6 +5,7 @@
 #include "platform/event.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/object_memory.h"
 #include "platform/ref.h"
 #include "player/strikeable.h"
 
@@ -105,13 +106,13 @@ private:
     Ref<DamageEffect> damageEffectPrefab;
     float visionDistance = 4.0f;
     float attackDistance = 1.5f;
-    std::vector<DropCount> loots;
+    PooledList<DropCount> loots;
     float rotationSpeed = 8.0f;
     Ref<GameObject> bounceTransform;
     float bounceSize = 0.2f;
     Ref<MeshRenderer> renderer;
     Ref<Collider> collider;
-    std::vector<Ref<GameObject>> hideOnLosePlayerBase;
+    PooledList<Ref<GameObject>> hideOnLosePlayerBase;
     Ref<ParticleSystem> particlesOnHidePrefab;
     int coins = 0;  // earned by defeating it; none when it merely vanishes
 

@@ -2,6 +2,7 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/math.h"
+#include "platform/object_memory.h"
 #include "platform/ref.h"
 
 #include <vector>
@@ -32,7 +33,7 @@ public:
 private:
     float radius = 8.0f;
     float speedRotateHead = 6.0f;
-    std::vector<Ref<GameObject>> towerHeads;
+    PooledList<Ref<GameObject>> towerHeads;
     float maxKickbackAngle = 4.0f;
 
     float fireKickback = 0.0f;

@@ -2,6 +2,7 @@
 #include "platform/component.h"
 #include "platform/fields.h"
 #include "platform/layers.h"
+#include "platform/object_memory.h"
 #include "platform/ref.h"
 
 #include <array>
@@ -48,7 +49,7 @@ private:
     Ref<GameObject> firePlace;
     LayerMask enemyMask;
     Ref<ParticleSystem> fireParticle;
-    std::vector<Ref<Animator>> animators;
+    PooledList<Ref<Animator>> animators;
     bool isIgnoreSlowed = false;
 
     std::array<Collider*, 10> attackCheck{};

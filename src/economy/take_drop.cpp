@@ -104,7 +104,8 @@ void TakeDrop::CheckOpen(bool isInit) {
     const SettingsTransaction oneChange(Services::Settings());
     AfterTakenDrops(isInit);
     if (!MaySave()) return;
-    std::vector<std::string> bought = SaveDataManager::LevelBuyObjects();
+    static std::vector<std::string> bought;  // read at every completion: keeps its memory
+    SaveDataManager::ReadLevelBuyObjects(bought);
     if (std::find(bought.begin(), bought.end(), id) == bought.end()) {
         bought.push_back(id);
         SaveDataManager::SetLevelBuyObjects(bought);

@@ -340,6 +340,7 @@ private:
     std::vector<Delayed> delayedDestroys_;
     std::vector<GameObject*> destroyBatch_;
     std::vector<std::pair<const GameObject*, std::size_t>> prewarmsQueued_;
+    std::vector<GameObject*> prewarmTrees_;  // the copies of a run of prewarms, kept for its memory
     void RunQueuedPrewarms();
     std::vector<GameObject*> doomed_;
 

@@ -37,7 +37,10 @@ Component* RemapComponent(const CloneContext& context, Component* source) {
 }  // namespace detail
 
 namespace {
-constexpr std::size_t kListRoom = 4;
+// Room for this many components and children in every copied object: a walker's root and the body of its
+// figure hold five or six, and a kept object serves copies of any template, so less room would make a
+// spare that last held a damage number grow its lists for the next walker, in every wave.
+constexpr std::size_t kListRoom = 8;
 }  // namespace
 
 detail::CloneContext& World::BeginClone() {
@@ -62,7 +65,7 @@ GameObject& World::CopyTree(detail::CloneContext& context, const GameObject& sou
         to.transform_.SetLocalScale(from.transform_.LocalScale());
         context.objects.emplace_back(&from, &to);
         // Released objects are kept and reused for later copies (World::Release), with the lists they had:
-        // room for a few components and children lets any of them serve the next copy of a small template.
+        // the same room in all of them lets any serve the next copy of a template of ordinary size.
         to.components_.reserve(std::max(from.components_.size(), kListRoom));
         to.transform_.children_.reserve(std::max(from.transform_.Children().size(), kListRoom));
         for (Transform* child : from.transform_.Children()) self(self, child->gameObject(), &to.transform_);
@@ -116,7 +119,8 @@ void World::QueuePrewarm(const GameObject& source, std::size_t copies) {
 }
 
 void World::RunQueuedPrewarms() {
-    std::vector<GameObject*> trees;
+    std::vector<GameObject*>& trees = prewarmTrees_;
+    trees.clear();
     for (const auto& [source, copies] : prewarmsQueued_) {
         for (std::size_t i = 0; i < copies; ++i) {
             detail::CloneContext& context = BeginClone();
@@ -129,6 +133,7 @@ void World::RunQueuedPrewarms() {
     // All copies exist at once before any is freed, so the kept objects and recycled blocks reach the count
     // asked for. Never awake, they are released as they are; children before parents.
     for (auto it = trees.rbegin(); it != trees.rend(); ++it) Release(**it);
+    trees.clear();
 }
 
 }  // namespace sf

@@ -59,13 +59,14 @@ bool Drop::Fly(float deltaSeconds) {
 }
 
 void Drop::SetTarget(Storable& newTarget, bool isBuild) {
-    Ref<Storable> claimant = newTarget;
-    claimant_ = claimant;
+    claimant_ = newTarget;
     RemovePhysics();
     KillMotion();
+    // The rise reads the claimant back from the copy rather than keeping its own: a handler of this alone
+    // fits the tween's callback without memory of its own, and a later claim kills this rise first.
     Tween::MoveY(transform(), isBuild ? deltaYOnBuildTarget : deltaYOnPlayerTarget, timeToUp)
         .SetRelative()
-        .OnComplete([this, claimant] { targetPlayer = claimant; });
+        .OnComplete([this] { targetPlayer = claimant_; });
 }
 
 void Drop::ShowFlightFrom(Vec3 from) {

@@ -48,8 +48,8 @@ void DropStore::Clear() {
     size_ = 0;
 }
 
-std::vector<DropStore::Entry> DropStore::Entries() const {
-    std::vector<Entry> entries;
+PooledList<DropStore::Entry> DropStore::Entries() const {
+    PooledList<Entry> entries;
     entries.reserve(size_);
     ForEach([&](const DropInfo* kind, int count) { entries.push_back({kind, count}); });
     return entries;

@@ -1,6 +1,7 @@
 #pragma once
+#include "platform/object_memory.h"
+
 #include <cstddef>
-#include <vector>
 
 namespace sf {
 
@@ -11,6 +12,8 @@ class DropInfo;
 /// Iteration runs in the order kinds were added, except that a kind added after removals takes the position
 /// of the most recently removed kind (freed positions are reused last-freed-first). Changing a count never
 /// moves a kind. Store panels, carried stacks and hand-overs all list kinds in this order.
+/// Its lists live in object memory: the stores made and dropped at each hand-over and delivery serve each
+/// other's. Main thread only.
 class DropStore {
 public:
     struct Entry {
@@ -39,7 +42,7 @@ public:
             if (s.used) visit(s.entry.kind, s.entry.count);
     }
     /// The entries in iteration order, as a snapshot the caller owns.
-    std::vector<Entry> Entries() const;
+    PooledList<Entry> Entries() const;
 
 private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -49,8 +52,8 @@ private:
     };
     std::size_t Find(const DropInfo* kind) const;
 
-    std::vector<Slot> slots_;
-    std::vector<std::size_t> freed_;  // a stack: the last freed slot is reused first
+    PooledList<Slot> slots_;
+    PooledList<std::size_t> freed_;  // a stack: the last freed slot is reused first
     std::size_t size_ = 0;
 };
 

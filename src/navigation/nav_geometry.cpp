@@ -53,6 +53,12 @@ void NavGeometry::AddBox(Vec3 center, Vec3 halfExtents, Quat rotation) {
 
 void NavGeometry::AddObstacle(const NavObstacle& obstacle) { obstacles_.push_back(obstacle); }
 
+void NavGeometry::Clear() {
+    coordinates_.clear();
+    triangles_.clear();
+    obstacles_.clear();
+}
+
 uint32_t NavGeometry::AddVertex(Vec3 vertex) {
     const auto index = static_cast<uint32_t>(vertexCount());
     coordinates_.insert(coordinates_.end(), {vertex.x, vertex.y, vertex.z});

@@ -35,6 +35,8 @@ public:
     /// walkable (an unturned box's top), the others are not, and it blocks what lies beneath.
     void AddBox(Vec3 center, Vec3 halfExtents, Quat rotation = kIdentity);
     void AddObstacle(const NavObstacle& obstacle);
+    /// Empties the soup and keeps its memory, for the next gathering of the same scene.
+    void Clear();
 
     const std::vector<float>& vertexCoordinates() const { return coordinates_; }  ///< x, y, z per vertex
     const std::vector<int>& triangleIndices() const { return triangles_; }        ///< three per triangle

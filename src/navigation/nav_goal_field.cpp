@@ -6,6 +6,14 @@
 #include <functional>
 
 namespace sf {
+namespace {
+// Room to spare when a list must grow: a rebuilt mesh (a tower cut into it) has a few more polygons and
+// exits than the last, and asking for the spare again at each rebuild would grow every list every time.
+template <class List>
+void RoomFor(List& list, std::size_t needed) {
+    if (needed > list.capacity()) list.reserve(needed + needed / 2);
+}
+}  // namespace
 
 uint32_t NavGoalField::IndexOf(dtPolyRef polygon) const {
     if (mesh_ == nullptr || polygon == 0) return kNone;
@@ -32,9 +40,9 @@ void NavGoalField::Reserve(const dtNavMesh& mesh) {
             linkCount += static_cast<size_t>(tile->header->maxLinkCount);
         }
     }
-    polygons_.reserve(polygonCount + polygonCount / 2);
-    exitsFirst_.reserve(polygonCount + polygonCount / 2 + 1);
-    exits_.reserve(linkCount + linkCount / 2);
+    RoomFor(polygons_, polygonCount);
+    RoomFor(exitsFirst_, polygonCount + 1);
+    RoomFor(exits_, linkCount);
     for (int t = 0; t < mesh.getMaxTiles(); ++t) {
         const dtMeshTile* tile = mesh.getTile(t);
         tileFirst_[static_cast<size_t>(t)] = static_cast<uint32_t>(polygons_.size());
@@ -63,10 +71,9 @@ void NavGoalField::Reserve(const dtNavMesh& mesh) {
                 if (exits_[back].to == from) exits_[e].reverse = back;
         }
     }
-    // Room to spare: a rebuilt mesh (a tower cut into it) has a few more polygons and exits than the last.
-    nodes_.reserve(exits_.size() + exits_.size() / 2);
+    RoomFor(nodes_, exits_.size());
     // An exit is queued again each time a shorter way from it is found: at most once per exit leading on.
-    open_.reserve(exits_.size() * 3 + 1);
+    RoomFor(open_, exits_.size() * 3 + 1);
 }
 
 void NavGoalField::Build(dtPolyRef goalPolygon, Vec3 goal) {

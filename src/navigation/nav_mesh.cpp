@@ -140,8 +140,8 @@ struct TileData {
 
 // Recast over one tile and a border of cells round it wide enough that what lies beyond the tile still
 // erodes, partitions and outlines the tile as a build of the whole level would.
-TileData BuildTile(const NavGeometry& geometry, const NavBuildSettings& settings, const rcConfig& level,
-                   int tx, int tz) {
+TileData BuildTile(const NavGeometry& geometry, std::span<const unsigned char> areas,
+                   const NavBuildSettings& settings, const rcConfig& level, int tx, int tz) {
     const float* vertices = geometry.vertexCoordinates().data();
     const int vertexCount = static_cast<int>(geometry.vertexCount());
     const int* triangles = geometry.triangleIndices().data();
@@ -168,9 +168,6 @@ TileData BuildTile(const NavGeometry& geometry, const NavBuildSettings& settings
                                        config.bmax, config.cs, config.ch)) {
         return fail("creating the height field", context);
     }
-    std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, vertices, vertexCount, triangles,
-                            triangleCount, areas.data());
     if (!rcRasterizeTriangles(&context, vertices, vertexCount, triangles, areas.data(), triangleCount, *solid,
                               config.walkableClimb)) {
         return fail("rasterising the surfaces", context);
@@ -274,12 +271,12 @@ NavResult<NavMesh> NavMesh::Build(const NavGeometry& geometry, const NavBuildSet
     return BuildTiles(nullptr, geometry, settings, {});
 }
 
-NavResult<NavMesh> NavMesh::Rebuild(const NavMesh& previous, const NavGeometry& geometry,
+NavResult<NavMesh> NavMesh::Rebuild(std::unique_ptr<NavMesh> previous, const NavGeometry& geometry,
                                     const NavBuildSettings& settings, std::span<const NavBounds> changed) {
-    return BuildTiles(&previous, geometry, settings, changed);
+    return BuildTiles(std::move(previous), geometry, settings, changed);
 }
 
-NavResult<NavMesh> NavMesh::BuildTiles(const NavMesh* previous, const NavGeometry& geometry,
+NavResult<NavMesh> NavMesh::BuildTiles(std::unique_ptr<NavMesh> previous, const NavGeometry& geometry,
                                        const NavBuildSettings& settings, std::span<const NavBounds> changed) {
     if (std::string error = CheckSettings(settings); !error.empty()) return Fail(std::move(error));
     if (std::string error = CheckGeometry(geometry); !error.empty()) return Fail(std::move(error));
@@ -315,26 +312,31 @@ NavResult<NavMesh> NavMesh::BuildTiles(const NavMesh* previous, const NavGeometr
                        previous->tilesX_ == tilesX && previous->tilesZ_ == tilesZ &&
                        std::equal(config.bmin, config.bmin + 3, previous->origin_);
 
-    std::unique_ptr<NavMesh> mesh(new NavMesh());
-    mesh->mesh_ = dtAllocNavMesh();
-    if (!mesh->mesh_) return Fail("navigation mesh: out of memory");
+    // The new Detour mesh is filled from the old one's tiles before it takes the old one's place.
+    std::unique_ptr<NavMesh> mesh = previous ? std::move(previous) : std::unique_ptr<NavMesh>(new NavMesh());
+    std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> built(dtAllocNavMesh(), &dtFreeNavMesh);
+    if (!built) return Fail("navigation mesh: out of memory");
     dtNavMeshParams params{};
     rcVcopy(params.orig, config.bmin);
     params.tileWidth = static_cast<float>(kTileCells) * config.cs;
     params.tileHeight = params.tileWidth;
     params.maxTiles = tilesX * tilesZ;
     params.maxPolys = 1 << kPolygonBits;
-    if (dtStatusFailed(mesh->mesh_->init(&params))) return Fail("navigation mesh: out of memory");
-    mesh->settings_ = settings;
-    rcVcopy(mesh->origin_, config.bmin);
-    mesh->tilesX_ = tilesX;
-    mesh->tilesZ_ = tilesZ;
+    if (dtStatusFailed(built->init(&params))) return Fail("navigation mesh: out of memory");
+    BuildContext context;
+    mesh->areas_.assign(geometry.triangleCount(), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&context, config.walkableSlopeAngle, geometry.vertexCoordinates().data(),
+                            static_cast<int>(geometry.vertexCount()), geometry.triangleIndices().data(),
+                            static_cast<int>(geometry.triangleCount()), mesh->areas_.data());
+    NavBounds bounds;
+    int polygonCount = 0;
+    int tilesBuilt = 0;
 
     // A change reaches the tiles whose build reads the cells it covers: the tile and its border.
     const float reach = static_cast<float>(config.borderSize + 1) * config.cs;
     for (int tz = 0; tz < tilesZ; ++tz) {
         for (int tx = 0; tx < tilesX; ++tx) {
-            const dtMeshTile* kept = reuse ? previous->mesh_->getTileAt(tx, tz, 0) : nullptr;
+            const dtMeshTile* kept = reuse ? mesh->mesh_->getTileAt(tx, tz, 0) : nullptr;
             bool touched = !reuse;
             if (reuse) {
                 const float tileMin[3] = {config.bmin[0] + params.tileWidth * static_cast<float>(tx) - reach,
@@ -347,32 +349,41 @@ NavResult<NavMesh> NavMesh::BuildTiles(const NavMesh* previous, const NavGeometr
             }
             TileData tile;
             if (touched) {
-                tile = BuildTile(geometry, settings, config, tx, tz);
-                ++mesh->tilesBuilt_;
+                tile = BuildTile(geometry, mesh->areas_, settings, config, tx, tz);
+                ++tilesBuilt;
             } else if (kept != nullptr && kept->header != nullptr) {
                 tile = CopyTile(*kept);
             }
             if (!tile.error.empty()) return Fail(std::move(tile.error));
             if (tile.data == nullptr) continue;
             // With DT_TILE_FREE_DATA the mesh owns the data once the tile is added, and only then.
-            if (dtStatusFailed(mesh->mesh_->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            if (dtStatusFailed(built->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
                 dtFree(tile.data);
                 return Fail("navigation mesh: Detour could not load a built tile");
             }
-            const dtMeshHeader& header = *mesh->mesh_->getTileAt(tx, tz, 0)->header;
+            const dtMeshHeader& header = *built->getTileAt(tx, tz, 0)->header;
             const NavBounds box{Vec3(header.bmin[0], header.bmin[1], header.bmin[2]),
                                 Vec3(header.bmax[0], header.bmax[1], header.bmax[2])};
-            mesh->bounds_ = mesh->polygonCount_ == 0 ? box
-                                                     : NavBounds{glm::min(mesh->bounds_.min, box.min),
-                                                                 glm::max(mesh->bounds_.max, box.max)};
-            mesh->polygonCount_ += tile.polygons;
+            bounds = polygonCount == 0
+                         ? box
+                         : NavBounds{glm::min(bounds.min, box.min), glm::max(bounds.max, box.max)};
+            polygonCount += tile.polygons;
         }
     }
-    if (mesh->polygonCount_ == 0) {
+    if (polygonCount == 0) {
         return Fail(
             "navigation mesh: no walkable area is left (surfaces too steep, narrower than the agent, "
             "smaller than minIslandArea or covered by obstacles)");
     }
+    dtFreeNavMesh(mesh->mesh_);
+    mesh->mesh_ = built.release();
+    mesh->settings_ = settings;
+    rcVcopy(mesh->origin_, config.bmin);
+    mesh->tilesX_ = tilesX;
+    mesh->tilesZ_ = tilesZ;
+    mesh->bounds_ = bounds;
+    mesh->polygonCount_ = polygonCount;
+    mesh->tilesBuilt_ = tilesBuilt;
     return NavResult<NavMesh>{std::move(mesh), {}};
 }
 

@@ -6,7 +6,9 @@
 #include "navigation/nav_result.h"
 #include "platform/math.h"
 
+#include <memory>
 #include <span>
+#include <vector>
 
 class dtNavMesh;
 
@@ -42,8 +44,9 @@ public:
     /// The mesh Build would make from `geometry`, building only the tiles that the boxes of `changed` (the
     /// old and new places of what changed) reach and copying the others from `previous`: a tower or a gate
     /// costs a few tiles, a millisecond or two, not the level. Builds every tile when the settings or the
-    /// extent of the geometry differ from `previous`'s. Fails as Build does.
-    static NavResult<NavMesh> Rebuild(const NavMesh& previous, const NavGeometry& geometry,
+    /// extent of the geometry differ from `previous`'s. Fails as Build does. The mesh is made in `previous`'s
+    /// place, so what it holds for building serves again; a failed rebuild leaves no mesh.
+    static NavResult<NavMesh> Rebuild(std::unique_ptr<NavMesh> previous, const NavGeometry& geometry,
                                       const NavBuildSettings& settings, std::span<const NavBounds> changed);
 
     ~NavMesh();
@@ -63,11 +66,14 @@ public:
 private:
     NavMesh() = default;
 
-    static NavResult<NavMesh> BuildTiles(const NavMesh* previous, const NavGeometry& geometry,
+    static NavResult<NavMesh> BuildTiles(std::unique_ptr<NavMesh> previous, const NavGeometry& geometry,
                                          const NavBuildSettings& settings,
                                          std::span<const NavBounds> changed);
 
     dtNavMesh* mesh_ = nullptr;
+    // Which of the geometry's triangles are walkable, worked out once a build for all its tiles and kept
+    // for the next build's memory.
+    std::vector<unsigned char> areas_;
     NavBuildSettings settings_;
     float origin_[3] = {};  // the geometry's lower corner, where tile (0, 0) starts
     int tilesX_ = 0;

@@ -116,20 +116,19 @@ bool NavigationScene::DeclarationsChanged() const {
     return false;
 }
 
-NavGeometry NavigationScene::Gather(NavBuildSettings& settings, std::vector<NavBounds>& changed) {
-    NavGeometry geometry;
+void NavigationScene::Gather(NavBuildSettings& settings) {
+    geometry_.Clear();
     const NavMeshSurface* surfaceUsed = nullptr;
     for (Declaration& d : declarations_) {
         d.builtActive = d.component->IsActiveAndEnabled();
         std::optional<Placement> at;
-        if (d.builtActive) at = Add(*d.component, geometry, settings, surfaceUsed);
+        if (d.builtActive) at = Add(*d.component, geometry_, settings, surfaceUsed);
         if (at != d.builtAt) {
-            if (d.builtAt) changed.push_back(d.builtAt->bounds);
-            if (at) changed.push_back(at->bounds);
+            if (d.builtAt) changed_.push_back(d.builtAt->bounds);
+            if (at) changed_.push_back(at->bounds);
             d.builtAt = at;
         }
     }
-    return geometry;
 }
 
 std::optional<NavigationScene::Placement> NavigationScene::Add(const Component& declaration,
@@ -184,15 +183,17 @@ std::optional<NavigationScene::Placement> NavigationScene::Add(const Component& 
 void NavigationScene::Build() {
     problems_.clear();
     for (AgentRecord& record : agents_) record = {record.agent, {}, false};
-    // The crowd keeps its memory for the new mesh; it must not outlive the old one unless it moves on.
+    // The crowd keeps its memory for the new mesh; it must not outlive the old one unless it moves on. The
+    // new mesh is built in the old one's place.
     std::unique_ptr<NavCrowd> crowd = std::move(crowd_);
-    const std::unique_ptr<NavMesh> previous = std::move(mesh_);
+    std::unique_ptr<NavMesh> previous = std::move(mesh_);
     declarationsChanged_ = false;
 
     NavBuildSettings settings;
-    std::vector<NavBounds> changed = std::move(removed_);
+    changed_.assign(removed_.begin(), removed_.end());
     removed_.clear();
-    const NavGeometry geometry = Gather(settings, changed);
+    Gather(settings);
+    const NavGeometry& geometry = geometry_;
     if (geometry.triangleCount() == 0) {
         if (!agents_.empty()) {
             Report("scene '" + world_.ActiveSceneName() +
@@ -200,7 +201,7 @@ void NavigationScene::Build() {
         }
         return;
     }
-    NavResult<NavMesh> built = previous ? NavMesh::Rebuild(*previous, geometry, settings, changed)
+    NavResult<NavMesh> built = previous ? NavMesh::Rebuild(std::move(previous), geometry, settings, changed_)
                                         : NavMesh::Build(geometry, settings);
     if (!built) {
         Report("scene '" + world_.ActiveSceneName() + "': " + built.error);

@@ -75,7 +75,8 @@ private:
     };
 
     void Build();
-    NavGeometry Gather(NavBuildSettings& settings, std::vector<NavBounds>& changed);
+    /// Fills geometry_ from the active declarations and adds to changed_ where what changed lay and lies.
+    void Gather(NavBuildSettings& settings);
     /// Adds what `declaration` declares to `geometry` (or `settings`) and returns where.
     std::optional<Placement> Add(const Component& declaration, NavGeometry& geometry,
                                  NavBuildSettings& settings, const NavMeshSurface*& surfaceUsed);
@@ -89,6 +90,9 @@ private:
     World& world_;
     std::vector<Declaration> declarations_;
     std::vector<NavBounds> removed_;  // what declarations gone since the last build covered
+    // A build's gathering, kept between builds for its memory: a tower built gathers the level again.
+    NavGeometry geometry_;
+    std::vector<NavBounds> changed_;
     std::vector<AgentRecord> agents_;
     std::unique_ptr<NavMesh> mesh_;
     std::unique_ptr<NavCrowd> crowd_;

@@ -19,6 +19,7 @@ public:
 
     AnalyticsParams() = default;
     AnalyticsParams(std::initializer_list<Entry> entries) {
+        entries_.reserve(entries.size());
         for (const Entry& e : entries) Set(e.first, e.second);
     }
 

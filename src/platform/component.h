@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/assert.h"
 #include "platform/object_id.h"
+#include "platform/object_memory.h"
 #include "platform/routine.h"
 
 #include <concepts>
@@ -18,9 +19,6 @@ class Transform;
 
 namespace detail {
 uint32_t& FirstRoutineOf(Component& owner);
-/// Memory for scene objects and components, recycled by size (engine/block_pool.cpp).
-void* AllocateObjectMemory(std::size_t size);
-void FreeObjectMemory(void* memory, std::size_t size) noexcept;
 }  // namespace detail
 
 /// Which lifecycle hooks a component type overrides. The runtime only dispatches the hooks a type has.

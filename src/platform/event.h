@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/object_memory.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -11,7 +13,8 @@ namespace sf {
 /// - The same listener added twice runs twice; RemoveListener takes out the most recently added occurrence
 ///   and ignores a listener that is not there.
 /// - A listener's identity is its (object, member function) pair, or the free function.
-/// Raising does not allocate once the scratch space for nested raises has grown to its working size.
+/// Raising does not allocate once the scratch space for nested raises has grown to its working size. The
+/// listeners live in object memory: an enemy's death listeners go with it and serve the next enemy's.
 template <class... Args>
 class Event {
 public:
@@ -74,7 +77,7 @@ private:
         return scratch;
     }
 
-    std::vector<Listener> listeners_;
+    PooledList<Listener> listeners_;
 };
 
 }  // namespace sf

@@ -48,16 +48,19 @@ Vec3 PlayerMoveController::StackTop() const {
 Routine PlayerMoveController::GiveDropFromStore(DropStore drops, Ref<TakeDrop> takeDrop) {
     struct Keyed {
         float key;
+        uint32_t place;  // equal keys keep the store's order, as a stable sort would, without its buffer
         const DropInfo* kind;
     };
-    std::vector<Keyed> launches;
+    PooledList<Keyed> launches;
     drops.ForEach([&](const DropInfo* kind, int count) {
-        for (int i = 0; i < count; ++i) launches.push_back({0.0f, kind});
+        for (int i = 0; i < count; ++i)
+            launches.push_back({0.0f, static_cast<uint32_t>(launches.size()), kind});
     });
     float lastDelay = giveDropDelay;
     for (Keyed& k : launches) k.key = Random::Value();
-    std::stable_sort(launches.begin(), launches.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    std::sort(launches.begin(), launches.end(), [](const Keyed& a, const Keyed& b) {
+        return a.key < b.key || (a.key == b.key && a.place < b.place);
+    });
 
     for (const Keyed& launch : launches) {
         const Drop* pattern = gameVaultManager ? gameVaultManager->GetDropByInfo(launch.kind) : nullptr;

@@ -203,6 +203,7 @@ struct SqliteSettingsStore::Impl {
     // transaction at every pickup.
     std::vector<WriteOp> transactionWrites;
     std::size_t transactionWriteCount = 0;
+    std::vector<std::string> spareTexts;  // texts of the entries past the count that now hold numbers
     WriteOp textScratch;  // SetString's op, whose strings keep their memory from one save to the next
 
     // Values the file does not hold yet, newer than what it holds; written together by the next retry.
@@ -533,10 +534,23 @@ struct SqliteSettingsStore::Impl {
             WriteOp& kept = transactionWrites[transactionWriteCount];
             kept.key.assign(op.key);
             const auto* text = std::get_if<std::string>(&op.value);
-            if (auto* keptText = std::get_if<std::string>(&kept.value); text && keptText)
+            auto* keptText = std::get_if<std::string>(&kept.value);
+            if (text && keptText) {
                 keptText->assign(*text);
-            else
-                kept.value = op.value;
+            } else {
+                // A text an entry gives up for a number waits for the next entry that takes a text: the same
+                // entry holds a count in one save and a list in the next.
+                if (keptText && spareTexts.size() < transactionWrites.size())
+                    spareTexts.push_back(std::move(*keptText));
+                if (text && !spareTexts.empty()) {
+                    std::string reused = std::move(spareTexts.back());
+                    spareTexts.pop_back();
+                    reused.assign(*text);
+                    kept.value = std::move(reused);
+                } else {
+                    kept.value = op.value;
+                }
+            }
             kept.all = op.all;
         }
         ++transactionWriteCount;

@@ -94,18 +94,23 @@ void WinSummary::PopStar(Image& star) {
 }
 
 void WinSummary::Fill(float fraction) {
-    std::string labelLines, valueLines;
+    // Every frame of the count-up: the lines are written into the texts themselves, which keep their memory.
+    std::string scratch;
+    std::string& labelLines = labels && labels.Get() != values.Get() ? labels->text : scratch;
+    std::string& valueLines = values ? values->text : scratch;
+    labelLines.clear();
+    valueLines.clear();
+    bool first = true;
     for (const Row& row : rows_) {
-        if (!labelLines.empty()) {
+        if (!first) {
             labelLines += '\n';
             valueLines += '\n';
         }
+        first = false;
         labelLines += row.label;
         valueLines +=
             Show(static_cast<int>(std::lround(static_cast<float>(row.value) * fraction)), row.format);
     }
-    if (labels) labels->text = labelLines;
-    if (values) values->text = valueLines;
 }
 
 }  // namespace sf

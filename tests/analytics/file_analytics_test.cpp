@@ -3,6 +3,7 @@
 #include "analytics/file_progression_analytics.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <optional>
@@ -66,6 +67,52 @@ TEST(FileProgressionAnalytics, EachCallAppendsItsLineAtOnce) {
               "\"fields\":{\"level\":3,\"tower_name\":\"Tower \\\"2\\\"\","
               "\"tower_level\":2}}\n"
               "{\"kind\":\"design\",\"id\":\"bad_bytes\",\"fields\":{\"tower_name\":\"T\xef\xbf\xbd\"}}\n");
+}
+
+// The lines are written by the game's own writer; they must be what the JSON library writes for the same
+// event, byte for byte, whatever the names and values hold.
+TEST(FileAnalytics, LinesAreWhatTheJsonLibraryWritesByteForByte) {
+    const std::string texts[] = {"",
+                                 "Crossbow Tower Mark II",
+                                 "quote \" and backslash \\",
+                                 "tab\tnewline\ncarriage\rbell\adel\x7f",
+                                 "caf\xc3\xa9 \xe2\x9c\x93",  // UTF-8
+                                 "T\xff\xfe",                 // not UTF-8
+                                 "/slash/ and {braces}: [1, 2]"};
+    const int numbers[] = {0, -1, 7, 2147483647, -2147483647 - 1};
+    test::TempFolder folder;
+    nlohmann::ordered_json expected;
+    {
+        FileProgressionAnalytics progression(folder.Path());
+        FileEventAnalytics events(folder.Path());
+        for (const std::string& text : texts) {
+            for (const int number : numbers) {
+                const AnalyticsParams params{{"level", number}, {text, text}, {"tower_name", text}};
+                nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+                fields["level"] = number;
+                fields[text] = text;
+                fields["tower_name"] = text;
+                progression.DesignEvent(text, params);
+                progression.ProgressionEvent(ProgressionStatus::Fail, text, params);
+                events.ReportEvent(text, params);
+                expected.push_back({{"kind", "design"}, {"id", text}, {"fields", fields}});
+                expected.push_back(
+                    {{"kind", "progression"}, {"status", "Fail"}, {"progression", text}, {"fields", fields}});
+                expected.push_back({{"event", text}, {"parameters", fields}});
+            }
+        }
+        progression.DesignEvent("none", {});
+        expected.push_back(
+            {{"kind", "design"}, {"id", "none"}, {"fields", nlohmann::ordered_json::object()}});
+    }
+    std::string progressionLines;
+    std::string eventLines;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        std::string& lines = i % 3 == 2 && i + 1 < expected.size() ? eventLines : progressionLines;
+        lines += expected[i].dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+    }
+    EXPECT_EQ(ReadFile(folder / FileProgressionAnalytics::kFileName), progressionLines);
+    EXPECT_EQ(ReadFile(folder / FileEventAnalytics::kFileName), eventLines);
 }
 
 TEST(FileAnalytics, AFolderThatCannotBeMadeIsNamedInTheError) {

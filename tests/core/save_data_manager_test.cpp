@@ -1,5 +1,6 @@
 #include "core/save_data_manager.h"
 #include "../storage/temp_folder.h"
+#include "allocation_counter.h"
 #include "engine/current_world.h"
 #include "platform/services.h"
 #include "runtime/runtime.h"
@@ -293,6 +294,32 @@ TEST(SaveDataManagerOnTheDeviceStore, ProgressSurvivesReopeningTheStore) {
     EXPECT_EQ(SDM::PlayerBaseHp(), 0.25f);
     EXPECT_EQ(SDM::PlayerHp(), 1.0f);
     detail::CurrentWorld().services().Reset();
+}
+
+// The game saves in a transaction at every pickup, and what it writes first in one save it may write second
+// in the next: a text written where a number was kept reuses a text given up before, so saving goes on
+// without the heap once each text has been as long.
+TEST(SaveDataManagerOnTheDeviceStore, SavesThatWriteTextsAndNumbersInTurnReachNoHeapOnceWarm) {
+    test::TempFolder folder;
+    SqliteSettingsStore device(folder.Path());
+    const std::string list(200, 'w');
+    const auto save = [&](int pickup) {
+        const SettingsTransaction oneChange(device);
+        if (pickup % 2 == 0) {
+            device.SetInt("coins", pickup);
+            device.SetString("store", list);
+        } else {
+            device.SetString("store", list);
+            device.SetInt("coins", pickup);
+        }
+    };
+    for (int pickup = 0; pickup < 4; ++pickup) save(pickup);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    for (int pickup = 4; pickup < 24; ++pickup) save(pickup);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+    EXPECT_EQ(device.GetInt("coins"), 23);
+    EXPECT_EQ(device.GetString("store"), list);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "platform/scene.h"
 #include "allocation_counter.h"
 #include "platform/clock.h"
+#include "platform/event.h"
+#include "platform/object_memory.h"
 #include "platform/ref.h"
 #include "platform/sanitizers.h"
 #include "world_fixture.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <array>
 
 namespace sf::test {
@@ -245,6 +248,53 @@ TEST_F(SceneTest, AnObjectMadeAndDestroyedEachFrameLeavesTheOthersTickingAndNeed
     EXPECT_EQ(bench::AllocationCount() - before, 0u) << "the lists of those that tick shed their holes";
 #endif
     for (const Part* part : standing) ASSERT_EQ(part->ticks, 8000);
+}
+
+/// A walker as a wave brings it: lists of its own parts and of plain values copied with it, and a death
+/// that something listens to from the moment it starts.
+struct Marcher : Component {
+    PooledList<Ref<GameObject>> parts;
+    PooledList<int> loot;
+    Event<Marcher&> OnGone;
+    static void Heard(Marcher&) {}
+    void Start() override { OnGone.AddListener(&Heard); }
+};
+
+// Waves of such walkers made and destroyed after their template was prewarmed for one wave reach the heap
+// no more: each goes with its lists and listeners, which serve the next; and each copy's list of parts
+// points into the copy itself.
+TEST_F(SceneTest, WavesOfCopiesWithTheirOwnListsAfterAPrewarmReachNoHeap) {
+    GameObject& pattern = world().CreateTemplate("marcher");
+    Marcher& walker = pattern.AddComponent<Marcher>();
+    walker.loot = {1, 2, 3};
+    for (const char* name : {"body", "head", "club", "legs", "belt", "ears"}) {
+        GameObject& part = world().CreateTemplate(name, &pattern.transform());
+        part.AddComponent<Part>();
+        walker.parts.push_back(Ref<GameObject>(part));
+    }
+    constexpr int kWave = 12;
+    world().Prewarm(pattern, kWave);
+    Frames(2);
+    const auto wave = [&] {
+        std::array<Marcher*, kWave> made{};
+        for (Marcher*& m : made) m = &Instantiate(walker, Vec3{0.0f}, kIdentity);
+        Frame();
+        for (Marcher* m : made) {
+            EXPECT_EQ(m->OnGone.ListenerCount(), 1u);
+            ASSERT_EQ(m->parts.size(), 6u);
+            EXPECT_EQ(&m->parts[1]->transform(), m->transform().Children()[1]) << "its own head";
+            EXPECT_TRUE(std::ranges::equal(m->loot, std::array{1, 2, 3}));  // a matcher would allocate
+            Destroy(m->gameObject());
+        }
+        Frame();
+    };
+    wave();  // the frame's own lists take their room
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    [[maybe_unused]] const uint64_t before = bench::AllocationCount();
+    for (int i = 0; i < 5; ++i) wave();
+#if !defined(SF_ADDRESS_SANITIZER)  // there every block comes from the heap anew
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+#endif
 }
 
 TEST_F(SceneTest, FindingByTypeSeesOnlyActiveSceneObjects) {

@@ -40,6 +40,19 @@ inline constexpr float kStep = 0.02f;
 /// The same step on the clock's own scale (seconds as a double).
 inline constexpr double kFrame = static_cast<double>(kStep);
 
+/// A list that can be filled with the elements of `V`, another kind of list (one kept in object memory).
+template <class List, class V>
+concept TakesElementsOf = requires(List& list, const V& value) {
+    typename List::value_type;
+    typename V::value_type;
+    list.assign(value.begin(), value.end());
+} && std::is_constructible_v<typename List::value_type, const typename V::value_type&>;
+
+template <class List, class V>
+void AssignElements(List& list, const V& value) {
+    list.assign(value.begin(), value.end());
+}
+
 /// Sets a designer-set field by its content name, through the type's own field table, as content loading
 /// does. A name the table lacks, or a value the field cannot take, fails the test.
 template <class C, class V>
@@ -53,6 +66,9 @@ void SetField(C& component, std::string_view name, const V& value) {
                     using Member = std::remove_reference_t<decltype(component.*(field.member))>;
                     if constexpr (std::is_assignable_v<Member&, const V&>) {
                         component.*(field.member) = value;
+                        ++matched;
+                    } else if constexpr (TakesElementsOf<Member, V>) {
+                        AssignElements(component.*(field.member), value);
                         ++matched;
                     } else {
                         ADD_FAILURE() << "field '" << name << "' cannot take this value";

@@ -126,7 +126,8 @@ TEST(NavMeshBuild, ARebuildBuildsOnlyTheTilesAChangeReachesAndMatchesAWholeBuild
         NavGeometry changed = before;
         changed.AddObstacle(c.added);
         const NavBounds covered{c.added.center - c.added.halfExtents, c.added.center + c.added.halfExtents};
-        NavResult<NavMesh> rebuilt = NavMesh::Rebuild(*first, changed, c.settings, std::span(&covered, 1));
+        NavResult<NavMesh> rebuilt =
+            NavMesh::Rebuild(BuildOrFail(before), changed, c.settings, std::span(&covered, 1));
         ASSERT_TRUE(rebuilt) << rebuilt.error;
         EXPECT_EQ(rebuilt.value->tilesBuilt(), c.tilesBuilt);
         const std::unique_ptr<NavMesh> whole = BuildOrFail(changed, c.settings);
@@ -138,7 +139,7 @@ TEST(NavMeshBuild, ARebuildBuildsOnlyTheTilesAChangeReachesAndMatchesAWholeBuild
     NavGeometry wider = before;
     wider.AddGroundQuad(Vec3(2.0f * tile, 0.0f, 0.0f), Vec2(0.5f * tile));
     const NavBounds added{Vec3(1.5f * tile, 0.0f, -0.5f * tile), Vec3(2.5f * tile, 0.0f, 0.5f * tile)};
-    NavResult<NavMesh> grown = NavMesh::Rebuild(*first, wider, {}, std::span(&added, 1));
+    NavResult<NavMesh> grown = NavMesh::Rebuild(BuildOrFail(before), wider, {}, std::span(&added, 1));
     ASSERT_TRUE(grown) << grown.error;
     EXPECT_EQ(grown.value->tilesBuilt(), 4 * 3) << "the level is wider: every tile again";
 }

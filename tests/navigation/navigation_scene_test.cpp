@@ -246,7 +246,8 @@ TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTh
     NavMeshAgent& agent = *walker->GetComponent<NavMeshAgent>();
     for (int i = 0; i < 5; ++i) Frame();
     ASSERT_GE(agent.PathCorners().size(), 3u);
-    const NavMesh* before = detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh();
+    // A rebuild happens in the old mesh's place; the Detour mesh the agents walk is a new one.
+    const dtNavMesh* before = &detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh()->detour();
 
     GameObject* wall = nullptr;
     for (Transform* child : walker->transform().Parent()->Children()) {
@@ -255,7 +256,7 @@ TEST_F(NavigationSceneTest, SwitchingAnObstacleOffRebuildsTheMeshAndAgentsKeepTh
     ASSERT_NE(wall, nullptr);
     wall->SetActive(false);
     Frame();
-    EXPECT_NE(detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh(), before);
+    EXPECT_NE(&detail::CurrentWorld().GetSubsystem<NavigationScene>().Mesh()->detour(), before);
     for (int i = 0; i < 5 && agent.PathPending(); ++i) Frame();
     EXPECT_TRUE(agent.IsOnNavMesh());
     EXPECT_EQ(agent.PathCorners().size(), 2u) << "nothing in the way any more";
@@ -334,6 +335,41 @@ TEST_F(NavigationSceneTest, SteadyStepAllocatesNothing) {
     const uint64_t before = bench::AllocationCount();
     for (int i = 0; i < 100; ++i) detail::CurrentWorld().GetSubsystem<NavigationScene>().PhysicsStep(kStep);
     EXPECT_EQ(bench::AllocationCount() - before, 0u);
+}
+
+// A tower built or a gate opened rebuilds the mesh while the walkers are out: once a rebuild of the level
+// has been done, doing it again (the geometry gathered, the tiles reached, the crowd restarted on the new
+// mesh and every walker joined again) takes no memory of its own.
+TEST_F(NavigationSceneTest, RebuildingAfterAChangeReachesTheHeapOnlyTheFirstTime) {
+    GameObject* walker = nullptr;
+    Load([&](Transform& level) {
+        walker = &AddWalker(level, {-5.0f, 0.0f, 0.0f}, {5.0f, 0.0f, 0.0f});
+        for (int i = 0; i < 20; ++i)
+            AddWalker(level, {-7.0f, 0.0f, -9.0f + static_cast<float>(i) * 0.9f}, {7.0f, 0.0f, 0.0f});
+    });
+    GameObject* wall = nullptr;
+    for (Transform* child : walker->transform().Parent()->Children()) {
+        if (child->gameObject().Name() == "Wall") wall = &child->gameObject();
+    }
+    ASSERT_NE(wall, nullptr);
+    NavigationScene& navigation = detail::CurrentWorld().GetSubsystem<NavigationScene>();
+    for (int i = 0; i < 30; ++i) Frame();
+    const auto toggle = [&](bool active) {
+        const dtNavMesh* last = &navigation.Mesh()->detour();
+        wall->SetActive(active);
+        navigation.PhysicsStep(kStep);
+        ASSERT_NE(&navigation.Mesh()->detour(), last) << "the change rebuilt the mesh";
+        for (int i = 0; i < 5; ++i) navigation.PhysicsStep(kStep);
+    };
+    toggle(false);
+    toggle(true);
+    ASSERT_TRUE(bench::AllocationCounterIsLive());
+    const uint64_t before = bench::AllocationCount();
+    toggle(false);
+    toggle(true);
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+    EXPECT_TRUE(navigation.BuildProblems().empty());
+    EXPECT_TRUE(walker->GetComponent<NavMeshAgent>()->IsOnNavMesh());
 }
 
 }  // namespace
