@@ -97,6 +97,8 @@ void GameLoop::UpdatePause(const InputFrame& input) {
 void GameLoop::Advance(const InputFrame& input, float deltaSeconds) {
     if (window_) {
         const ScreenArea screen = window_->Screen();
+        // The rig frames, and the animators leave out, what this screen shows, also after a resize.
+        if (screen.size.y > 0.0f) cameras_.SetViewAspect(screen.size.x / screen.size.y);
         UiDrawList& overlay = menu_.Layout(screen, settings_, ReadCampaign(world_, menu_.IsOpen()));
         if (saveNotice_) DrawSaveNotice(overlay, screen);
         if (statsOverlay_) statsOverlay_->Draw(overlay, screen.size);

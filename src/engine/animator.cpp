@@ -1,6 +1,8 @@
 #include "platform/animator.h"
 
+#include "engine/figure_culling.h"
 #include "engine/prefetch.h"
+#include "engine/world.h"
 
 #include <glm/gtc/constants.hpp>
 
@@ -84,6 +86,12 @@ GameObject* Animator::PartObject(Part part) const {
 }
 
 void Animator::Start() {
+    // A copy of a figure that waits for the camera in this frame is not among those waiting.
+    deferred_ = false;
+    // A copy of a figure already under way keeps its rest pose: its parts hold a pose, or none if it was off
+    // screen, not the rest.
+    if (started_) return;
+    started_ = true;
     for (int i = 0; i < kPartCount; ++i)
         if (GameObject* part = PartObject(static_cast<Part>(i)))
             rest_[i] = {part->transform().LocalPosition(), part->transform().LocalRotation()};
@@ -92,7 +100,25 @@ void Animator::Start() {
 void Animator::Tick(float deltaSeconds) {
     UseParameters();
     Advance(deltaSeconds);
-    ApplyPose();
+    if (MayShow())
+        ApplyPose();
+    else
+        World::Of(*this).figureCulling().Defer(*this);
+}
+
+void Animator::OnTeardown() { World::Of(*this).figureCulling().Forget(*this); }
+
+bool Animator::MayShow() const {
+    if (!(offScreenRadius > 0.0f)) return true;
+    const World& world = World::Of(*this);
+    const FigureCulling& culling = world.figureCulling();
+    if (!culling.HasView(world.clock().frames)) return true;
+    const Vec3 scale = glm::abs(transform().LossyScale());
+    return culling.MayShow(transform().Position(), offScreenRadius * std::max({scale.x, scale.y, scale.z}));
+}
+
+void Animator::PoseIfShown() const {
+    if (MayShow()) ApplyPose();
 }
 
 void Animator::UseParameters() {

@@ -3,6 +3,7 @@
 // loop.
 #include "engine/clock_state.h"
 #include "engine/drawn_list.h"
+#include "engine/figure_culling.h"
 #include "engine/generational_pool.h"
 #include "engine/scheduler.h"
 #include "engine/service_set.h"
@@ -115,6 +116,9 @@ public:
     ServiceSet& services() { return services_; }
     /// Every awake particle effect, so drawing them never searches the scene.
     std::vector<ParticleSystem*>& particleEffects() { return particleEffects_; }
+    /// The camera's view as the animators of figures posed only on screen see it.
+    FigureCulling& figureCulling() { return figureCulling_; }
+    const FigureCulling& figureCulling() const { return figureCulling_; }
     /// Particle pools of destroyed effects, handed to the effects made next (engine/particles.cpp).
     std::vector<std::vector<Particle>>& spareParticlePools() { return spareParticlePools_; }
     /// Every awake camera and camera rig in creation order, so finding the main one never searches the scene.
@@ -311,6 +315,7 @@ private:
     std::array<std::string, Layers::kCount> layerNames_{"Default"};
     ServiceSet services_;
     std::vector<ParticleSystem*> particleEffects_;
+    FigureCulling figureCulling_;
     std::vector<std::vector<Particle>> spareParticlePools_;
     std::vector<Camera*> cameras_;
     std::vector<VirtualCamera*> virtualCameras_;

@@ -58,6 +58,15 @@ Pose PhysicsScene::BodyPoseOf(const Record& r, Vec3 scale) const {
     return {t.Position() + rotation * (r.collider->center * scale), rotation};
 }
 
+void PhysicsScene::NotePose(Record& r) const {
+    const Transform& t = r.collider->transform();
+    r.scale = t.LossyScale();
+    r.center = r.collider->center;
+    r.pose = BodyPoseOf(r, r.scale);
+    // Read after the world values: reading them leaves the version as it is, any change after counts.
+    r.transformVersion = t.Version();
+}
+
 Motion PhysicsScene::MotionOf(const Record& r) const {
     const Rigidbody* rigidbody = r.rigidbody.Get();
     if (rigidbody == nullptr) return Motion::Static;
@@ -80,9 +89,9 @@ void PhysicsScene::Register(Collider& collider) {
 
     BodyDesc desc;
     desc.group = Resolve(r);
-    const Vec3 scale = collider.transform().LossyScale();
-    desc.shape = r.shape = ShapeOf(r, scale);
-    desc.pose = r.pose = BodyPoseOf(r, scale);
+    NotePose(r);
+    desc.shape = r.shape = ShapeOf(r, r.scale);
+    desc.pose = r.pose;
     desc.motion = r.motion = MotionOf(r);
     desc.isTrigger = r.isTrigger = collider.isTrigger;
     desc.layer = r.layer = collider.gameObject().Layer();
@@ -91,12 +100,12 @@ void PhysicsScene::Register(Collider& collider) {
         desc.useGravity = r.useGravity = rigidbody->useGravity;
         desc.mass = r.mass = rigidbody->mass;
     }
-    desc.enabled = collider.IsActiveAndEnabled();
+    desc.enabled = r.enabled = collider.IsActiveAndEnabled();
     desc.userValue = reinterpret_cast<uintptr_t>(&collider);
     r.body = world_.Create(desc);
-    r.simulated = world_.GetPose(r.body);
     collider.record_ = static_cast<uint32_t>(records_.size());
     records_.push_back(r);
+    simulated_.push_back(world_.GetPose(r.body));
     fresh_.push_back(&collider);
 }
 
@@ -107,14 +116,19 @@ void PhysicsScene::Unregister(Collider& collider) {
     world_.Destroy(records_[index].body);
     if (index + 1 != records_.size()) {
         records_[index] = records_.back();
+        simulated_[index] = simulated_.back();
         records_[index].collider->record_ = index;
     }
     records_.pop_back();
+    simulated_.pop_back();
     collider.record_ = Collider::kNotInWorld;
 }
 
 void PhysicsScene::SwitchOff(Collider& collider) {
-    if (collider.record_ != Collider::kNotInWorld) world_.SetEnabled(records_[collider.record_].body, false);
+    if (collider.record_ == Collider::kNotInWorld) return;
+    Record& r = records_[collider.record_];
+    r.enabled = false;
+    world_.SetEnabled(r.body, false);
 }
 
 void PhysicsScene::Attach(Rigidbody& rigidbody) {
@@ -233,19 +247,26 @@ void PhysicsScene::SyncSettings(Record& r, Vec3 scale) {
 
 void PhysicsScene::Sync(Record& r) {
     const bool on = r.collider->IsActiveAndEnabled();
-    world_.SetEnabled(r.body, on);
+    if (on != r.enabled) {
+        r.enabled = on;
+        world_.SetEnabled(r.body, on);
+    }
     if (!on) return;
-    const Vec3 scale = r.collider->transform().LossyScale();
-    SyncSettings(r, scale);
-    const Pose pose = BodyPoseOf(r, scale);
-    if (SamePose(pose, r.pose)) return;
-    r.pose = pose;
+    // A transform that has not moved since the last sync gives the pose and scale noted then; most of a
+    // level stands still, and reading its world values would bring every one of them into the cache.
+    const bool moved =
+        r.collider->transform().Version() != r.transformVersion || r.collider->center != r.center;
+    const Pose before = r.pose;
+    if (moved) NotePose(r);
+    SyncSettings(r, r.scale);
+    if (!moved || SamePose(r.pose, before)) return;
+    const Pose& pose = r.pose;
     const Rigidbody* rigidbody = r.rigidbody.Get();
     if (r.motion == Motion::Kinematic && rigidbody != nullptr && rigidbody->sweeps_) {
         world_.MoveKinematic(r.body, pose);
     } else {
         world_.SetPose(r.body, pose);
-        if (r.motion == Motion::Dynamic) r.simulated = world_.GetPose(r.body);
+        if (r.motion == Motion::Dynamic) simulated_[r.collider->record_] = world_.GetPose(r.body);
     }
 }
 
@@ -263,18 +284,19 @@ void PhysicsScene::SyncFresh() {
 }
 
 void PhysicsScene::WriteBack() {
-    for (Record& r : records_) {
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        Record& r = records_[i];
         if (r.motion != Motion::Dynamic || !world_.IsAwake(r.body)) continue;
         const Pose simulated = world_.GetPose(r.body);
-        if (SamePose(simulated, r.simulated)) continue;
-        r.simulated = simulated;
+        if (SamePose(simulated, simulated_[i])) continue;
+        simulated_[i] = simulated;
         Transform& t = r.collider->transform();
         const Vec3 scale = t.LossyScale();
         t.SetPositionAndRotation(simulated.position - simulated.rotation * (r.collider->center * scale),
                                  simulated.rotation);
         // What the next sync will read back from the transform, rounding included, so that it does not take
         // the write for a teleport.
-        r.pose = BodyPoseOf(r, scale);
+        NotePose(r);
     }
 }
 

@@ -65,12 +65,17 @@ private:
         Ref<Rigidbody> rigidbody;
         /// True for the first collider on a dynamic-capable Rigidbody's own object: it carries the body.
         bool carriesBody = false;
-        /// The body pose its object's transform gave at the last sync or write-back.
+        /// The body pose its object's transform and the collider's centre gave at the last sync or
+        /// write-back, with the transform's version, world scale and the centre then: while the version and
+        /// the centre stay, so do the pose and scale, and the sync poses nothing.
         Pose pose;
-        /// A dynamic body's pose as the simulation last left it.
-        Pose simulated;
+        uint64_t transformVersion = 0;
+        Vec3 scale{1.0f};
+        Vec3 center{0.0f};
         Shape shape;
         Motion motion = Motion::Static;
+        /// Whether the body is in the world, as last given (kept here so a step need not ask the world).
+        bool enabled = true;
         int layer = 0;
         bool isTrigger = false;
         /// Whether a component of the collider's object hears trigger entries.
@@ -86,6 +91,8 @@ private:
     void Drive(float stepSeconds);
     Shape ShapeOf(const Record& record, Vec3 scale) const;
     Pose BodyPoseOf(const Record& record, Vec3 scale) const;
+    /// Reads the collider's world pose and scale into the record's notes of them.
+    void NotePose(Record& record) const;
     Motion MotionOf(const Record& record) const;
     void SyncSettings(Record& record, Vec3 scale);
     void Sync(Record& record);
@@ -101,6 +108,9 @@ private:
     World& objects_;
     PhysicsWorld world_;
     std::vector<Record> records_;
+    // A dynamic body's pose as the simulation last left it, by record: apart, since few bodies are dynamic
+    // and the sync reads every record each step.
+    std::vector<Pose> simulated_;
     std::vector<Rigidbody*> movesQueued_;
     std::vector<Rigidbody*> sweeping_;
     std::vector<Rigidbody*> driven_;  // dynamic bodies moved by MovePosition/MoveRotation in this step

@@ -11,6 +11,8 @@
 
 namespace sf {
 
+class FigureCulling;
+
 /// Moves the primitive parts a character is built from, the way an authored state machine would, from four
 /// parameters:
 /// - "IsRun" (bool): legs and arms swing in a stride, the body bobs and leans forward.
@@ -26,11 +28,17 @@ namespace sf {
 /// trigger.
 /// Names other than the four are ignored (GetBool reads false); HasParameter tells them apart.
 ///
-/// Each part is a reference to a child object. Its local pose when the animator starts is its rest pose; each
+/// Each part is a reference to a child object. Its local pose when the animator starts is its rest pose (a
+/// copy of a figure that has started keeps the original's rest pose, whatever pose its parts hold); each
 /// tick writes rest pose + animation into the part's local position and rotation, so nothing else should move
 /// a referenced part (a turret's head is turned by its tower: reference only the barrel under it). Missing or
 /// destroyed parts are left alone. Weights move toward their targets at `blendSpeed` per second, so every
 /// change is smooth; the motion depends only on the frame deltas, and a tick allocates nothing.
+///
+/// With `offScreenRadius` above 0 the parts are left alone while a sphere of that radius around the object
+/// (scaled as the object is) lies wholly outside the main camera's view; the motion runs on meanwhile, so
+/// the first frame the figure may show is posed as if it had been all along. Only for figures whose parts
+/// nothing but the picture reads: a collider or a muzzle on a part would stop where it was.
 ///
 /// Angles are in degrees about the part's own x axis; positive swings a limb, or tips the body, toward the
 /// character's forward (+z). Distances are in the parent's local units.
@@ -75,6 +83,8 @@ public:
     float barrelRecoil = 0.15f;   // units
     float deathAngle = -90.0f;    // degrees; negative falls on the back
     float deathDrop = 0.0f;       // units the body sinks when fully down
+    float offScreenRadius =
+        0.0f;  // units around the object that hold the figure in any pose; 0: always posed
 
     static constexpr auto Fields() {
         using A = Animator;
@@ -86,13 +96,17 @@ public:
                           Field{"bodyBob", &A::bodyBob}, Field{"bodyLean", &A::bodyLean},
                           Field{"headNod", &A::headNod}, Field{"attackDuration", &A::attackDuration},
                           Field{"attackSwing", &A::attackSwing}, Field{"barrelRecoil", &A::barrelRecoil},
-                          Field{"deathAngle", &A::deathAngle}, Field{"deathDrop", &A::deathDrop});
+                          Field{"deathAngle", &A::deathAngle}, Field{"deathDrop", &A::deathDrop},
+                          Field{"offScreenRadius", &A::offScreenRadius});
     }
 
     void Start() override;
     void Tick(float deltaSeconds) override;
+    void OnTeardown() override;
 
 private:
+    friend class FigureCulling;  // poses the figures it was left with once the camera is placed
+
     enum Part { kBody, kHead, kLeftArm, kRightArm, kLeftLeg, kRightLeg, kBarrel, kPartCount };
     struct Pose {
         Vec3 position{0.0f};
@@ -103,6 +117,9 @@ private:
     void UseParameters();
     void Advance(float deltaSeconds);
     void ApplyPose() const;
+    /// Whether the figure may show from the main camera (always, without an off-screen radius).
+    bool MayShow() const;
+    void PoseIfShown() const;
     // `parts` holds each part's transform (null for a part the figure lacks), looked up once a pose.
     using PartTransforms = std::array<Transform*, kPartCount>;
     void TipForward(const PartTransforms& parts, Part part, float degrees) const;
@@ -114,6 +131,8 @@ private:
     bool attackWaiting_ = false;
     bool recoveryWaiting_ = false;
     bool down_ = false;
+    bool deferred_ = false;  // left unposed in this frame's tick, waiting for the camera (FigureCulling)
+    bool started_ = false;   // rest_ holds the rest pose (copied along with it)
     float runWeight_ = 0.0f;
     float downWeight_ = 0.0f;
     float stridePhase_ = 0.0f;    // radians, [0, 2 pi)

@@ -125,7 +125,16 @@ NoiseOffset CameraNoiseAt(double timeSeconds, float amplitudeGain, float frequen
     return {position, EulerDegrees(degrees)};
 }
 
+CameraSystem::~CameraSystem() { world_.figureCulling().Withdraw(shown_); }
+
 void CameraSystem::LateFrame(float deltaSeconds) {
+    PlaceCamera(deltaSeconds);
+    Camera* camera = world_.MainCamera();
+    if (camera != nullptr) shown_.frustum = ViewFrustum(camera->View(), aspect_);
+    world_.figureCulling().Place(camera != nullptr ? &shown_ : nullptr, world_.clock().frames);
+}
+
+void CameraSystem::PlaceCamera(float deltaSeconds) {
     Camera* camera = world_.MainCamera();
     VirtualCamera* rig = SteeringCamera(world_);
     if (camera == nullptr || rig == nullptr) return;

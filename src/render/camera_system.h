@@ -1,17 +1,23 @@
 #pragma once
+#include "engine/figure_culling.h"
 #include "engine/subsystem.h"
 #include "platform/camera.h"
 #include "platform/math.h"
+#include "render/view_frustum.h"
 
 namespace sf {
 
 class World;
 
 /// Moves the main camera to where the steering VirtualCamera puts it, after tweens and before rendering,
-/// every frame (windowed or headless). Register once with World::AddSubsystem of the world it is made for.
+/// every frame (windowed or headless), and then gives the world's figure culling the main camera's view.
+/// Register once with World::AddSubsystem of the world it is made for, and end before that world.
 class CameraSystem : public Subsystem {
 public:
     explicit CameraSystem(World& world) : world_(world) {}
+    ~CameraSystem() override;
+    CameraSystem(const CameraSystem&) = delete;
+    CameraSystem& operator=(const CameraSystem&) = delete;
     void LateFrame(float deltaSeconds) override;
     void SceneLoaded() override { hasBase_ = false; }
     /// Off, the rigs' noise is left out (the player's camera-shake setting); the follow is unchanged.
@@ -20,7 +26,17 @@ public:
     void SetViewAspect(float aspect) { aspect_ = aspect > 0.0f ? aspect : aspect_; }
 
 private:
+    /// The main camera's view framed for the screen, as the figures' animators test it.
+    class ShownView final : public FigureCulling::View {
+    public:
+        bool MayShow(Vec3 centre, float radius) const override { return frustum.MayShow(centre, radius); }
+        ViewFrustum frustum{CameraView{}, 1.0f};
+    };
+
+    void PlaceCamera(float deltaSeconds);
+
     World& world_;
+    ShownView shown_;
     // Lean of the view's centre from the followed object, and the factor on the rig's offset.
     Vec3 lean_{0.0f};
     float widen_ = 1.0f;

@@ -268,6 +268,84 @@ TEST_F(PhysicsSceneTest, CopiesOfATemplateGetTheirOwnBodiesWhereTheyAreMade) {
     EXPECT_EQ(second.GetComponent<SphereCollider>()->ClosestPoint({-3, 0, 0}), Vec3(-1.25f, 0, 0));
 }
 
+// The sync skips a collider whose transform has not moved since the last step; every way a collider's world
+// centre can move must still reach its body, also when something read the moved transform before the step.
+TEST_F(PhysicsSceneTest, ACollidersBodyFollowsEveryWayItsWorldCentreMoves) {
+    struct Chain {
+        GameObject* grandparent;
+        GameObject* parent;
+        SphereCollider* ball;
+    };
+    const struct {
+        const char* how;
+        std::function<void(Chain&)> move;
+    } cases[] = {
+        {"its own object moved",
+         [](Chain& c) {
+             c.ball->transform().SetLocalPosition({3, 0, 0});
+         }},
+        {"moved, and its world pose read before the step",
+         [](Chain& c) {
+             c.ball->transform().SetLocalPosition({3, 0, 0});
+             (void)c.ball->transform().Position();
+         }},
+        {"its parent moved",
+         [](Chain& c) {
+             c.parent->transform().SetLocalPosition({3, 0, 0});
+         }},
+        {"its grandparent moved twice, nothing read between",
+         [](Chain& c) {
+             c.grandparent->transform().SetLocalPosition({1, 0, 0});
+             c.grandparent->transform().SetLocalPosition({3, 0, 0});
+         }},
+        {"its parent turned half round about the grandparent",
+         [](Chain& c) {
+             c.parent->transform().SetLocalPosition({-3, 0, 0});
+             c.grandparent->transform().SetLocalRotation(glm::angleAxis(glm::radians(180.0f), kUp));
+         }},
+        {"its parent scaled with the centre off the origin",
+         [](Chain& c) {
+             c.ball->center = {1, 0, 0};
+             c.parent->transform().SetLocalScale(Vec3(4));
+         }},
+        {"its centre changed and nothing moved",
+         [](Chain& c) {
+             c.ball->center = {3, 0, 0};
+         }},
+        {"re-parented where the local values put it elsewhere",
+         [](Chain& c) {
+             c.ball->transform().SetLocalPosition({3, 0, 0});
+             c.ball->transform().SetParent(nullptr, false);
+         }},
+        {"moved while switched off, then switched on",
+         [](Chain& c) {
+             c.ball->SetEnabled(false);
+             detail::CurrentWorld().RunFrame(kStep);
+             c.ball->transform().SetLocalPosition({3, 0, 0});
+             detail::CurrentWorld().RunFrame(kStep);
+             c.ball->SetEnabled(true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        Chain chain{};
+        chain.grandparent = &CreateObject("grandparent");
+        chain.parent = &CreateObject("parent", &chain.grandparent->transform());
+        chain.ball = &Make<SphereCollider>("ball", {0, 0, 0}, &chain.parent->transform());
+        chain.ball->radius = 0.5f;
+        Frames(2);
+        ASSERT_THAT(Found({0, 0, 0}, 0.1f), ElementsAre("ball"));
+
+        c.move(chain);
+        Frame();
+        EXPECT_THAT(Found({3, 0, 0}, 0.1f), ElementsAre("ball")) << "the body is where the collider now is";
+        EXPECT_THAT(Found({0, 0, 0}, 0.1f), IsEmpty());
+        Destroy(*chain.grandparent);
+        Destroy(chain.ball->gameObject());
+        Frame();
+    }
+}
+
 TEST_F(PhysicsSceneTest, ChildCollidersMoveWithTheirRigidbodyAndNeverMeetIt) {
     Rigidbody& player = Walker("player", {0, 0, 0});
     // The weapon's contact volume: a trigger on a child, as the player's tool carries it.

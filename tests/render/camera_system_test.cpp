@@ -1,17 +1,66 @@
 #include "render/camera_system.h"
 #include "engine/current_world.h"
+#include "render/frame_builder.h"
 #include "runtime/runtime.h"
 
 #include "engine/world.h"
+#include "platform/animator.h"
 #include "platform/camera.h"
+#include "platform/mesh_renderer.h"
 #include "platform/scene.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace sf {
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+
+/// A running figure: a body carrying an arm, and a leg, as content builds them.
+struct Figure {
+    GameObject* root = nullptr;
+    std::array<GameObject*, 3> parts{};
+
+    static Figure At(Vec3 position, float offScreenRadius) {
+        Figure f;
+        f.root = &CreateObject("Figure");
+        f.root->transform().SetPosition(position);
+        GameObject& body = CreateObject("Body", &f.root->transform());
+        body.transform().SetLocalPosition({0, 0.8f, 0});
+        GameObject& arm = CreateObject("Arm", &body.transform());
+        arm.transform().SetLocalPosition({0.4f, 0.4f, 0});
+        GameObject& leg = CreateObject("Leg", &f.root->transform());
+        leg.transform().SetLocalPosition({0.15f, 0.5f, 0});
+        f.parts = {&body, &arm, &leg};
+        Animator& animator = f.root->AddComponent<Animator>();
+        animator.body = &body;
+        animator.rightArm = &arm;
+        animator.rightLeg = &leg;
+        animator.offScreenRadius = offScreenRadius;
+        animator.SetBool("IsRun", true);
+        return f;
+    }
+    /// The figure a copy of one made by At is.
+    static Figure Of(GameObject& root) {
+        Transform& body = *root.transform().Children()[0];
+        return {&root,
+                {&body.gameObject(), &body.Children()[0]->gameObject(),
+                 &root.transform().Children()[1]->gameObject()}};
+    }
+    Animator& animator() const { return *root->GetComponent<Animator>(); }
+    /// The parts' local poses, which are all the animator writes.
+    std::array<std::pair<Vec3, Quat>, 3> Pose() const {
+        std::array<std::pair<Vec3, Quat>, 3> pose{};
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            pose[i] = {parts[i]->transform().LocalPosition(), parts[i]->transform().LocalRotation()};
+        return pose;
+    }
+};
 
 class CameraSystemTest : public testing::Test {
 protected:
@@ -181,6 +230,137 @@ TEST_F(CameraSystemTest, AHeldRegionSharesTheScreenWithTheSubjectAndTheViewEases
         }
         EXPECT_LT(glm::distance(CameraPosition(), rest), 0.01f) << "back to the plain follow";
     }
+}
+
+// The rig places the camera after the frame's ticks, so a figure judged unseen in its tick may come into
+// view before the frame is drawn.
+TEST_F(CameraSystemTest, AnUnseenFigureIsLeftUnposedAndShowsItsTruePoseTheFirstFrameItMayShow) {
+    Figure culled;
+    Figure always;
+    const struct {
+        const char* how;
+        std::function<void()> bringIntoView;
+    } ways[] = {
+        {"the camera follows the player to it",
+         [&] {
+             player->transform().SetPosition({60, 0, 0});
+         }},
+        {"it is moved in front of the camera",
+         [&] { culled.root->transform().SetPosition(player->transform().Position()); }},
+        {"the main camera is switched off", [&] { camera->SetEnabled(false); }},
+        {"an attack starts as it comes into view",
+         [&] {
+             culled.animator().SetTrigger("Attack");
+             always.animator().SetTrigger("Attack");
+             player->transform().SetPosition({60, 0, 0});
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        // Far to the side of the view, which is a few metres wide where the player stands.
+        culled = Figure::At({60, 0, 0}, 3.0f);
+        // Posed every frame wherever it is: what the culled figure must show once it can be seen.
+        always = Figure::At({-60, 0, 0}, 0.0f);
+        detail::CurrentWorld().RunFrame(kDt);
+        detail::CurrentWorld().RunFrame(kDt);  // the first frame posed both: no view was known yet
+        const auto unseen = culled.Pose();
+        for (int i = 0; i < 20; ++i) detail::CurrentWorld().RunFrame(kDt);
+        EXPECT_EQ(culled.Pose(), unseen) << "nothing posed while unseen";
+        EXPECT_NE(always.Pose(), unseen) << "the stride went on";
+
+        way.bringIntoView();
+        detail::CurrentWorld().RunFrame(kDt);
+        EXPECT_EQ(culled.Pose(), always.Pose()) << "the first frame in view";
+        for (int i = 0; i < 10; ++i) {
+            detail::CurrentWorld().RunFrame(kDt);
+            EXPECT_EQ(culled.Pose(), always.Pose());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+/// Copies figures in its tick, which comes after the animators' and before the camera is placed: a figure
+/// left unposed there is waiting for the camera as it is copied.
+class LateCopier : public Component {
+public:
+    static constexpr int kExecutionOrder = Animator::kExecutionOrder + 1;
+    void Tick(float /*deltaSeconds*/) override {
+        for (const auto& [source, at] : orders) copies.push_back(&Instantiate(*source, at, kIdentity));
+        orders.clear();
+    }
+    std::vector<std::pair<const GameObject*, Vec3>> orders;
+    std::vector<GameObject*> copies;
+};
+
+TEST_F(CameraSystemTest, ACopyOfAFigureWaitingForTheCameraIsPosedTheFirstFrameItMayShow) {
+    const Figure culled = Figure::At({60, 0, 0}, 3.0f);
+    const Figure always = Figure::At({-60, 0, 0}, 0.0f);
+    auto& copier = CreateObject("Copier").AddComponent<LateCopier>();
+    for (int i = 0; i < 5; ++i) detail::CurrentWorld().RunFrame(kDt);
+    copier.orders = {{culled.root, {80, 0, 0}}, {always.root, {-80, 0, 0}}};
+    detail::CurrentWorld().RunFrame(kDt);
+    ASSERT_EQ(copier.copies.size(), 2u);
+    const Figure copy = Figure::Of(*copier.copies[0]);
+    const Figure alwaysCopy = Figure::Of(*copier.copies[1]);
+    for (int i = 0; i < 20; ++i) detail::CurrentWorld().RunFrame(kDt);
+    ASSERT_NE(copy.Pose(), alwaysCopy.Pose()) << "the copy was left unposed while unseen";
+
+    player->transform().SetPosition({80, 0, 0});
+    detail::CurrentWorld().RunFrame(kDt);
+    EXPECT_EQ(copy.Pose(), alwaysCopy.Pose()) << "the first frame in view";
+}
+
+/// Resources of a frame that is built and never drawn.
+class NoResources : public FrameResources {
+public:
+    SpriteId SpriteFor(const Sprite& /*sprite*/) override { return SpriteId{}; }
+    ScreenEffectId EffectFor(const ScreenMaterial& /*material*/) override { return ScreenEffectId{}; }
+};
+
+// The whole path: the rig pans fast along a line of running figures, and every frame the real frame builder
+// makes is the same draw for draw whether the unseen figures are posed or not.
+TEST_F(CameraSystemTest, FramesBuiltOfAPanAlongRunningFiguresAreTheSameWithUnseenFiguresUnposed) {
+    struct Run {
+        std::vector<std::vector<DrawItem>> frames;
+        Quat farArm{1.0f, 0.0f, 0.0f, 0.0f};  // the last figure's arm while the camera is far from it
+    };
+    const auto pan = [&](float offScreenRadius) {
+        TearDown();
+        SetUp();
+        std::vector<Figure> figures;
+        for (int i = 0; i < 17; ++i) {
+            figures.push_back(Figure::At({-40.0f + 5.0f * static_cast<float>(i), 0, 0}, offScreenRadius));
+            for (GameObject* part : figures.back().parts) part->AddComponent<MeshRenderer>();
+        }
+        player->transform().SetPosition({-40, 0, 0});
+        FrameBuilder builder{runtime.world()};
+        NoResources resources;
+        Run run;
+        for (int frame = 0; frame < 160; ++frame) {
+            player->transform().SetPosition(player->transform().Position() + Vec3{0.5f, 0, 0});
+            runtime.world().RunFrame(kDt);
+            const RenderFrame& built = builder.Build(ScreenArea::Whole({540.0f, 960.0f}), resources);
+            run.frames.emplace_back(built.draws.begin(), built.draws.end());
+            if (frame == 10) run.farArm = figures.back().parts[1]->transform().LocalRotation();
+        }
+        return run;
+    };
+    const Run posed = pan(0.0f);
+    const Run culled = pan(3.0f);
+    ASSERT_NE(posed.farArm, culled.farArm) << "the far figure was left unposed";
+    ASSERT_EQ(culled.frames.size(), posed.frames.size());
+    std::size_t shown = 0;
+    for (std::size_t f = 0; f < posed.frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        shown += posed.frames[f].size();
+        ASSERT_EQ(culled.frames[f].size(), posed.frames[f].size());
+        for (std::size_t d = 0; d < posed.frames[f].size(); ++d) {
+            EXPECT_EQ(culled.frames[f][d].mesh, posed.frames[f][d].mesh);
+            EXPECT_EQ(culled.frames[f][d].model, posed.frames[f][d].model) << "draw " << d;
+        }
+    }
+    EXPECT_GT(shown, 3 * posed.frames.size()) << "figures were in view all along the pan";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -31,9 +32,29 @@ struct WriterRun {
     int status = 0;
 };
 
-// Starts the writer, kills it with SIGKILL after `lifetime`, and collects every acknowledgement it sent.
+// When a writer's kill window opens: at its start, so that kills also land while it opens the store, or at
+// its first acknowledged write, so that they land among the writes however slowly the program starts (a
+// sanitizer build on a busy machine can take longer to start than the whole window).
+enum class WindowFrom { Start, FirstWrite };
+
+// Reads one acknowledgement, waiting at most `timeout`; false at the end of the pipe or when none came in
+// time.
+bool ReadAcknowledgement(int fd, uint32_t& sequence, std::chrono::milliseconds timeout) {
+    std::size_t filled = 0;
+    while (filled < sizeof sequence) {
+        pollfd ready{.fd = fd, .events = POLLIN, .revents = 0};
+        if (::poll(&ready, 1, static_cast<int>(timeout.count())) != 1) return false;
+        const ssize_t n = ::read(fd, reinterpret_cast<char*>(&sequence) + filled, sizeof sequence - filled);
+        if (n <= 0) return false;
+        filled += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Starts the writer, kills it with SIGKILL `lifetime` after the window opens, and collects every
+// acknowledgement it sent.
 WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSequence,
-                           std::chrono::microseconds lifetime) {
+                           std::chrono::microseconds lifetime, WindowFrom from) {
     int pipeFds[2];
     EXPECT_EQ(::pipe(pipeFds), 0);
     const std::string first = std::to_string(firstSequence);
@@ -47,22 +68,19 @@ WriterRun WriteUntilKilled(const std::filesystem::path& folder, uint32_t firstSe
         ::_exit(127);
     }
     ::close(pipeFds[1]);
+    WriterRun run;
+    uint32_t sequence = 0;
+    if (from == WindowFrom::FirstWrite) {
+        const auto startLimit = std::chrono::milliseconds(20000 * STACKFORT_TEST_TIME_SCALE);
+        const bool wrote = ReadAcknowledgement(pipeFds[0], sequence, startLimit);
+        EXPECT_TRUE(wrote) << "the writer wrote nothing";
+        if (wrote) run.acknowledged.push_back(sequence);
+    }
     std::this_thread::sleep_for(lifetime);
     ::kill(child, SIGKILL);
 
-    WriterRun run;
-    uint32_t sequence = 0;
-    std::size_t filled = 0;
-    for (;;) {
-        const ssize_t n =
-            ::read(pipeFds[0], reinterpret_cast<char*>(&sequence) + filled, sizeof sequence - filled);
-        if (n <= 0) break;
-        filled += static_cast<std::size_t>(n);
-        if (filled == sizeof sequence) {
-            run.acknowledged.push_back(sequence);
-            filled = 0;
-        }
-    }
+    while (ReadAcknowledgement(pipeFds[0], sequence, std::chrono::milliseconds(-1)))
+        run.acknowledged.push_back(sequence);
     ::close(pipeFds[0]);
     ::waitpid(child, &run.status, 0);
     return run;
@@ -86,7 +104,8 @@ std::optional<uint32_t> ReadSlot(const SqliteSettingsStore& store, int slot) {
 
 TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
     // At least kRuns kills, and more (up to kMaxRuns) while too few writes have been acknowledged, as in
-    // sanitizer builds, whose writer starts and writes several times slower.
+    // sanitizer builds, whose writer writes several times slower. One kill in four counts its window from the
+    // writer's start.
     constexpr int kRuns = 30;
     constexpr int kMaxRuns = 300;
     constexpr std::size_t kEnoughAcknowledged = 1000;
@@ -101,8 +120,9 @@ TEST(SettingsStoreKill, EveryKeyHoldsItsOldOrNewValueAndNoReturnedWriteIsLost) {
     for (int runIndex = 0;
          runIndex < kRuns || (totalAcknowledged <= kEnoughAcknowledged && runIndex < kMaxRuns); ++runIndex) {
         SCOPED_TRACE("run " + std::to_string(runIndex));
-        const WriterRun run =
-            WriteUntilKilled(folder.Path(), nextSequence, std::chrono::microseconds(lifetimeUs(random)));
+        const WindowFrom from = runIndex % 4 == 0 ? WindowFrom::Start : WindowFrom::FirstWrite;
+        const WriterRun run = WriteUntilKilled(folder.Path(), nextSequence,
+                                               std::chrono::microseconds(lifetimeUs(random)), from);
         ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL)
             << "the writer stopped by itself";
         totalAcknowledged += run.acknowledged.size();
