@@ -115,79 +115,81 @@ TEST_F(TransformTest, EveryReadEqualsTheChainWorkedOutAfreshAfterAnyMovesReadsAn
             }
         }
     }
-    TEST_F(TransformTest, TheVersionChangesWithEveryChangeOfTheWorldValuesAndOnlyThen) {
-        Transform& root = CreateObject("root").transform();
-        Transform& child = CreateObject("child", &root).transform();
-        Transform& grandchild = CreateObject("grandchild", &child).transform();
-        Transform& other = CreateObject("other").transform();
-        // Each step changes the grandchild's world values; whether anything was read before it varies.
-        const struct {
-            const char* what;
-            std::function<void()> change;
-        } changes[] = {
-            {"its own move",
-             [&] {
-                 grandchild.SetLocalPosition({0, 0, 1});
-             }},
-            {"the root moved twice, nothing read between",
-             [&] {
-                 root.SetPosition({1, 0, 0});
-                 root.SetPosition({2, 0, 0});
-             }},
-            {"the child read, then the root turned",
-             [&] {
-                 (void)child.Position();
-                 root.SetRotation(EulerDegrees({0, 90, 0}));
-             }},
-            {"the child scaled", [&] { child.SetLocalScale(Vec3{2}); }},
-            {"moved under another parent, local values kept", [&] { grandchild.SetParent(&other, false); }},
-            {"its new parent moved",
-             [&] {
-                 other.SetPosition({0, 3, 0});
-             }},
-        };
-        for (const auto& c : changes) {
-            SCOPED_TRACE(c.what);
-            (void)grandchild.Position();
-            const uint64_t before = grandchild.Version();
-            (void)grandchild.Rotation();
-            EXPECT_EQ(grandchild.Version(), before) << "reading changes nothing";
-            c.change();
-            EXPECT_NE(grandchild.Version(), before);
-        }
+}
+
+TEST_F(TransformTest, TheVersionChangesWithEveryChangeOfTheWorldValuesAndOnlyThen) {
+    Transform& root = CreateObject("root").transform();
+    Transform& child = CreateObject("child", &root).transform();
+    Transform& grandchild = CreateObject("grandchild", &child).transform();
+    Transform& other = CreateObject("other").transform();
+    // Each step changes the grandchild's world values; whether anything was read before it varies.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"its own move",
+         [&] {
+             grandchild.SetLocalPosition({0, 0, 1});
+         }},
+        {"the root moved twice, nothing read between",
+         [&] {
+             root.SetPosition({1, 0, 0});
+             root.SetPosition({2, 0, 0});
+         }},
+        {"the child read, then the root turned",
+         [&] {
+             (void)child.Position();
+             root.SetRotation(EulerDegrees({0, 90, 0}));
+         }},
+        {"the child scaled", [&] { child.SetLocalScale(Vec3{2}); }},
+        {"moved under another parent, local values kept", [&] { grandchild.SetParent(&other, false); }},
+        {"its new parent moved",
+         [&] {
+             other.SetPosition({0, 3, 0});
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
         (void)grandchild.Position();
-        const uint64_t still = grandchild.Version();
-        root.SetPosition({9, 9, 9});  // no longer an ancestor
-        EXPECT_EQ(grandchild.Version(), still);
+        const uint64_t before = grandchild.Version();
+        (void)grandchild.Rotation();
+        EXPECT_EQ(grandchild.Version(), before) << "reading changes nothing";
+        c.change();
+        EXPECT_NE(grandchild.Version(), before);
     }
+    (void)grandchild.Position();
+    const uint64_t still = grandchild.Version();
+    root.SetPosition({9, 9, 9});  // no longer an ancestor
+    EXPECT_EQ(grandchild.Version(), still);
+}
 
-    TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
-        Transform& a = CreateObject("a").transform();
-        Transform& b = CreateObject("b").transform();
-        Transform& item = CreateObject("item").transform();
-        a.SetPosition({5, 0, 0});
-        item.SetPosition({1, 1, 1});
-        item.SetParent(&a);
-        ExpectNear(item.Position(), {1, 1, 1});
-        ExpectNear(item.LocalPosition(), {-4, 1, 1});
-        item.SetParent(&b, false);
-        ExpectNear(item.Position(), {-4, 1, 1});
-        a.SetParent(&item);  // would make a cycle through b? no: item is under b, a is a root: allowed
-        EXPECT_EQ(a.Parent(), &item);
-        item.SetParent(&a);  // a is now item's child: refused
-        EXPECT_EQ(item.Parent(), &b);
-    }
+TEST_F(TransformTest, ReparentingKeepsTheWorldPoseUnlessAskedNotTo) {
+    Transform& a = CreateObject("a").transform();
+    Transform& b = CreateObject("b").transform();
+    Transform& item = CreateObject("item").transform();
+    a.SetPosition({5, 0, 0});
+    item.SetPosition({1, 1, 1});
+    item.SetParent(&a);
+    ExpectNear(item.Position(), {1, 1, 1});
+    ExpectNear(item.LocalPosition(), {-4, 1, 1});
+    item.SetParent(&b, false);
+    ExpectNear(item.Position(), {-4, 1, 1});
+    a.SetParent(&item);  // would make a cycle through b? no: item is under b, a is a root: allowed
+    EXPECT_EQ(a.Parent(), &item);
+    item.SetParent(&a);  // a is now item's child: refused
+    EXPECT_EQ(item.Parent(), &b);
+}
 
-    TEST_F(TransformTest, LookAtAndEulerRoundTrip) {
-        Transform& t = CreateObject("t").transform();
-        t.SetPosition({0, 0, 0});
-        t.LookAt({0, 0, -3});
-        ExpectNear(t.Forward(), {0, 0, -1});
-        ExpectNear(t.Up(), {0, 1, 0});
-        ExpectNear(ToEulerDegrees(EulerDegrees({30, 45, 10})), {30, 45, 10});
-        EXPECT_NEAR(YawDegrees(EulerDegrees({0, 90, 0})), 90.0f, 1e-4f);
-        EXPECT_NEAR(AngleDegrees(kIdentity, EulerDegrees({0, 120, 0})), 120.0f, 1e-3f);
-    }
+TEST_F(TransformTest, LookAtAndEulerRoundTrip) {
+    Transform& t = CreateObject("t").transform();
+    t.SetPosition({0, 0, 0});
+    t.LookAt({0, 0, -3});
+    ExpectNear(t.Forward(), {0, 0, -1});
+    ExpectNear(t.Up(), {0, 1, 0});
+    ExpectNear(ToEulerDegrees(EulerDegrees({30, 45, 10})), {30, 45, 10});
+    EXPECT_NEAR(YawDegrees(EulerDegrees({0, 90, 0})), 90.0f, 1e-4f);
+    EXPECT_NEAR(AngleDegrees(kIdentity, EulerDegrees({0, 120, 0})), 120.0f, 1e-3f);
+}
 
 }  // namespace
 }  // namespace sf::test
