@@ -26,13 +26,14 @@ constexpr std::size_t kCacheLine = 64;
 
 /// For turn `i` of a loop over `items`, whose `componentOf(item)` the loop reads with its object: fetches
 /// the component a few turns ahead and, half as far ahead, its object (the component names it, and has
-/// arrived by then).
+/// arrived by then). A null component (a hole in the list) is stepped over.
 template <class Items, class ComponentOf>
 [[gnu::always_inline]] inline void PrefetchComponentAndObject(const Items& items, std::size_t i,
                                                               ComponentOf componentOf) {
     constexpr std::size_t kAhead = 4;
     if (i + 2 * kAhead < items.size()) Prefetch(componentOf(items[i + 2 * kAhead]));
-    if (i + kAhead < items.size()) PrefetchObject(componentOf(items[i + kAhead])->gameObject());
+    if (i + kAhead < items.size())
+        if (const auto* component = componentOf(items[i + kAhead])) PrefetchObject(component->gameObject());
 }
 
 }  // namespace sf

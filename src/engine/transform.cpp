@@ -4,46 +4,50 @@
 
 namespace sf {
 
-void Transform::MarkDirty() {
-    if (dirty_) return;  // descendants of a dirty transform are dirty already
-    dirty_ = true;
-    ++version_;
-    if (descendantsDirty_) return;
-    for (Transform* child : children_) child->MarkDirty();
-    descendantsDirty_ = true;
+namespace {
+// Changes of local values so far, of every transform: a transform checked since the last change needs no
+// second look, so reading every part of a figure checks each of its ancestors once, not once per part.
+// Starts at 1, as 0 marks local values changed; 64 bits never wrap.
+uint64_t g_changes = 1;
+}  // namespace
+
+void Transform::LocalChanged() {
+    workedOutAt_ = 0;
+    ++g_changes;
 }
 
 void Transform::UpdateWorld() const {
-    if (!dirty_) return;
+    if (checkedAt_ == g_changes) return;
+    checkedAt_ = g_changes;
     if (parent_ == nullptr) {
+        if (workedOutAt_ != 0) return;
         worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
         worldScale_ = localScale_;
     } else {
-        const Vec3 parentPosition = parent_->Position();
-        const Quat parentRotation = parent_->Rotation();
-        const Vec3 parentScale = parent_->LossyScale();
-        worldPosition_ = parentPosition + parentRotation * (parentScale * localPosition_);
-        worldRotation_ = parentRotation * localRotation_;
-        worldScale_ = parentScale * localScale_;
-        parent_->descendantsDirty_ = false;
+        parent_->UpdateWorld();
+        if (workedOutAt_ != 0 && parent_->workedOutAt_ <= workedOutAt_) return;
+        worldPosition_ =
+            parent_->worldPosition_ + parent_->worldRotation_ * (parent_->worldScale_ * localPosition_);
+        worldRotation_ = parent_->worldRotation_ * localRotation_;
+        worldScale_ = parent_->worldScale_ * localScale_;
     }
-    dirty_ = false;
+    workedOutAt_ = g_changes;
 }
 
 void Transform::SetLocalPosition(Vec3 p) {
     localPosition_ = p;
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::SetLocalRotation(Quat r) {
     localRotation_ = glm::normalize(r);
-    MarkDirty();
+    LocalChanged();
 }
 
 void Transform::SetLocalScale(Vec3 s) {
     localScale_ = s;
-    MarkDirty();
+    LocalChanged();
 }
 
 Vec3 Transform::Position() const {
@@ -61,14 +65,19 @@ Vec3 Transform::LossyScale() const {
     return worldScale_;
 }
 
+// These read the world values once worked out: each read walks up to the root to check them.
 Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    const Vec3 scale = LossyScale();
-    const Vec3 local = glm::inverse(Rotation()) * (world - Position());
+    UpdateWorld();
+    const Vec3 scale = worldScale_;
+    const Vec3 local = glm::inverse(worldRotation_) * (world - worldPosition_);
     return {scale.x != 0.0f ? local.x / scale.x : 0.0f, scale.y != 0.0f ? local.y / scale.y : 0.0f,
             scale.z != 0.0f ? local.z / scale.z : 0.0f};
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation() * (LossyScale() * local); }
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    UpdateWorld();
+    return worldPosition_ + worldRotation_ * (worldScale_ * local);
+}
 
 void Transform::SetPosition(Vec3 worldPosition) {
     SetLocalPosition(parent_ == nullptr ? worldPosition : parent_->InverseTransformPoint(worldPosition));
@@ -90,12 +99,13 @@ void Transform::LookAt(Vec3 target, Vec3 up) {
 }
 
 Mat4 Transform::LocalToWorld() const {
-    Mat4 m = glm::mat4_cast(Rotation());
-    const Vec3 s = LossyScale();
+    UpdateWorld();
+    Mat4 m = glm::mat4_cast(worldRotation_);
+    const Vec3 s = worldScale_;
     m[0] *= s.x;
     m[1] *= s.y;
     m[2] *= s.z;
-    m[3] = Vec4(Position(), 1.0f);
+    m[3] = Vec4(worldPosition_, 1.0f);
     return m;
 }
 
@@ -119,12 +129,10 @@ void Transform::SetParent(Transform* parent, bool keepWorld) {
         localScale_ = {parentScale.x != 0.0f ? scale.x / parentScale.x : scale.x,
                        parentScale.y != 0.0f ? scale.y / parentScale.y : scale.y,
                        parentScale.z != 0.0f ? scale.z / parentScale.z : scale.z};
-        dirty_ = false;
-        MarkDirty();
+        LocalChanged();
         SetPositionAndRotation(position, rotation);
     } else {
-        dirty_ = false;
-        MarkDirty();
+        LocalChanged();
     }
 }
 

@@ -2,6 +2,7 @@
 // The object world behind platform/: owns every scene object, template and shared asset, and runs the frame
 // loop.
 #include "engine/clock_state.h"
+#include "engine/drawn_list.h"
 #include "engine/figure_culling.h"
 #include "engine/generational_pool.h"
 #include "engine/scheduler.h"
@@ -152,6 +153,11 @@ public:
     /// Object slots in use or free: every live ObjectId's index is below it.
     std::size_t SlotCount() const { return objects_.SlotCount(); }
     void ForEachSceneComponent(bool (*visit)(Component&, void*), void* context) const;
+    /// The scene's components of the drawing kind `role` that are active and enabled, in creation order; null
+    /// entries are holes to step over. Includes what is destroyed this frame.
+    std::span<Component* const> Drawn(DrawRole role) {
+        return drawn_[static_cast<std::size_t>(role)].InOrder();
+    }
     std::size_t ObjectCount() const { return objects_.LiveCount(); }
 
     // ---- frame loop -----------------------------------------------------------------------------------
@@ -242,6 +248,8 @@ public:
     void RefreshEnabled(Component& component);
 
 private:
+    /// Sets the component's activity flag and, if it changes, keeps its drawing kind's list in step.
+    void SetWasActive(Component& component, bool active);
     /// One per subsystem type: its address tells the types apart without run-time type information.
     template <class T>
     static constexpr char kSubsystemKey = 0;
@@ -324,6 +332,7 @@ private:
     std::vector<Component*>
         sceneComponents_;  // creation order; nulled on release, compacted as hook lists are
     std::size_t sceneComponentHoles_ = 0;
+    std::array<DrawnList, kDrawRoleCount> drawn_;  // by DrawRole; None's stays empty
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> startBatch_;
     HookList tickList_;

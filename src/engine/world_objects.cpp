@@ -93,7 +93,7 @@ void World::Awaken(Component& c) {
     SF_ASSERT(!c.awoken_, "a component is awoken twice");
     c.scenePlace_ = static_cast<uint32_t>(sceneComponents_.size());
     sceneComponents_.push_back(&c);
-    c.wasActive_ = ActiveAndEnabled(c);
+    SetWasActive(c, ActiveAndEnabled(c));
     c.awoken_ = true;
     c.owner_->componentHooks_ |= c.type_->hooks;
     c.startQueued_ = true;
@@ -122,8 +122,20 @@ void World::RefreshEnabled(Component& c) {
     if (!c.awoken_) return;
     const bool active = ActiveAndEnabled(c);
     if (active == c.wasActive_) return;
-    c.wasActive_ = active;
+    SetWasActive(c, active);
     if (!active && (c.type_->hooks & kHookDisable)) c.OnDisable();
+}
+
+void World::SetWasActive(Component& c, bool active) {
+    if (c.wasActive_ == active) return;
+    c.wasActive_ = active;
+    const DrawRole role = c.type_->drawRole;
+    if (role == DrawRole::None) return;
+    DrawnList& list = drawn_[static_cast<std::size_t>(role)];
+    if (active)
+        list.Add(c, c.sequence_);
+    else
+        list.Remove(c, c.sequence_);
 }
 
 // ---- destruction
@@ -215,7 +227,7 @@ void World::DestroyNow(std::vector<GameObject*>& roots) {
         for (std::size_t i = 0; i < object.components_.size(); ++i) {
             Component& c = *object.components_[i];
             if (c.wasActive_) {
-                c.wasActive_ = false;
+                SetWasActive(c, false);
                 if (c.type_->hooks & kHookDisable) c.OnDisable();
             }
         }

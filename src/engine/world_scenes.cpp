@@ -68,6 +68,7 @@ void World::Reset() {
     physicsTickList_.Clear();
     sceneComponents_.clear();
     sceneComponentHoles_ = 0;
+    for (DrawnList& list : drawn_) list.Clear();
     assets_.clear();
     scenes_.clear();
     activeScene_.clear();

@@ -67,9 +67,9 @@ private:
         bool carriesBody = false;
         /// The body pose its object's transform and the collider's centre gave at the last sync or
         /// write-back, with the transform's version, world scale and the centre then: while the version and
-        /// the centre stay, so do the pose and scale, and the sync reads no world values.
+        /// the centre stay, so do the pose and scale, and the sync poses nothing.
         Pose pose;
-        uint32_t transformVersion = 0;
+        uint64_t transformVersion = 0;
         Vec3 scale{1.0f};
         Vec3 center{0.0f};
         Shape shape;

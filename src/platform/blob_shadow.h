@@ -12,6 +12,8 @@ namespace sf {
 /// at ground level (times the object's larger horizontal scale), smaller and fainter the higher it is.
 class BlobShadow : public Component {
 public:
+    static constexpr DrawRole kDrawRole = DrawRole::Shadow;
+
     static constexpr auto Fields() {
         return sf::Fields(Field{"radius", &BlobShadow::radius}, Field{"opacity", &BlobShadow::opacity},
                           Field{"groundHeight", &BlobShadow::groundHeight},

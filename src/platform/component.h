@@ -33,6 +33,12 @@ enum HookBits : uint32_t {
     kHookTeardown = 1u << 7,
 };
 
+/// What a component type adds to a drawn frame. The runtime keeps, for each kind that draws, a list of its
+/// components that are active and enabled, so building a frame visits those and no other component of the
+/// scene. A type names its kind with `static constexpr DrawRole kDrawRole` (derived types inherit it).
+enum class DrawRole : uint8_t { None, Mesh, Shadow, Ui };
+inline constexpr std::size_t kDrawRoleCount = 4;
+
 /// What the runtime knows of one component type: made once per type by ComponentTypeOf<T>().
 struct ComponentType {
     std::string_view name;
@@ -41,6 +47,7 @@ struct ComponentType {
     int executionOrder = 0;
     /// Bytes of one component of the type, so the hook loops can fetch the next ones ahead of their turn.
     std::size_t size = 0;
+    DrawRole drawRole = DrawRole::None;
     std::unique_ptr<Component> (*clone)(const Component& source) = nullptr;
 };
 
@@ -177,6 +184,13 @@ const ComponentType& ComponentTypeOf() {
                     return 0;
             }(),
         .size = sizeof(T),
+        .drawRole =
+            [] {
+                if constexpr (requires { T::kDrawRole; })
+                    return static_cast<DrawRole>(T::kDrawRole);
+                else
+                    return DrawRole::None;
+            }(),
         .clone = [](const Component& source) -> std::unique_ptr<Component> {
             if constexpr (std::is_abstract_v<T> || !std::is_copy_constructible_v<T>)
                 return nullptr;

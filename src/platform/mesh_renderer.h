@@ -16,6 +16,8 @@ namespace sf {
 /// so flashing that one flashes the whole figure. Alpha below 1 draws the mesh see-through.
 class MeshRenderer : public Component {
 public:
+    static constexpr DrawRole kDrawRole = DrawRole::Mesh;
+
     /// The colour this renderer draws with right now (its own, or the one it follows while that lives).
     Color DrawColor() const {
         const MeshRenderer* source = sharedColorOf.Get();

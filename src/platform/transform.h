@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/math.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -10,8 +11,9 @@ class GameObject;
 class World;
 
 /// Position, rotation and scale of a scene object, relative to its parent. World values are derived on
-/// demand and cached; setting any local value marks the object and its descendants for recomputation.
-/// World scale is the product of local scales (no shear), as a game engine's "lossy scale".
+/// demand and cached; a read works them out again when the object's local values or an ancestor's world
+/// values changed since, so a move touches the moving object alone. World scale is the product of local
+/// scales (no shear), as a game engine's "lossy scale".
 class Transform {
 public:
     explicit Transform(GameObject& owner) : owner_(&owner) {}
@@ -44,9 +46,13 @@ public:
     Vec3 InverseTransformPoint(Vec3 world) const;
     Mat4 LocalToWorld() const;
 
-    /// Changes whenever the world values may have changed (this transform or an ancestor was moved, scaled,
-    /// turned or re-parented), so a reader that kept them can tell at a glance whether to read them again.
-    uint32_t Version() const { return version_; }
+    /// Changes whenever the world values change (this transform or an ancestor was moved, scaled, turned or
+    /// re-parented), so a reader that kept them can tell whether to read them again. Works them out first,
+    /// as a read does; never repeats.
+    uint64_t Version() const {
+        UpdateWorld();
+        return workedOutAt_;
+    }
 
     Transform* Parent() const { return parent_; }
     std::span<Transform* const> Children() const { return children_; }
@@ -57,26 +63,28 @@ public:
 
 private:
     friend class World;  // sizes the child list of a template's copy before the children are made
-    void MarkDirty();
+    /// Works the world values out again if this transform's local values or an ancestor's world values
+    /// changed since they were last worked out.
     void UpdateWorld() const;
+    void LocalChanged();
 
-    // What a pose writes comes first and together, with the flag the write reads: animating a crowd's limbs
-    // touches one cache line of each moving part.
+    // What a move writes and what a read checks come first and together: a crowd's moves touch one cache
+    // line of each moving object, and a read one line of it and of the ancestors not checked since the last
+    // change.
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localPosition_{0.0f};
-    mutable bool dirty_ = false;  // the world values are to be worked out again; then so are the descendants'
-    // Every descendant is dirty, so marking this one needs no visit to them: most moving parts have their
-    // world values read only for drawing, if at all, so their subtrees stay marked from one move to the next.
-    mutable bool descendantsDirty_ = false;
-    // Counts the times this transform became dirty: its world values cannot have changed while it stays put.
-    uint32_t version_ = 0;
     Vec3 localScale_{1.0f};
     Transform* parent_ = nullptr;
-    GameObject* owner_;
-    std::vector<Transform*> children_;
-    mutable Vec3 worldPosition_{0.0f};
+    // Counted in changes of any transform's local values (engine/transform.cpp): when the world values were
+    // last worked out (0: the local values changed since, so they are to be worked out again), and when
+    // they were last found current. A child's are current while worked out no earlier than its parent's.
+    mutable uint64_t workedOutAt_ = 0;
+    mutable uint64_t checkedAt_ = 0;
     mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 worldPosition_{0.0f};
     mutable Vec3 worldScale_{1.0f};
+    std::vector<Transform*> children_;
+    GameObject* owner_;
 };
 
 }  // namespace sf

@@ -68,6 +68,8 @@ public:
 /// Base of the drawn widgets: where the widget sits and how big it is (see the layout rules above).
 class Widget : public Component {
 public:
+    static constexpr DrawRole kDrawRole = DrawRole::Ui;
+
     static constexpr auto Fields() {
         return sf::Fields(Field{"anchor", &Widget::anchor}, Field{"size", &Widget::size},
                           Field{"pivot", &Widget::pivot});
@@ -170,6 +172,8 @@ public:
 /// at the object's world position and always facing the camera.
 class SpriteRenderer : public Component {
 public:
+    static constexpr DrawRole kDrawRole = DrawRole::Ui;
+
     static constexpr auto Fields() {
         return sf::Fields(Field{"sprite", &SpriteRenderer::sprite}, Field{"color", &SpriteRenderer::color},
                           Field{"worldSize", &SpriteRenderer::worldSize});

@@ -1,6 +1,8 @@
 #include "render/frame_builder.h"
 
+#include "engine/prefetch.h"
 #include "engine/world.h"
+#include "platform/assert.h"
 #include "platform/blob_shadow.h"
 #include "platform/camera.h"
 #include "platform/mesh_renderer.h"
@@ -149,31 +151,36 @@ const RenderFrame& FrameBuilder::Build(const ScreenArea& screen, FrameResources&
     frustum_ = ViewFrustum(view_, screen.size.y > 0.0f ? screen.size.x / screen.size.y : 1.0f);
     pixelsPerUnitAtOne_ = screen.size.y / (2.0f * std::tan(glm::radians(view_.verticalFovDegrees) * 0.5f));
 
-    // One pass over the scene: meshes go straight to the draw list, UI waits to be sorted.
-    uiComponents_.clear();
+    // The world keeps what draws in lists of its own, so the build never visits the rest of the scene. An
+    // object on its way out (destroyed this frame) is already replaced by what came instead.
+    const auto drawn = [this](DrawRole role, auto add) {
+        const std::span<Component* const> list = world_.Drawn(role);
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            PrefetchComponentAndObject(list, i, [](Component* c) { return c; });
+            // A part's world values are worked out from its parent's, which a figure's first part finds
+            // cold: its object, fetched two turns ago, names the parent by now.
+            if (i + 2 < list.size() && list[i + 2] != nullptr)
+                if (const Transform* parent = list[i + 2]->transform().Parent()) Prefetch(parent);
+            Component* c = list[i];
+            if (c == nullptr || c->gameObject().IsDestroyRequested()) continue;
+            SF_ASSERT(c->IsActiveAndEnabled(), "a drawn list holds a component that is switched off");
+            add(*c);
+        }
+    };
+    drawn(DrawRole::Mesh, [this](Component& c) {
+        // Tested from the pose before the matrix is made: in a big battle half the parts lie off the screen.
+        const Transform& transform = c.transform();
+        if (!frustum_.MayShowMesh(transform.Position(), transform.LossyScale())) return;
+        const auto& mesh = static_cast<const MeshRenderer&>(c);
+        draws_.Submit(mesh.mesh, transform.LocalToWorld(), mesh.DrawColor());
+    });
     shadows_.clear();
-    world_.ForEachSceneComponent(
-        [](Component& c, void* context) {
-            auto& builder = *static_cast<FrameBuilder*>(context);
-            const Role role = builder.RoleOf(c);
-            // An object on its way out (destroyed this frame) is already replaced by what came instead.
-            if (role == Role::None || !c.IsActiveAndEnabled() || c.gameObject().IsDestroyRequested())
-                return true;
-            if (role == Role::Mesh) {
-                const auto& mesh = static_cast<const MeshRenderer&>(c);
-                const Mat4 model = c.transform().LocalToWorld();
-                if (builder.frustum_.MayShowMesh(model))
-                    builder.draws_.Submit(mesh.mesh, model, mesh.DrawColor());
-            } else if (role == Role::Shadow) {
-                const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc();
-                if (disc && builder.frustum_.MayShow(disc->centre, disc->radius))
-                    builder.shadows_.push_back(*disc);
-            } else {
-                builder.uiComponents_.push_back(&c);
-            }
-            return true;
-        },
-        this);
+    drawn(DrawRole::Shadow, [this](Component& c) {
+        const std::optional<ShadowDisc> disc = static_cast<const BlobShadow&>(c).Disc();
+        if (disc && frustum_.MayShow(disc->centre, disc->radius)) shadows_.push_back(*disc);
+    });
+    uiComponents_.clear();
+    drawn(DrawRole::Ui, [this](Component& c) { uiComponents_.push_back(&c); });
     particleDraws_.Clear();
     CollectParticleDraws(world_.particleEffects(), particleDraws_);
     for (const DrawItem& d : particleDraws_.Items())
@@ -220,35 +227,6 @@ void FrameBuilder::CollectClearAreas(const ScreenArea& screen) {
         const Vec2 size = widget->size * Vec2(widget->transform().LossyScale()) * screen.Scale();
         clearAreas_.push_back(WidgetRect(*widget, ScreenPivot(*widget, entry.canvas, screen), size));
     }
-}
-
-std::size_t FrameBuilder::SlotOf(const RoleTable& table, const ComponentType* type) {
-    const std::size_t mask = table.size() - 1;
-    std::size_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) & mask;
-    while (table[slot].first != nullptr && table[slot].first != type) slot = (slot + 1) & mask;
-    return slot;
-}
-
-FrameBuilder::Role FrameBuilder::RoleOf(const Component& component) {
-    const ComponentType* type = &component.type();
-    const std::size_t slot = SlotOf(roles_, type);
-    if (roles_[slot].first == type) return roles_[slot].second;
-
-    Role role = Role::None;
-    if (dynamic_cast<const MeshRenderer*>(&component))
-        role = Role::Mesh;
-    else if (dynamic_cast<const BlobShadow*>(&component))
-        role = Role::Shadow;
-    else if (dynamic_cast<const Widget*>(&component) || dynamic_cast<const SpriteRenderer*>(&component))
-        role = Role::Ui;
-    roles_[slot] = {type, role};
-    if (++roleCount_ * 2 > roles_.size()) {
-        RoleTable known(roles_.size() * 2);
-        known.swap(roles_);
-        for (const auto& entry : known)
-            if (entry.first != nullptr) roles_[SlotOf(roles_, entry.first)] = entry;
-    }
-    return role;
 }
 
 void FrameBuilder::AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources) {

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <vector>
 
 namespace sf {
@@ -15,7 +14,6 @@ namespace sf {
 class Button;
 class Canvas;
 class Component;
-struct ComponentType;
 class Sprite;
 struct ScreenMaterial;
 class World;
@@ -66,10 +64,6 @@ private:
         float depth;  // world entries: distance ahead of the camera, farther drawn first
         uint32_t sequence;
     };
-    enum class Role : uint8_t { None, Mesh, Shadow, Ui };
-    /// What a component's type adds to a frame, found once per type: most components of a scene draw
-    /// nothing, and this spares them the casts and the hierarchy walk.
-    Role RoleOf(const Component& component);
     void AddUi(const UiEntry& entry, const ScreenArea& screen, FrameResources& resources);
     /// Where the drawn widgets of `keepWorldClear` screen canvases lie this frame.
     void CollectClearAreas(const ScreenArea& screen);
@@ -85,11 +79,6 @@ private:
     std::vector<UiEntry> entries_;
     std::vector<Ref<Button>> buttons_;  // hit region id - 1 -> its button
     std::vector<Rect> clearAreas_;      // screen pixels, y down
-    /// Open addressing on the type's address, kept at most half full (a scene has a few dozen types).
-    using RoleTable = std::vector<std::pair<const ComponentType*, Role>>;
-    static std::size_t SlotOf(const RoleTable& table, const ComponentType* type);
-    RoleTable roles_ = RoleTable(64);
-    std::size_t roleCount_ = 0;
     CameraView view_{};
     float pixelsPerUnitAtOne_ = 1.0f;  // screen pixels per world unit, one unit ahead of the camera
 };

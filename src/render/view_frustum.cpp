@@ -25,14 +25,20 @@ bool ViewFrustum::MayShow(Vec3 centre, float radius) const {
     return true;
 }
 
+namespace {
+// A point of the unit box lies at most half of each axis's length from the origin's image, so within half
+// the sum of the lengths, and so (Cauchy-Schwarz) within this, which takes one root instead of three.
+float ReachOfUnitBox(float squaredAxisLengths) { return 0.5f * std::sqrt(3.0f * squaredAxisLengths); }
+}  // namespace
+
 bool ViewFrustum::MayShowMesh(const Mat4& model) const {
-    // A point of the unit box lies at most half of each column's length from the origin's image, so within
-    // half the sum of the lengths, and so (Cauchy-Schwarz) within this, which takes one root instead of
-    // three.
     const float squares = glm::dot(Vec3{model[0]}, Vec3{model[0]}) +
                           glm::dot(Vec3{model[1]}, Vec3{model[1]}) + glm::dot(Vec3{model[2]}, Vec3{model[2]});
-    const float radius = 0.5f * std::sqrt(3.0f * squares);
-    return MayShow(Vec3{model[3]}, radius);
+    return MayShow(Vec3{model[3]}, ReachOfUnitBox(squares));
+}
+
+bool ViewFrustum::MayShowMesh(Vec3 centre, Vec3 scale) const {
+    return MayShow(centre, ReachOfUnitBox(glm::dot(scale, scale)));
 }
 
 }  // namespace sf

@@ -18,6 +18,8 @@ public:
     /// False only when the built-in mesh drawn with `model` lies wholly outside (each mesh fits the unit box
     /// around its origin).
     bool MayShowMesh(const Mat4& model) const;
+    /// The same for a mesh drawn at `centre` with the world scale `scale`, turned any way.
+    bool MayShowMesh(Vec3 centre, Vec3 scale) const;
 
 private:
     std::array<Vec4, 6> planes_{};  // unit normal and offset: inside where dot(normal, p) + offset >= 0

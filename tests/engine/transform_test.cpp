@@ -2,6 +2,9 @@
 #include "world_fixture.h"
 
 #include <functional>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace sf::test {
 namespace {
@@ -30,8 +33,8 @@ TEST_F(TransformTest, WorldValuesFollowTheParentChain) {
 }
 
 TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween) {
-    // Moves mark only descendants whose world values were worked out since the last mark, so this reads
-    // the chain at different depths between moves.
+    // A read works out again only what changed since the transform's own last read, so this reads the
+    // chain at different depths between moves.
     Transform& root = CreateObject("root").transform();
     Transform& child = CreateObject("child", &root).transform();
     Transform& grandchild = CreateObject("grandchild", &child).transform();
@@ -55,6 +58,63 @@ TEST_F(TransformTest, DescendantsFollowEveryMoveWhicheverOfThemWereReadInBetween
     grandchild.SetParent(&other, false);  // a read transform joins a read parent that moves next
     other.SetPosition({0, 6, 0});
     ExpectNear(grandchild.Position(), {0, 6, 1});
+}
+
+// The world values a read gives are those the parent chain gives worked out afresh from the root, bit for
+// bit, whatever was moved, read, re-parented or left unread in between; and a version read again unchanged
+// means values unchanged.
+TEST_F(TransformTest, EveryReadEqualsTheChainWorkedOutAfreshAfterAnyMovesReadsAndReparentings) {
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    const auto afresh = [](const Transform& t) {
+        std::vector<const Transform*> chain;
+        for (const Transform* p = &t; p != nullptr; p = p->Parent()) chain.push_back(p);
+        Pose pose{chain.back()->LocalPosition(), chain.back()->LocalRotation(), chain.back()->LocalScale()};
+        for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it) {
+            pose = {pose.position + pose.rotation * (pose.scale * (*it)->LocalPosition()),
+                    pose.rotation * (*it)->LocalRotation(), pose.scale * (*it)->LocalScale()};
+        }
+        return pose;
+    };
+    std::vector<Transform*> nodes;
+    for (int i = 0; i < 10; ++i)
+        nodes.push_back(
+            &CreateObject("node", i > 0 ? nodes[static_cast<std::size_t>(i - 1) / 2] : nullptr).transform());
+    std::mt19937 random(7);
+    const auto below = [&random](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const auto value = [&random] { return std::uniform_real_distribution<float>(-2.0f, 2.0f)(random); };
+    // What each node's last read gave, with its version then: an equal version must mean equal values.
+    std::vector<std::pair<uint64_t, Pose>> seen(nodes.size(), {0, Pose{}});
+    for (int step = 0; step < 4000; ++step) {
+        const auto index = static_cast<std::size_t>(below(10));
+        Transform& t = *nodes[index];
+        switch (below(6)) {
+            case 0: t.SetLocalPosition({value(), value(), value()}); break;
+            case 1: t.SetLocalRotation(EulerDegrees({value() * 90, value() * 90, value() * 90})); break;
+            case 2: t.SetLocalScale({1.5f + value() * 0.5f, 1.0f, 0.75f}); break;
+            case 3: {
+                Transform* parent = below(4) == 0 ? nullptr : nodes[static_cast<std::size_t>(below(10))];
+                t.SetParent(parent, below(2) == 0);  // refused where it would make a cycle
+                break;
+            }
+            default: {
+                const Pose expected = afresh(t);
+                ASSERT_EQ(t.Position(), expected.position) << "step " << step;
+                ASSERT_EQ(t.Rotation(), expected.rotation) << "step " << step;
+                ASSERT_EQ(t.LossyScale(), expected.scale) << "step " << step;
+                if (t.Version() == seen[index].first) {
+                    ASSERT_EQ(expected.position, seen[index].second.position) << "step " << step;
+                    ASSERT_EQ(expected.rotation, seen[index].second.rotation) << "step " << step;
+                    ASSERT_EQ(expected.scale, seen[index].second.scale) << "step " << step;
+                }
+                seen[index] = {t.Version(), expected};
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(TransformTest, TheVersionChangesWithEveryChangeOfTheWorldValuesAndOnlyThen) {
@@ -91,14 +151,14 @@ TEST_F(TransformTest, TheVersionChangesWithEveryChangeOfTheWorldValuesAndOnlyThe
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
         (void)grandchild.Position();
-        const uint32_t before = grandchild.Version();
+        const uint64_t before = grandchild.Version();
         (void)grandchild.Rotation();
         EXPECT_EQ(grandchild.Version(), before) << "reading changes nothing";
         c.change();
         EXPECT_NE(grandchild.Version(), before);
     }
     (void)grandchild.Position();
-    const uint32_t still = grandchild.Version();
+    const uint64_t still = grandchild.Version();
     root.SetPosition({9, 9, 9});  // no longer an ancestor
     EXPECT_EQ(grandchild.Version(), still);
 }

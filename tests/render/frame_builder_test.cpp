@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace sf {
@@ -128,6 +129,62 @@ TEST_F(FrameBuilderTest, WhatLiesWhollyOutsideTheViewIsLeftOutAndTheCallsAreCoun
     CreateObject("Shadow ahead").AddComponent<BlobShadow>();
     Build();
     EXPECT_EQ(builder.DrawCalls(), 3) << "and one for the shadows";
+}
+
+// The world lists what draws as it is shown, hidden, switched and destroyed; the frame keeps creation order
+// all the same, so a panel shown again draws under the texts made after it, as it did before it was hidden.
+TEST_F(FrameBuilderTest, WhatIsShownAgainDrawsInItsCreationPlaceAndWhatIsDestroyedLeavesAtOnce) {
+    MakeCamera();
+    std::vector<GameObject*> widgets;
+    std::vector<GameObject*> meshes;
+    for (int i = 0; i < 4; ++i) {
+        GameObject& widget = CreateObject("Row");
+        widget.AddComponent<Image>().color = {0.1f * static_cast<float>(i + 1), 0.0f, 0.0f, 1.0f};
+        widgets.push_back(&widget);
+        GameObject& mesh = CreateObject("Part");
+        mesh.AddComponent<MeshRenderer>().color = {0.1f * static_cast<float>(i + 1), 0.0f, 0.0f, 1.0f};
+        meshes.push_back(&mesh);
+    }
+    // Which of the four are drawn, by their red: UI items and draws alike.
+    const auto shown = [this] {
+        const RenderFrame& frame = Build();
+        std::vector<int> ui;
+        for (const UiItem& item : frame.ui->Items())
+            ui.push_back(static_cast<int>(std::lround(item.color.x * 10)));
+        std::vector<int> draws;
+        for (const DrawItem& d : frame.draws) draws.push_back(static_cast<int>(std::lround(d.color.x * 10)));
+        EXPECT_EQ(ui, draws);
+        return ui;
+    };
+    const auto forBoth = [&](int index, auto change) {
+        change(*widgets[static_cast<std::size_t>(index)]);
+        change(*meshes[static_cast<std::size_t>(index)]);
+    };
+    const auto hide = [](GameObject& o) { o.SetActive(false); };
+    const auto show = [](GameObject& o) { o.SetActive(true); };
+    const auto disable = [](GameObject& o) { o.Components().back()->SetEnabled(false); };
+    const auto enable = [](GameObject& o) { o.Components().back()->SetEnabled(true); };
+
+    EXPECT_EQ(shown(), (std::vector{1, 2, 3, 4}));
+    forBoth(0, hide);
+    forBoth(2, disable);
+    EXPECT_EQ(shown(), (std::vector{2, 4}));
+    forBoth(2, enable);
+    forBoth(0, show);
+    EXPECT_EQ(shown(), (std::vector{1, 2, 3, 4})) << "shown again after a frame without them";
+    forBoth(1, hide);
+    forBoth(1, show);
+    EXPECT_EQ(shown(), (std::vector{1, 2, 3, 4})) << "hidden and shown within one frame";
+    forBoth(3, [](GameObject& o) { Destroy(o); });
+    EXPECT_EQ(shown(), (std::vector{1, 2, 3})) << "what is destroyed this frame is not drawn";
+    detail::CurrentWorld().RunFrame(1.0f / 60.0f);
+    GameObject& later = CreateObject("Later row");
+    later.AddComponent<Image>().color = {0.5f, 0.0f, 0.0f, 1.0f};
+    later.AddComponent<MeshRenderer>().color = {0.5f, 0.0f, 0.0f, 1.0f};
+    forBoth(0, hide);
+    EXPECT_EQ(shown(), (std::vector{2, 3, 5}));
+    forBoth(0, show);
+    EXPECT_EQ(shown(), (std::vector{1, 2, 3, 5}));
 }
 
 TEST_F(FrameBuilderTest, TheMainCamerasViewAndImageEffectChooseHowTheFrameIsShown) {

@@ -50,6 +50,10 @@ TEST(ViewFrustum, AWideScreenSeesFartherToTheSidesAndAMeshReachesAsFarAsItsScale
     // Turned, a long thin box still reaches as far as its length.
     const Mat4 turned = glm::rotate(box, glm::radians(90.0f), kUp);
     EXPECT_TRUE(frustum.MayShowMesh(glm::scale(turned, Vec3{1.0f, 1.0f, 6.0f})));
+    // From the pose, as the frame build asks before it makes the matrix: the same answers.
+    EXPECT_FALSE(frustum.MayShowMesh(Vec3{13.0f, 0.0f, 10.0f}, Vec3{1.0f}));
+    EXPECT_TRUE(frustum.MayShowMesh(Vec3{13.0f, 0.0f, 10.0f}, Vec3{6.0f, 1.0f, 1.0f}));
+    EXPECT_TRUE(frustum.MayShowMesh(Vec3{13.0f, 0.0f, 10.0f}, Vec3{1.0f, 1.0f, -6.0f})) << "a mirrored box";
 }
 
 }  // namespace
