@@ -20,7 +20,7 @@ void FreeObjectMemory(void* memory, std::size_t size) noexcept;
 template <class T>
 struct ObjectMemoryAllocator {
     static_assert(alignof(T) <= alignof(std::max_align_t), "object memory keeps the allocator's alignment");
-    using value_type = T;  // NOLINT(readability-identifier-naming): the name allocators must have
+    using value_type = T;
 
     ObjectMemoryAllocator() = default;
     template <class U>
