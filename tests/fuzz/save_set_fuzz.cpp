@@ -78,12 +78,19 @@ std::optional<std::string> GameReads(const sf::SettingsStore& store, const std::
         return sf::SaveListText(SaveDataManager::LevelBuyObjects());
     if (key == SaveDataManager::DESTROYED_ENEMY_BASES)
         return sf::SaveListText(SaveDataManager::DestroyedEnemyBases());
+    if (key == SaveDataManager::COINS) return std::to_string(SaveDataManager::Coins());
+    if (key == SaveDataManager::LEVEL_BASE_LOST)
+        return std::to_string(SaveDataManager::LevelBaseLost() ? 1 : 0);
+    if (key == SaveDataManager::LEVEL_PLAY_SECONDS)
+        return std::to_string(SaveDataManager::LevelPlaySeconds());
     return std::nullopt;
 }
 
 /// What the store holds under `key`, in the form GameReads gives.
 std::string Stored(const sf::SettingsStore& store, const std::string& key) {
-    if (key == SaveDataManager::LAST_LEVEL) return std::to_string(store.GetInt(key));
+    if (key == SaveDataManager::LAST_LEVEL || key == SaveDataManager::COINS ||
+        key == SaveDataManager::LEVEL_BASE_LOST || key == SaveDataManager::LEVEL_PLAY_SECONDS)
+        return std::to_string(store.GetInt(key));
     if (key == SaveDataManager::PLAYER_HP || key == SaveDataManager::PLAYER_BASE_HP)
         return std::to_string(store.GetFloat(key));
     return store.GetString(key);
